@@ -1,0 +1,71 @@
+#include "tfrmunsupportformat.h"
+
+#include "shell/dialogframe.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TfrmUnSupportFormat::TfrmUnSupportFormat(TfrmCommon &common, QWidget *parent)
+    : QDialog(parent), common_(common)
+{
+    MakeFixedDialog(this, "frmUnSupportFormat", 394, 366);
+    setWindowTitle(QStringLiteral("Error"));
+    GroupBoxNotice = PlaceControl<QGroupBox>(this, "GroupBoxNotice", {8, 4, 378, 112});
+    LabelUnSupportFormat = PlaceControl<QLabel>(
+        GroupBoxNotice, "LabelUnSupportFormat", {10, 14, 358, 58},
+        QStringLiteral("由于系统中缺少%s格式的解码器，故此类文件未转换成功。"
+                       "现在是否打开我们的官方网站以下载相关的解码器并安装？"));
+    LabelUnSupportFormat->setWordWrap(true);
+    LabelUnSupportFormat->setTextFormat(Qt::PlainText);
+    ButtonDownloadCodecs = PlaceControl<QPushButton>(GroupBoxNotice, "ButtonDownloadCodecs",
+                                                     {84, 78, 100, 25}, QStringLiteral("Yes"));
+    ButtonCancel = PlaceControl<QPushButton>(GroupBoxNotice, "ButtonCancel", {194, 78, 100, 25},
+                                             QStringLiteral("No"));
+    LabelErrorMsg = PlaceControl<QLabel>(
+        this, "LabelErrorMsg", {8, 120, 378, 32},
+        QStringLiteral("如您安装解码器后，仍然无法转换，请将以下错误信息发送给我们："));
+    LabelErrorMsg->setWordWrap(true);
+    LabelUserName = PlaceControl<QLabel>(this, "LabelUserName", {8, 158, 96, 20},
+                                         QStringLiteral("您的姓名："));
+    EditUserName = PlaceControl<QLineEdit>(this, "EditUserName", {106, 156, 170, 22});
+    LabelUserEmail = PlaceControl<QLabel>(this, "LabelUserEmail", {8, 184, 96, 20},
+                                          QStringLiteral("您的EMAIL："));
+    EditUserEmail = PlaceControl<QLineEdit>(this, "EditUserEmail", {106, 182, 170, 22});
+    LabelOrderID = PlaceControl<QLabel>(this, "LabelOrderID", {8, 210, 96, 20},
+                                        QStringLiteral("订单编号："));
+    EditOrderID = PlaceControl<QLineEdit>(this, "EditOrderID", {106, 208, 170, 22});
+    LabelOrderIDNotice = PlaceControl<QLabel>(this, "LabelOrderIDNotice", {282, 206, 104, 26});
+    LabelOrderIDNotice->setWordWrap(true);
+    RichEditErrorMsg = PlaceControl<QPlainTextEdit>(this, "RichEditErrorMsg", {8, 238, 378, 90});
+    ButtonSendErrorReport = PlaceControl<QPushButton>(this, "ButtonSendErrorReport",
+                                                      {137, 334, 120, 26},
+                                                      QStringLiteral("Send Report"));
+}
+
+LanguageBindings TfrmUnSupportFormat::languageBindings()
+{
+    const QString s = QStringLiteral("frmUnSupportFormat");
+    return {
+        {s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }},
+        {s, QStringLiteral("ButtonDownloadCodecs"),
+         [this](const QString &t) { ButtonDownloadCodecs->setText(t); }},
+        {s, QStringLiteral("ButtonCancel"), [this](const QString &t) { ButtonCancel->setText(t); }},
+        {s, QStringLiteral("LabelErrorMsg"),
+         [this](const QString &t) { LabelErrorMsg->setText(t); }},
+        {s, QStringLiteral("ButtonSendErrorReport"),
+         [this](const QString &t) { ButtonSendErrorReport->setText(t); }},
+        {s, QStringLiteral("msgUnSupportFormat"),
+         [this](const QString &t) { messageTemplate = t; }},
+        {s, QStringLiteral("LabelUserName"),
+         [this](const QString &t) { LabelUserName->setText(t); }},
+        {s, QStringLiteral("LabelUserEmail"),
+         [this](const QString &t) { LabelUserEmail->setText(t); }},
+        {s, QStringLiteral("LabelOrderID"), [this](const QString &t) { LabelOrderID->setText(t); }},
+        {s, QStringLiteral("LabelOrderIDNotice"),
+         [this](const QString &t) { LabelOrderIDNotice->setText(t); }},
+        {s, QStringLiteral("msgPleaseInputEmail"), [this](const QString &t) { emailPrompt = t; }},
+    };
+}

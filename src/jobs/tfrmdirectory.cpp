@@ -1,0 +1,32 @@
+#include "tfrmdirectory.h"
+
+#include "shell/dialogframe.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+TFrmDirectory::TFrmDirectory(QWidget *parent) : QDialog(parent)
+{
+    MakeFixedDialog(this, "FrmDirectory", 360, 400);
+    setWindowTitle(QStringLiteral("Choose a directory"));
+    LabelDirectory = PlaceControl<QLabel>(this, "LabelDirectory", {8, 8, 344, 18},
+                                          QStringLiteral("Directory"));
+    ShellTreeView1 = PlaceControl<QTreeView>(this, "ShellTreeView1", {8, 28, 344, 322});
+    ButtonOK = PlaceControl<QPushButton>(this, "ButtonOK", {88, 360, 86, 27},
+                                         QStringLiteral("&OK"));
+    ButtonCancel = PlaceControl<QPushButton>(this, "ButtonCancel", {186, 360, 86, 27},
+                                             QStringLiteral("&Cancel"));
+}
+
+LanguageBindings TFrmDirectory::languageBindings()
+{
+    const QString s = QStringLiteral("frmDirectory");
+    return {
+        {s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }},
+        {s, QStringLiteral("labelDiretroy"),
+         [this](const QString &t) { LabelDirectory->setText(t); }},
+        {s, QStringLiteral("buttonOK"), [this](const QString &t) { ButtonOK->setText(t); }},
+        {s, QStringLiteral("buttonCancel"), [this](const QString &t) { ButtonCancel->setText(t); }},
+    };
+}

@@ -1,0 +1,80 @@
+#include "tfrmcommon.h"
+
+#include "appendedfile.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+TfrmCommon::TfrmCommon(const QString &appPath, QObject *parent)
+    : QObject(parent), fixedAppPath_(appPath)
+{
+    SetupPaths();
+}
+
+QString TfrmCommon::AppFile(const QString &relative) const
+{
+    return appPath_ + QDir::toNativeSeparators(relative);
+}
+
+void TfrmCommon::SetupPaths()
+{
+    QString folder = fixedAppPath_.isEmpty() ? QCoreApplication::applicationDirPath()
+                                             : fixedAppPath_;
+    folder = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    appPath_ = folder;
+    configFile_ = AppFile(QStringLiteral("config.ini"));
+
+    languageIndex_ = Config().ReadInteger(u"common", u"language", 2);
+    const bool chinese = IsChinese();
+    languageFile_ = AppFile(chinese ? QStringLiteral("language/gb.ini")
+                                    : QStringLiteral("language/en.ini"));
+    helpFile_ = AppFile(chinese ? QStringLiteral("Taviro_gb.html") : QStringLiteral("Taviro.html"));
+    splashFile_ = AppFile(chinese ? QStringLiteral("splash-gb.bmp")
+                                  : QStringLiteral("splash-en.bmp"));
+    web_ = ReadWebLinks(Config(), chinese);
+}
+
+bool TfrmCommon::IsWelcomeEnabled() const
+{
+    return Config().ReadInteger(u"setting", u"displayHelpDialog", 1) == 1;
+}
+
+bool TfrmCommon::IsLogEnabled() const
+{
+    return Config().ReadInteger(u"setting", u"logfile", 0) == 1;
+}
+
+int TfrmCommon::ReadSkinIndex() const
+{
+    return Config().ReadInteger(u"skin", u"skin", 10);
+}
+
+void TfrmCommon::SaveSkinIndex(int index) const
+{
+    Config().WriteInteger(u"skin", u"skin", index);
+}
+
+QString TfrmCommon::ReadProductName() const
+{
+    return IniFile(languageFile_).ReadString(u"frmMain", u"caption", QString());
+}
+
+void TfrmCommon::OpenInShell(const QString &target) const
+{
+    // Addresses with a scheme ("https:", "mailto:") go as they are; anything
+    // else is a path. A one-letter scheme is a Windows drive, not a scheme.
+    const QUrl asUrl(target, QUrl::StrictMode);
+    const bool isAddress = asUrl.isValid() && asUrl.scheme().size() > 1
+                           && !QDir::isAbsolutePath(target);
+    QDesktopServices::openUrl(isAddress ? asUrl : QUrl::fromLocalFile(target));
+}
+
+bool TfrmCommon::ExtractAppendedFile(const QString &source, const QString &target) const
+{
+    return ::ExtractAppendedFile(source, target);
+}

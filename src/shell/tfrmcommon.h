@@ -1,0 +1,64 @@
+#pragma once
+
+#include "inifile.h"
+#include "weblinks.h"
+
+#include <QObject>
+#include <QString>
+
+// The shared services: where every file beside the executable lies, which
+// interface language is chosen, that language's web endpoints, and the
+// settings-file operations. Created first, before any window; its fields are
+// fixed by SetupPaths and never change afterwards.
+class TfrmCommon : public QObject
+{
+    Q_OBJECT
+public:
+    // appPath: the program's folder; empty means the running executable's
+    // folder. Tests hand in a folder of their own.
+    explicit TfrmCommon(const QString &appPath = QString(), QObject *parent = nullptr);
+
+    void SetupPaths();
+
+    const QString &AppPath() const { return appPath_; }
+    const QString &ConfigFile() const { return configFile_; }
+    int LanguageIndex() const { return languageIndex_; }
+    bool IsChinese() const { return languageIndex_ == 1; }
+    const QString &LanguageFile() const { return languageFile_; }
+    const QString &HelpFile() const { return helpFile_; }
+    const QString &SplashFile() const { return splashFile_; }
+    const QString &HomePage() const { return web_.HomePage; }
+    const QString &SupportMail() const { return web_.SupportMail; }
+    const QString &FeedbackPage() const { return web_.FeedbackPage; }
+    const QString &OnlineHelpPage() const { return web_.OnlineHelpPage; }
+    const QString &CodecsPage() const { return web_.CodecsPage; }
+    const QString &ErrorReportUrl() const { return web_.ErrorReportUrl; }
+
+    // The settings file; every call opens it afresh.
+    IniFile Config() const { return IniFile(configFile_); }
+
+    bool IsWelcomeEnabled() const;
+    bool IsLogEnabled() const;
+    int ReadSkinIndex() const;
+    void SaveSkinIndex(int index) const;
+    QString ReadProductName() const;
+
+    // Asks the desktop to open a file, folder or web address; the result is
+    // not looked at.
+    void OpenInShell(const QString &target) const;
+
+    bool ExtractAppendedFile(const QString &source, const QString &target) const;
+
+    // Path of a file beside the executable, with the platform's separator.
+    QString AppFile(const QString &relative) const;
+
+private:
+    QString fixedAppPath_;
+    QString appPath_;
+    QString configFile_;
+    int languageIndex_ = 2;
+    QString languageFile_;
+    QString helpFile_;
+    QString splashFile_;
+    WebLinks web_;
+};

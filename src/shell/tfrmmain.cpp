@@ -1,0 +1,141 @@
+#include "tfrmmain.h"
+
+#include "conversion/tfrmoverwrite.h"
+#include "conversion/tfrmunsupportformat.h"
+#include "errorhandler.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/tfrmbatchadd.h"
+#include "jobs/tfrmdirectory.h"
+#include "tfrmcommon.h"
+#include "tfrmhelpdialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTreeView>
+
+TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
+    : QMainWindow(parent), common_(common)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    // Fixed border, a minimise box, no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    createControls();
+    createActions();
+    createMenus();
+    setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
+
+    auto *model = new JobListModel(this);
+    listViewFiles->setModel(model);
+    listViewFiles->setColumnWidth(0, 298);
+    listViewFiles->setColumnWidth(1, 70);
+    listViewFiles->setColumnWidth(2, 90);
+
+    connect(ActionExit, &QAction::triggered, this, [this] { Guarded([this] { ActionExitExecute(); }); });
+    connect(editOutputFolder, &QLineEdit::textChanged, this,
+            [this] { Guarded([this] { editOutputFolderChange(); }); });
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate()
+{
+    // Files dropped from the desktop anywhere on the window reach the job list.
+    setAcceptDrops(true);
+}
+
+void TfrmMain::CreateDialogs()
+{
+    frmHelpDialog = new TfrmHelpDialog(common_, this);
+    frmUnSupportFormat = new TfrmUnSupportFormat(common_, this);
+    frmOverWrite = new TfrmOverWrite(this);
+    FrmBatchAdd = new TFrmBatchAdd(this);
+    FrmDirectory = new TFrmDirectory(this);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void TfrmMain::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    Guarded([this] { FormPaint(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TfrmMain::FormShow()
+{
+    if (!firstPaintDone_) {
+        LoadLanguage(common_.LanguageFile());
+        editOutputFolder->setText(ReadOutputFolder());
+    }
+    const QString engine = common_.AppFile(QStringLiteral("libm9s.exe"));
+    if (!QFile::exists(engine))
+        common_.ExtractAppendedFile(common_.AppFile(QStringLiteral("plug.exe")), engine);
+}
+
+void TfrmMain::FormPaint()
+{
+    if (firstPaintDone_)
+        return;
+    firstPaintDone_ = true;
+    if (frmHelpDialog && common_.IsWelcomeEnabled()) {
+        frmHelpDialog->show();
+    }
+}
+
+void TfrmMain::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    // Nothing of a run survives the window: the engine's temporary script goes too.
+    const QString script = QDir(QDir::tempPath()).filePath(QStringLiteral("v9o.avs"));
+    if (QFile::exists(script))
+        QFile::remove(script);
+}
+
+void TfrmMain::ActionExitExecute()
+{
+    close();
+}
+
+QString TfrmMain::ReadOutputFolder() const
+{
+    // Where the original platform defaulted to the system drive, the user's
+    // videos folder is the natural place for converted files.
+    QString fallback = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (fallback.isEmpty() || !QDir(fallback).exists())
+        fallback = QDir::homePath();
+    return common_.Config().ReadString(u"setting", u"outputFolder",
+                                       QDir::toNativeSeparators(fallback));
+}
+
+void TfrmMain::SaveOutputFolder()
+{
+    common_.Config().WriteString(u"setting", u"outputFolder", editOutputFolder->text());
+}
+
+void TfrmMain::editOutputFolderChange()
+{
+    SaveOutputFolder();
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "language.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTreeView;
+
+class TfrmCommon;
+class TfrmHelpDialog;
+class TfrmUnSupportFormat;
+class TfrmOverWrite;
+class TFrmBatchAdd;
+class TFrmDirectory;
+
+// The main window. It composes the subsystems and keeps the handler names of
+// the program's design; each handler only delegates to the subsystem classes.
+class TfrmMain : public QMainWindow, public LanguageTarget
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(TfrmCommon &common, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The dialogs, created hidden after the main window, in this order:
+    // welcome, failed input, overwrite, add folder, output folder.
+    void CreateDialogs();
+
+    TfrmCommon &common() const { return common_; }
+
+    void LoadLanguage(const QString &languageFile);
+    LanguageBindings languageBindings() override;
+    // Every text the loader reads, in its order: the application title, the
+    // main window, then the dialogs.
+    LanguageBindings AllLanguageBindings();
+
+    // Texts kept from the language file for later use.
+    struct KeptTexts {
+        QString StringStartCaption;
+        QString StringStopCaption;
+        QString msgStatusReady;
+        QString msgStatusRun;
+        QString msgClearAll;
+        QString msgFolderView;
+        QString msgFinishInfo;
+    };
+    const KeptTexts &texts() const { return texts_; }
+
+    // Output folder persistence.
+    QString ReadOutputFolder() const;
+    void SaveOutputFolder();
+
+    bool FirstPaintDone() const { return firstPaintDone_; }
+
+    // --- controls (names as in the program's design) ---
+    QTreeView *listViewFiles = nullptr;
+    QGroupBox *GroupBoxEditItem = nullptr;
+    QLabel *LabelEditItemFile = nullptr;
+    QLabel *LabelEditItemFileName = nullptr;
+    QLabel *LabelFileStartTime = nullptr;
+    QLineEdit *MaskEditFileStartTime = nullptr;
+    QLabel *LabelFileDuration = nullptr;
+    QLineEdit *MaskEditItemFileDuration = nullptr;
+    QLabel *LabelEditItemMinutes = nullptr;
+    QPushButton *ButtonEditItemOK = nullptr;
+    QPushButton *ButtonEditItemCancel = nullptr;
+
+    QGroupBox *groupBoxButtons = nullptr;
+    QPushButton *buttonAdd = nullptr;
+    QPushButton *buttonDelete = nullptr;
+    QPushButton *buttonClearAll = nullptr;
+    QPushButton *buttonMoveUp = nullptr;
+    QPushButton *buttonMoveDown = nullptr;
+
+    QGroupBox *groupBoxStatus = nullptr;
+    QLabel *labelCurrentDecrption = nullptr;
+    QLabel *labelCurrentProgress = nullptr;
+    QLabel *labelCurrentInfo = nullptr;
+    QProgressBar *progressBarCurrent = nullptr;
+
+    QGroupBox *GroupBoxFormat = nullptr;
+    QComboBox *ComboBoxFormatSelect = nullptr;
+
+    QGroupBox *groupBoxSettings = nullptr;
+    QGroupBox *GroupBoxSettingsVideo = nullptr;
+    QGroupBox *GroupBoxSettingsAudio = nullptr;
+    QLabel *labelVideoCodec = nullptr;
+    QComboBox *ComboBoxVideoCodec = nullptr;
+    QLabel *labelVideoBitrate = nullptr;
+    QComboBox *comboBoxVideoBitrate = nullptr;
+    QLabel *labelFrameRate = nullptr;
+    QComboBox *comboBoxFrameRate = nullptr;
+    QLabel *labelVideoSize = nullptr;
+    QComboBox *comboBoxVideoSize = nullptr;
+    QLabel *LabelVideoAspect = nullptr;
+    QComboBox *ComboBoxAspect = nullptr;
+    QLabel *labelAudioCodec = nullptr;
+    QComboBox *ComboBoxAudioCodec = nullptr;
+    QLabel *labelAudioBitrate = nullptr;
+    QComboBox *comboBoxAudioBitrate = nullptr;
+    QLabel *labelSampleRate = nullptr;
+    QComboBox *comboBoxSampleRate = nullptr;
+    QLabel *labelChannel = nullptr;
+    QComboBox *comboBoxChannel = nullptr;
+
+    QGroupBox *groupBoxOutput = nullptr;
+    QLabel *labelOutput = nullptr;
+    QLineEdit *editOutputFolder = nullptr;
+    QPushButton *BitBtnOutput = nullptr;
+
+    QPushButton *buttonConvert = nullptr;
+
+    // --- actions ---
+    QAction *ActionFileAdd = nullptr;
+    QAction *ActionFileBatchAdd = nullptr;
+    QAction *ActionFileDelete = nullptr;
+    QAction *ActionFileClearAll = nullptr;
+    QAction *ActionFileMoveUp = nullptr;
+    QAction *ActionFileMoveDown = nullptr;
+    QAction *ActionConvertNow = nullptr;
+    QAction *ActionExit = nullptr;
+    QAction *ActionSetDirectory = nullptr;
+
+    // --- menus ---
+    QMenu *N_1 = nullptr;
+    QMenu *N_Skin = nullptr;
+    QMenu *N_Tools = nullptr;
+    QMenu *N_OtherProducts = nullptr;
+    QMenu *N_Help = nullptr;
+    QList<QAction *> N_SkinItems;    // N_Skin1 .. N_Skin18
+    QList<QAction *> N_ProductItems; // N_Product1 .. N_Product7
+    QAction *N_LocalHelp = nullptr;
+    QAction *N_HomePage = nullptr;
+    QAction *N_Support = nullptr;
+    QAction *N_FeedBack = nullptr;
+    QAction *N_Update = nullptr;
+    QMenu *popupMenuFiles = nullptr;
+
+    // --- dialogs ---
+    TfrmHelpDialog *frmHelpDialog = nullptr;
+    TfrmUnSupportFormat *frmUnSupportFormat = nullptr;
+    TfrmOverWrite *frmOverWrite = nullptr;
+    TFrmBatchAdd *FrmBatchAdd = nullptr;
+    TFrmDirectory *FrmDirectory = nullptr;
+
+    // --- handlers ---
+    void FormCreate();
+    void FormShow();
+    void FormPaint();
+    void FormClose();
+    void ActionExitExecute();
+    void editOutputFolderChange();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createActions();
+    void createMenus();
+
+    TfrmCommon &common_;
+    KeptTexts texts_;
+    bool firstPaintDone_ = false;
+    bool closed_ = false;
+};

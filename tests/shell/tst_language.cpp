@@ -1,0 +1,152 @@
+#include "conversion/tfrmunsupportformat.h"
+#include "shell/apptitle.h"
+#include "shell/formattext.h"
+#include "shell/tfrmcommon.h"
+#include "shell/tfrmhelpdialog.h"
+#include "shell/tfrmmain.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shippedFilesDefineEveryKey_data();
+    void shippedFilesDefineEveryKey();
+    void loaderReadsSevenSectionsInOrder();
+    void missingFileEmptiesEveryCaption();
+    void titleOnlyFile();
+    void keysInOtherCapitals();
+    void formats_data();
+    void formats();
+};
+
+void TestLanguage::shippedFilesDefineEveryKey_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("en") << "en.ini";
+    QTest::newRow("gb") << "gb.ini";
+}
+
+void TestLanguage::shippedFilesDefineEveryKey()
+{
+    QFETCH(QString, file);
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    const IniDocument doc = IniDocument::fromFile(SourceDir() + "/data/language/" + file);
+    QStringList missing;
+    for (const LanguageBinding &b : main.AllLanguageBindings()) {
+        if (doc.readString(b.section, b.key).trimmed().isEmpty())
+            missing << b.section + "/" + b.key;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+
+    // Formats hold exactly one "%s".
+    for (const auto &[section, key] : {std::pair{"frmMain", "msgStatusRun"},
+                                       std::pair{"frmUnSupportFormat", "msgUnSupportFormat"}}) {
+        const QString format = doc.readString(QString::fromLatin1(section), QString::fromLatin1(key));
+        QCOMPARE(format.count("%s"), 1);
+    }
+}
+
+void TestLanguage::loaderReadsSevenSectionsInOrder()
+{
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    QStringList sections;
+    int mainKeys = 0;
+    for (const LanguageBinding &b : main.AllLanguageBindings()) {
+        if (sections.isEmpty() || sections.last() != b.section)
+            sections << b.section;
+        if (b.section == "frmMain")
+            ++mainKeys;
+    }
+    QCOMPARE(sections, (QStringList{"App", "frmMain", "frmDirectory", "frmBatchAdd", "frmOverWrite",
+                                    "frmUnSupportFormat", "frmHelpDialog"}));
+    QCOMPARE(mainKeys, 79);
+}
+
+void TestLanguage::missingFileEmptiesEveryCaption()
+{
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    SetAppTitle("before");
+    main.LoadLanguage(app.file("language/none.ini"));
+    QCOMPARE(AppTitle(), QString());
+    QCOMPARE(main.windowTitle(), QString());
+    QCOMPARE(main.ActionFileAdd->text(), QString());
+    QCOMPARE(main.buttonAdd->text(), QString());
+    QCOMPARE(main.groupBoxSettings->title(), QString());
+    QCOMPARE(main.N_Help->title(), QString());
+    QCOMPARE(main.labelCurrentInfo->text(), QString());
+    QCOMPARE(main.texts().msgStatusRun, QString());
+    QCOMPARE(main.frmHelpDialog->ButtonYes->text(), QString());
+    QCOMPARE(main.frmUnSupportFormat->messageTemplate, QString());
+}
+
+void TestLanguage::titleOnlyFile()
+{
+    TempAppFolder app;
+    WriteFileBytes(app.file("language/t.ini"), "[App]\nTitle=Only Title\n");
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    main.LoadLanguage(app.file("language/t.ini"));
+    QCOMPARE(AppTitle(), QStringLiteral("Only Title"));
+    QCOMPARE(main.labelOutput->text(), QString());
+}
+
+void TestLanguage::keysInOtherCapitals()
+{
+    TempAppFolder app;
+    WriteFileBytes(app.file("language/c.ini"),
+                   "[FRMMAIN]\nmsgstatusready=Idle\ncaption=Main\nn_skin7=Seven\n"
+                   "[frmhelpdialog]\nBUTTONYES=Sure\n");
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    main.LoadLanguage(app.file("language/c.ini"));
+    QCOMPARE(main.windowTitle(), QStringLiteral("Main"));
+    QCOMPARE(main.labelCurrentInfo->text(), QStringLiteral("Idle"));
+    QCOMPARE(main.labelCurrentInfo->toolTip(), QStringLiteral("Idle"));
+    QCOMPARE(main.texts().msgStatusReady, QStringLiteral("Idle"));
+    QCOMPARE(main.N_SkinItems.at(6)->text(), QStringLiteral("Seven"));
+    QCOMPARE(main.frmHelpDialog->ButtonYes->text(), QStringLiteral("Sure"));
+}
+
+void TestLanguage::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("placeholder") << "Converting %s" << "1/2" << "Converting 1/2";
+    QTest::newRow("percent") << "%s done 100%%" << "x" << "x done 100%";
+    QTest::newRow("no placeholder") << "No list" << ".avi" << "No list";
+    QTest::newRow("empty argument") << "[%s]" << "" << "[]";
+    QTest::newRow("lone percent kept") << "50% %d" << "x" << "50% %d";
+    QTest::newRow("trailing percent") << "a%" << "x" << "a%";
+}
+
+void TestLanguage::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, argument);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatText(format, argument), expected);
+}
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"

@@ -1,0 +1,66 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+QString SourceDir() { return qEnvironmentVariable("TAVIRO_SOURCE_DIR"); }
+QString BuiltAppDir() { return qEnvironmentVariable("TAVIRO_APP_DIR"); }
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+void CopyTree(const QString &from, const QString &to)
+{
+    const QFileInfo info(from);
+    if (info.isFile()) {
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::remove(to);
+        QFile::copy(from, to);
+        QFile::setPermissions(to, QFile::permissions(from) | QFileDevice::WriteOwner);
+        return;
+    }
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        CopyTree(it.filePath(), QDir(to).filePath(it.fileName()));
+    }
+}
+
+TempAppFolder::TempAppFolder()
+{
+    if (!dir_.isValid())
+        qFatal("no temporary folder");
+    CopyTree(SourceDir() + QStringLiteral("/data/language"), file(QStringLiteral("language")));
+    CopyTree(SourceDir() + QStringLiteral("/data/profile"), file(QStringLiteral("profile")));
+    WriteFileBytes(file(QStringLiteral("config.ini")), QByteArray());
+}
+
+QString TempAppFolder::path() const { return dir_.path() + QLatin1Char('/'); }
+QString TempAppFolder::file(const QString &relative) const { return path() + relative; }
+void TempAppFolder::writeConfig(const QByteArray &content) const
+{
+    WriteFileBytes(file(QStringLiteral("config.ini")), content);
+}
+QByteArray TempAppFolder::config() const { return ReadFileBytes(file(QStringLiteral("config.ini"))); }
+void TempAppFolder::copyFromBuild(const QString &relative) const
+{
+    CopyTree(BuiltAppDir() + QLatin1Char('/') + relative, file(relative));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// Where the sources and the built app folder lie (set by CTest).
+QString SourceDir();
+QString BuiltAppDir();
+
+QByteArray ReadFileBytes(const QString &path);
+void WriteFileBytes(const QString &path, const QByteArray &bytes);
+
+// A private app folder for one test: the language files and profiles of the
+// sources, an empty config.ini unless the test writes one, and whatever else
+// the test puts there. Nothing of the built app folder is changed.
+class TempAppFolder
+{
+public:
+    TempAppFolder();
+
+    QString path() const;            // with a trailing separator
+    QString file(const QString &relative) const;
+    void writeConfig(const QByteArray &content) const;
+    QByteArray config() const;
+    // Copies a file or folder of the built app folder into this one.
+    void copyFromBuild(const QString &relative) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+void CopyTree(const QString &from, const QString &to);
