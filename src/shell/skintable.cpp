@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString SkinFileName(int index)
 {
@@ -35,4 +36,26 @@ std::optional<QString> ReadSkinFile(const QString &path)
     if (file.error() != QFileDevice::NoError || bytes.size() > kSkinMaxFileSize)
         throw unreadable();
     return QString::fromUtf8(bytes);
+}
+
+QString ResolveSkinUrls(const QString &sheet, const QString &skinFolder)
+{
+    static const QRegularExpression url(QStringLiteral(R"(url\(\s*(["']?)([^"')]*)\1\s*\))"));
+    const QDir folder(skinFolder);
+    QString out;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator it = url.globalMatch(sheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString target = m.captured(2).trimmed();
+        if (target.isEmpty() || target.startsWith(QLatin1Char(':')) || !QDir::isRelativePath(target))
+            continue;
+        QString absolute = QDir::fromNativeSeparators(folder.absoluteFilePath(target));
+        absolute.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        out += QStringView(sheet).mid(done, m.capturedStart() - done);
+        out += QStringLiteral("url(\"%1\")").arg(absolute);
+        done = m.capturedEnd();
+    }
+    out += QStringView(sheet).mid(done);
+    return out;
 }

@@ -20,3 +20,8 @@ inline constexpr qint64 kSkinMaxFileSize = 1024 * 1024;
 // Throws TaviroError("Unable to read <path>") for a file that exists but
 // cannot be read (a folder in its place, no permission, too large).
 std::optional<QString> ReadSkinFile(const QString &path);
+
+// A skin names its pictures relative to its own folder (url("Silver/check.png"));
+// the style sheet needs them absolute. Resource paths (":/...") and absolute
+// paths stay as they are.
+QString ResolveSkinUrls(const QString &sheet, const QString &skinFolder);

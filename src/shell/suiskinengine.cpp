@@ -34,6 +34,6 @@ void TsuiSkinEngine::SetSkinFile(const QString &path)
     const std::optional<QString> sheet = ReadSkinFile(found);
     if (!sheet)
         return;
-    qApp->setStyleSheet(*sheet);
+    qApp->setStyleSheet(ResolveSkinUrls(*sheet, QFileInfo(found).absolutePath()));
     skinFile_ = found;
 }

@@ -90,7 +90,7 @@ void TfrmMain::FormShow()
         LoadLanguage(common_.LanguageFile());
         // A skin that cannot be read costs only the look, not the rest of
         // the start (output folder, engine check).
-        Guarded([this] { common_.ApplySkin(*suiSkinEngine, common_.ReadSkinIndex()); });
+        Guarded([this] { applySkin(common_.ReadSkinIndex()); });
         editOutputFolder->setText(ReadOutputFolder());
     }
     const QString engine = common_.AppFile(QStringLiteral("libm9s.exe"));

@@ -204,6 +204,7 @@ private:
     void createActions();
     void createMenus();
     void connectSkinAndHelpMenus();
+    void applySkin(int index);
 
     TfrmCommon &common_;
     KeptTexts texts_;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 void TfrmMain::connectSkinAndHelpMenus()
 {
@@ -63,7 +64,15 @@ void TfrmMain::PostApplySkin(int index)
 
 void TfrmMain::WMApplySkin(int index)
 {
+    applySkin(index);
+}
+
+void TfrmMain::applySkin(int index)
+{
     common_.ApplySkin(*suiSkinEngine, index);
+    // A skin may give the menu bar another height; the client area keeps
+    // its fixed size below it.
+    setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 }
 
 void TfrmMain::N_LocalHelpClick() { common_.OpenHelpFile(); }

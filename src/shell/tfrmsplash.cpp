@@ -20,7 +20,10 @@ QRegion SplashMask(const QImage &picture, const QSize &window)
     if (picture.isNull())
         return visible;
     const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-    const QImage key = opaque.createMaskFromColor(kSplashKeyColour, Qt::MaskInColor);
+    // Key pixels become 1 bits; with this colour table they are color1, the
+    // pixels a region made from the bitmap holds.
+    QImage key = opaque.createMaskFromColor(kSplashKeyColour, Qt::MaskInColor);
+    key.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     return visible - QRegion(QBitmap::fromImage(key));
 }
 
