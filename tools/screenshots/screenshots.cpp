@@ -23,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -112,9 +113,11 @@ QImage withMask(const QImage &image, const QRegion &mask)
     return out;
 }
 
-QImage grabMenu(QMenu *menu)
+QImage grabMenu(QMenu *menu, QAction *highlighted = nullptr)
 {
     menu->popup(QPoint(0, 0));
+    if (highlighted)
+        menu->setActiveAction(highlighted);
     QImage image = grabWindow(menu);
     menu->hide();
     return image;
@@ -231,6 +234,7 @@ void fillSamples(TfrmMain &m)
     m.frmUnSupportFormat->RichEditErrorMsg->setPlainText(
         QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
     m.frmUnSupportFormat->EditUserName->setText(QStringLiteral("Li Wei"));
+    m.frmOverWrite->checkBoxNotice->setChecked(true);
     m.frmUnSupportFormat->EditUserEmail->setText(QStringLiteral("li.wei@example.com"));
 }
 
@@ -316,8 +320,8 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             for (QWidget *w : editing)
                 w->setEnabled(true);
 
-            shots.append({QStringLiteral("File menu"), grabMenu(m.N_1)});
-            shots.append({QStringLiteral("Skin menu"), grabMenu(m.N_Skin)});
+            shots.append({QStringLiteral("File menu"), grabMenu(m.N_1, m.ActionFileAdd)});
+            shots.append({QStringLiteral("Skin menu"), grabMenu(m.N_Skin, m.N_SkinItems.at(skin - 1))});
             shots.append({QStringLiteral("Help menu"), grabMenu(m.N_Help)});
             shots.append({QStringLiteral("format list"), grabComboPopup(m.ComboBoxFormatSelect)});
             shots.append({QStringLiteral("tooltip"),

@@ -168,10 +168,11 @@ QGroupBox {{ background: {group_bg}; border: {group_border_width}px solid {group
 QGroupBox::title {{ subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0 3px; color: {title_fg}; {title_extra} }}
 QGroupBox#GroupBoxEditItem {{ background: {panel_bg}; border: 2px solid {accent}; border-radius: {group_radius}px; margin-top: 0; }}
 
-QPushButton, QToolButton {{ background: {button}; color: {button_fg}; border: 1px solid {button_border}; border-radius: {button_radius}px; padding: 1px 4px; {button_font} }}
+QPushButton, QToolButton {{ background: {button}; color: {button_fg}; border: 1px solid {button_border}; border-radius: {button_radius}px; padding: 1px 3px; {button_font} }}
 QPushButton:hover, QToolButton:hover {{ background: {button_hover}; color: {button_hover_fg}; border-color: {button_hover_border}; }}
 QPushButton:pressed, QToolButton:pressed {{ background: {button_pressed}; color: {button_pressed_fg}; }}
 QPushButton:default, QPushButton:focus {{ border: {focus_width}px solid {focus}; }}
+QDialogButtonBox QPushButton {{ min-width: 64px; min-height: 20px; padding: 1px 8px; }}
 QPushButton:disabled, QToolButton:disabled {{ background: {disabled_bg}; color: {disabled_fg}; border-color: {disabled_border}; }}
 
 QComboBox, QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox {{ background: {input_bg}; color: {input_fg}; border: 1px solid {input_border}; border-radius: {input_radius}px; selection-background-color: {sel_bg}; selection-color: {sel_fg}; }}
@@ -193,7 +194,7 @@ QTreeView::item:selected {{ background: {sel_bg}; color: {sel_fg}; }}
 QTreeView::branch:has-children:closed {{ image: url("{name}/branch-closed.png"); }}
 QTreeView::branch:has-children:open {{ image: url("{name}/branch-open.png"); }}
 QHeaderView {{ background: {list_bg}; }}
-QHeaderView::section {{ background: {header}; color: {header_fg}; border: none; border-right: 1px solid {header_border}; border-bottom: 1px solid {header_border}; padding: 1px 5px; {header_font} }}
+QHeaderView::section {{ background: {header}; color: {header_fg}; border: none; border-right: 1px solid {header_border}; border-bottom: 1px solid {header_border}; padding: 1px 4px; {header_font} }}
 QAbstractScrollArea::corner {{ background: {scroll_bg}; border: none; }}
 
 QProgressBar {{ background: {progress_bg}; border: 1px solid {progress_border}; border-radius: {progress_radius}px; color: {text}; text-align: center; }}
