@@ -8,6 +8,7 @@ palette, the gradients, the corner radii and a few rules of its own.
 
     python3 tools/skins/make_skins.py            # rewrites data/skins
     python3 tools/skins/make_skins.py --check    # only checks the contrast
+    python3 tools/skins/make_skins.py --out DIR  # writes elsewhere
 
 The output depends on nothing but this file. Body text must keep a contrast
 of 4.5:1 with every colour it can stand on (each stop of a gradient counts),
@@ -106,22 +107,28 @@ def near_polyline(x, y, points, half_width):
     return False
 
 
-def draw(width, height, colour, covers, scale):
-    """Rasterises a shape given in 1x coordinates, 4 x 4 samples a pixel."""
+_coverage = {}
+
+
+def coverage(shape, width, height, covers, scale):
+    """How much of each pixel a shape given in 1x coordinates covers, from
+    4 x 4 samples a pixel; the same for every skin, so worked out once."""
+    key = (shape, scale)
+    if key not in _coverage:
+        w, h, n = width * scale, height * scale, 4
+        _coverage[key] = [
+            sum(covers((x + (sx + 0.5) / n) / scale, (y + (sy + 0.5) / n) / scale)
+                for sy in range(n) for sx in range(n)) / (n * n)
+            for y in range(h) for x in range(w)]
+    return _coverage[key]
+
+
+def draw(shape, width, height, colour, covers, scale):
     r, g, b = rgb(colour)
-    w, h = width * scale, height * scale
-    pixels = bytearray(w * h * 4)
-    n = 4
-    for y in range(h):
-        for x in range(w):
-            hits = 0
-            for sy in range(n):
-                for sx in range(n):
-                    if covers((x + (sx + 0.5) / n) / scale, (y + (sy + 0.5) / n) / scale):
-                        hits += 1
-            i = (y * w + x) * 4
-            pixels[i:i + 4] = bytes((r, g, b, round(255 * hits / (n * n))))
-    return w, h, pixels
+    pixels = bytearray()
+    for alpha in coverage(shape, width, height, covers, scale):
+        pixels += bytes((r, g, b, round(255 * alpha)))
+    return width * scale, height * scale, pixels
 
 
 def pictures(folder, p):
@@ -130,16 +137,16 @@ def pictures(folder, p):
     right = [(1.5, 1.0), (5.5, 4.5), (1.5, 8.0)]
     tick = [(2.2, 5.8), (4.6, 8.4), (9.0, 2.8)]
     shapes = {
-        'arrow-down': (9, 7, p['arrow'], lambda x, y: inside_polygon(x, y, down)),
-        'arrow-down-disabled': (9, 7, p['disabled_fg'], lambda x, y: inside_polygon(x, y, down)),
-        'branch-closed': (7, 9, p['branch'], lambda x, y: inside_polygon(x, y, right)),
-        'branch-open': (9, 7, p['branch'], lambda x, y: inside_polygon(x, y, down)),
-        'check': (11, 11, p['check'], lambda x, y: near_polyline(x, y, tick, 1.15)),
-        'check-disabled': (11, 11, p['disabled_fg'], lambda x, y: near_polyline(x, y, tick, 1.15)),
+        'arrow-down': ('down', 9, 7, p['arrow'], lambda x, y: inside_polygon(x, y, down)),
+        'arrow-down-disabled': ('down', 9, 7, p['disabled_fg'], lambda x, y: inside_polygon(x, y, down)),
+        'branch-closed': ('right', 7, 9, p['branch'], lambda x, y: inside_polygon(x, y, right)),
+        'branch-open': ('down', 9, 7, p['branch'], lambda x, y: inside_polygon(x, y, down)),
+        'check': ('tick', 11, 11, p['check'], lambda x, y: near_polyline(x, y, tick, 1.15)),
+        'check-disabled': ('tick', 11, 11, p['disabled_fg'], lambda x, y: near_polyline(x, y, tick, 1.15)),
     }
-    for name, (w, h, colour, covers) in shapes.items():
+    for name, (shape, w, h, colour, covers) in shapes.items():
         for scale, suffix in ((1, ''), (2, '@2x')):
-            pw, ph, pixels = draw(w, h, colour, covers, scale)
+            pw, ph, pixels = draw(shape, w, h, colour, covers, scale)
             write_png(os.path.join(folder, name + suffix + '.png'), pw, ph, pixels)
 
 
@@ -745,7 +752,9 @@ SKINS = [
 
 
 def main():
-    only_check = '--check' in sys.argv[1:]
+    args = sys.argv[1:]
+    only_check = '--check' in args
+    out = args[args.index('--out') + 1] if '--out' in args else OUT
     failed = False
     for s in SKINS:
         for problem in check(s):
@@ -755,11 +764,11 @@ def main():
         return 1
     if only_check:
         return 0
-    os.makedirs(OUT, exist_ok=True)
+    os.makedirs(out, exist_ok=True)
     for s in SKINS:
-        with open(os.path.join(OUT, s['name'] + '.ssk'), 'w', encoding='utf-8', newline='\n') as f:
+        with open(os.path.join(out, s['name'] + '.ssk'), 'w', encoding='utf-8', newline='\n') as f:
             f.write(render(s))
-        pictures(os.path.join(OUT, s['name']), s)
+        pictures(os.path.join(out, s['name']), s)
     return 0
 
 
