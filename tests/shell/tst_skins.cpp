@@ -119,6 +119,7 @@ private slots:
     void storedIndexAppliedAtStart();
     void menuChoiceStoredAtOnceAppliedLater();
     void everyMenuEntryChoosesItsSkin();
+    void choiceWithUnwritableSettingsStillApplies();
     void queuedIndexOutOfRangeAppliesDefaultWithoutStoring_data();
     void queuedIndexOutOfRangeAppliesDefaultWithoutStoring();
     void missingSkinChangesNothing();
@@ -269,6 +270,22 @@ void TestSkins::everyMenuEntryChoosesItsSkin()
     for (QAction *item : s.main->N_SkinItems)
         QVERIFY(!item->isCheckable());
     QVERIFY(errors_.isEmpty());
+}
+
+void TestSkins::choiceWithUnwritableSettingsStillApplies()
+{
+    TempAppFolder app;
+    copySkins(app);
+    app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
+    auto s = start(app);
+    // A folder in the place of config.ini cannot be replaced.
+    QFile::remove(app.file("config.ini"));
+    QDir().mkpath(app.file("config.ini"));
+    errors_.clear();
+    s.main->N_SkinItems.at(2)->trigger();
+    QCOMPARE(errors_, QStringList{"Unable to write to " + s.common->ConfigFile()});
+    // The apply was queued before the write failed: the look follows the choice.
+    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("DiamondGreen.ssk"));
 }
 
 void TestSkins::queuedIndexOutOfRangeAppliesDefaultWithoutStoring_data()
