@@ -50,8 +50,10 @@ QString ResolveSkinUrls(const QString &sheet, const QString &skinFolder)
         const QString target = m.captured(2).trimmed();
         if (target.isEmpty() || target.startsWith(QLatin1Char(':')) || !QDir::isRelativePath(target))
             continue;
+        // Quoted, so a folder name with blanks or brackets stays one address.
         QString absolute = QDir::fromNativeSeparators(folder.absoluteFilePath(target));
-        absolute.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        absolute.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('"'), QLatin1String("\\\""));
         out += QStringView(sheet).mid(done, m.capturedStart() - done);
         out += QStringLiteral("url(\"%1\")").arg(absolute);
         done = m.capturedEnd();

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -126,6 +129,8 @@ private slots:
     void unreadableSkinRaisesErrorAndStartGoesOn();
     void skinUrlsResolved_data();
     void skinUrlsResolved();
+    void skinPicturesFoundInAnyFolder_data();
+    void skinPicturesFoundInAnyFolder();
 
     void everySkinStylesEveryControl_data();
     void everySkinStylesEveryControl();
@@ -390,6 +395,45 @@ void TestSkins::skinUrlsResolved()
     QFETCH(QString, sheet);
     QFETCH(QString, resolved);
     QCOMPARE(ResolveSkinUrls(sheet, QStringLiteral("/app/skins")), resolved);
+}
+
+void TestSkins::skinPicturesFoundInAnyFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "app";
+    QTest::newRow("blanks and brackets") << "my apps (x86)";
+    QTest::newRow("quotes") << "it's \"here\"";
+}
+
+void TestSkins::skinPicturesFoundInAnyFolder()
+{
+    QFETCH(QString, folder);
+    QTemporaryDir root;
+    const QString skins = root.filePath(folder + "/skins");
+    CopyTree(SkinFolder(), skins);
+    TsuiSkinEngine engine;
+    engine.SetSkinFile(skins + "/Silver.ssk");
+    QCOMPARE(engine.SkinFile(), skins + "/Silver.ssk");
+    // A ticked box shows the skin's tick picture: dark pixels inside the
+    // white indicator.
+    QDialog window;
+    window.resize(80, 30);
+    QCheckBox box(QStringLiteral("x"), &window);
+    box.setChecked(true);
+    box.setGeometry(0, 0, 60, 20);
+    const QImage image = window.grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 18 && x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 90;
+    QVERIFY2(dark >= 8, qPrintable(QString::number(dark)));
+    box.setChecked(false);
+    const QImage clear = window.grab().toImage();
+    int darkClear = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 18 && x < clear.width(); ++x)
+            darkClear += qGray(clear.pixel(x, y)) < 90;
+    QCOMPARE(darkClear, 0);
 }
 
 void TestSkins::everySkinStylesEveryControl_data()
