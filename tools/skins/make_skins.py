@@ -190,6 +190,7 @@ QLineEdit:read-only {{ background: {readonly_bg}; color: {input_fg}; }}
 QComboBox:disabled, QLineEdit:disabled, QPlainTextEdit:disabled {{ background: {disabled_bg}; color: {disabled_fg}; border-color: {disabled_border}; }}
 QComboBox QLineEdit, QComboBox QLineEdit:read-only {{ background: transparent; border: none; padding: 0; }}
 QComboBox::drop-down {{ subcontrol-origin: padding; subcontrol-position: top right; width: 15px; border-left: 1px solid {dropdown_border}; background: {dropdown}; border-top-right-radius: {input_radius}px; border-bottom-right-radius: {input_radius}px; }}
+QComboBox::drop-down:disabled {{ background: {disabled_bg}; border-left-color: {disabled_border}; }}
 QComboBox::down-arrow {{ image: url("{name}/arrow-down.png"); }}
 QComboBox::down-arrow:disabled {{ image: url("{name}/arrow-down-disabled.png"); }}
 QComboBox QAbstractItemView {{ background: {list_bg}; color: {list_fg}; border: 1px solid {menu_border}; selection-background-color: {sel_bg}; selection-color: {sel_fg}; outline: none; }}
