@@ -7,6 +7,7 @@
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 #include "tfrmcommon.h"
+#include "suiskinengine.h"
 #include "tfrmhelpdialog.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     createControls();
     createActions();
     createMenus();
+    connectSkinAndHelpMenus();
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 
     auto *model = new JobListModel(this);
@@ -86,6 +88,9 @@ void TfrmMain::FormShow()
 {
     if (!firstPaintDone_) {
         LoadLanguage(common_.LanguageFile());
+        // A skin that cannot be read costs only the look, not the rest of
+        // the start (output folder, engine check).
+        Guarded([this] { applySkin(common_.ReadSkinIndex()); });
         editOutputFolder->setText(ReadOutputFolder());
     }
     const QString engine = common_.AppFile(QStringLiteral("libm9s.exe"));

@@ -16,6 +16,7 @@ class QPushButton;
 class QTreeView;
 
 class TfrmCommon;
+class TsuiSkinEngine;
 class TfrmHelpDialog;
 class TfrmUnSupportFormat;
 class TfrmOverWrite;
@@ -160,6 +161,39 @@ public:
     void ActionExitExecute();
     void editOutputFolderChange();
 
+    // --- skins, help and web links (tfrmmain_skins.cpp) ---
+    TsuiSkinEngine *suiSkinEngine = nullptr;
+    // The Skin menu's entries share one handler; the skin is applied later,
+    // once the menu has closed, and the index is stored at once.
+    void N_SkinClick(int index);
+    void N_Skin1Click() { N_SkinClick(1); }
+    void N_Skin2Click() { N_SkinClick(2); }
+    void N_Skin3Click() { N_SkinClick(3); }
+    void N_Skin4Click() { N_SkinClick(4); }
+    void N_Skin5Click() { N_SkinClick(5); }
+    void N_Skin6Click() { N_SkinClick(6); }
+    void N_Skin7Click() { N_SkinClick(7); }
+    void N_Skin8Click() { N_SkinClick(8); }
+    void N_Skin9Click() { N_SkinClick(9); }
+    void N_Skin10Click() { N_SkinClick(10); }
+    void N_Skin11Click() { N_SkinClick(11); }
+    void N_Skin12Click() { N_SkinClick(12); }
+    void N_Skin13Click() { N_SkinClick(13); }
+    void N_Skin14Click() { N_SkinClick(14); }
+    void N_Skin15Click() { N_SkinClick(15); }
+    void N_Skin16Click() { N_SkinClick(16); }
+    void N_Skin17Click() { N_SkinClick(17); }
+    void N_Skin18Click() { N_SkinClick(18); }
+    // Queues WMApplySkin with the index behind the events already pending.
+    void PostApplySkin(int index);
+    void WMApplySkin(int index);
+    void N_LocalHelpClick();
+    void N_HomePageClick();
+    void N_SupportClick();
+    void N_FeedBackClick();
+    void N_UpdateClick();
+    void N_ProductClick(int number);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -169,6 +203,8 @@ private:
     void createControls();
     void createActions();
     void createMenus();
+    void connectSkinAndHelpMenus();
+    void applySkin(int index);
 
     TfrmCommon &common_;
     KeptTexts texts_;
