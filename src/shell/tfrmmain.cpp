@@ -3,6 +3,8 @@
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "errorhandler.h"
+#include "jobs/filedrop.h"
+#include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
@@ -33,8 +35,8 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     createMenus();
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 
-    auto *model = new JobListModel(this);
-    listViewFiles->setModel(model);
+    jobList_ = new JobListModel(this);
+    listViewFiles->setModel(jobList_);
     listViewFiles->setColumnWidth(0, 298);
     listViewFiles->setColumnWidth(1, 70);
     listViewFiles->setColumnWidth(2, 90);
@@ -42,6 +44,7 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     connect(ActionExit, &QAction::triggered, this, [this] { Guarded([this] { ActionExitExecute(); }); });
     connect(editOutputFolder, &QLineEdit::textChanged, this,
             [this] { Guarded([this] { editOutputFolderChange(); }); });
+    connectJobs();
 
     FormCreate();
 }
@@ -52,6 +55,9 @@ void TfrmMain::FormCreate()
 {
     // Files dropped from the desktop anywhere on the window reach the job list.
     setAcceptDrops(true);
+    dropTarget_ = new FileDropTarget(this, [this](const QStringList &paths) {
+        Guarded([&] { WMDropFiles(paths); });
+    });
 }
 
 void TfrmMain::CreateDialogs()
@@ -61,6 +67,7 @@ void TfrmMain::CreateDialogs()
     frmOverWrite = new TfrmOverWrite(this);
     FrmBatchAdd = new TFrmBatchAdd(this);
     FrmDirectory = new TFrmDirectory(this);
+    connectJobDialogs();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -108,6 +115,7 @@ void TfrmMain::FormClose()
     if (closed_)
         return;
     closed_ = true;
+    folderScanner_->Stop();
     // Nothing of a run survives the window: the engine's temporary script goes too.
     const QString script = QDir(QDir::tempPath()).filePath(QStringLiteral("v9o.avs"));
     if (QFile::exists(script))

@@ -17,6 +17,11 @@ class QTreeView;
 
 class TfrmCommon;
 class TfrmHelpDialog;
+class FileDropTarget;
+class FolderScanner;
+class JobEditPanel;
+class JobListModel;
+class JobListView;
 class TfrmUnSupportFormat;
 class TfrmOverWrite;
 class TFrmBatchAdd;
@@ -52,6 +57,8 @@ public:
         QString msgClearAll;
         QString msgFolderView;
         QString msgFinishInfo;
+        QString msgInvalidTime; // an edit panel field left incomplete
+        QString msgNoProfile;   // the status line when no profile could be listed
     };
     const KeptTexts &texts() const { return texts_; }
 
@@ -160,6 +167,25 @@ public:
     void ActionExitExecute();
     void editOutputFolderChange();
 
+    // --- job list, adding a folder, edit panel, output folder (src/jobs) ---
+    JobListModel *jobList() const { return jobList_; }
+    JobListView *jobListView() const { return jobListView_; }
+    FolderScanner *folderScanner() const { return folderScanner_; }
+    void AddJobFile(const QString &path);
+    bool IsJobListed(const QString &path) const;
+    void AddJobFolder(const QString &folder, bool includeSubFolders, const QString &extension);
+    void ActionFileAddExecute();
+    void ActionFileBatchAddExecute();
+    void ActionFileDeleteExecute();
+    void ActionFileClearAllExecute();
+    void ActionFileMoveUpExecute();
+    void ActionFileMoveDownExecute();
+    void WMDropFiles(const QStringList &paths);
+    void listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos);
+    void ButtonEditItemOKClick();
+    void ButtonEditItemCancelClick();
+    void ActionSetDirectoryExecute();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -169,9 +195,17 @@ private:
     void createControls();
     void createActions();
     void createMenus();
+    void connectJobs();
+    void connectJobDialogs();
 
     TfrmCommon &common_;
     KeptTexts texts_;
     bool firstPaintDone_ = false;
     bool closed_ = false;
+
+    JobListModel *jobList_ = nullptr;
+    JobListView *jobListView_ = nullptr;
+    JobEditPanel *editPanel_ = nullptr;
+    FolderScanner *folderScanner_ = nullptr;
+    FileDropTarget *dropTarget_ = nullptr;
 };

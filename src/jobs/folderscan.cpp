@@ -1,0 +1,160 @@
+#include "folderscan.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+QChar FoldCase(QChar c)
+{
+    return c.toCaseFolded();
+}
+
+bool MatchFrom(const QString &name, qsizetype n, const QString &pattern, qsizetype p)
+{
+    // Iterative glob with one back-track point per "*".
+    qsizetype starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern.at(p) == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size()
+                   && (pattern.at(p) == u'?' || FoldCase(pattern.at(p)) == FoldCase(name.at(n)))) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern.at(p) == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// Names in a stable order: without regard to case, then by case.
+bool NameBefore(const QString &a, const QString &b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+bool IsPlainFolder(const QFileInfo &info)
+{
+    return info.isDir() && !info.isSymLink() && !info.isJunction() && !info.isHidden();
+}
+
+} // namespace
+
+FolderScan::FolderScan(const QString &folder, bool includeSubFolders, const QString &extension)
+    : includeSubFolders_(includeSubFolders)
+{
+    const QString ext = extension.isEmpty() ? QStringLiteral("*") : extension;
+    pattern_ = QStringLiteral("*.") + ext;
+    pushFolder(folder);
+}
+
+FolderScan::~FolderScan() = default;
+FolderScan::FolderScan(FolderScan &&) noexcept = default;
+FolderScan &FolderScan::operator=(FolderScan &&) noexcept = default;
+
+void FolderScan::pushFolder(const QString &folder)
+{
+    Level level;
+    level.folder = folder;
+    level.lister = std::make_unique<QDirIterator>(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    levels_.push_back(std::move(level));
+}
+
+bool FolderScan::Step(const QDeadlineTimer &deadline, QStringList &found)
+{
+    while (!levels_.empty()) {
+        Level &level = levels_.back();
+        if (level.lister) {
+            // Listing: every matching entry, then the order by name.
+            while (level.lister->hasNext()) {
+                level.lister->next();
+                const QFileInfo info = level.lister->fileInfo();
+                const QString name = info.fileName();
+                if (MatchesPattern(name, pattern_))
+                    level.entries.append({name, includeSubFolders_ && IsPlainFolder(info)});
+                if (deadline.hasExpired())
+                    return true;
+            }
+            level.lister.reset();
+            std::sort(level.entries.begin(), level.entries.end(),
+                      [](const Entry &a, const Entry &b) { return NameBefore(a.name, b.name); });
+        }
+        if (level.next >= level.entries.size()) {
+            levels_.pop_back();
+            continue;
+        }
+        const Entry &entry = level.entries.at(level.next++);
+        const QString path = JoinPath(level.folder, entry.name);
+        if (entry.descend)
+            pushFolder(path); // invalidates level
+        else
+            found.append(path);
+        if (deadline.hasExpired())
+            break;
+    }
+    return !levels_.empty();
+}
+
+bool FolderScan::MatchesPattern(const QString &name, const QString &pattern)
+{
+    if (MatchFrom(name, 0, pattern, 0))
+        return true;
+    if (pattern.endsWith(QStringLiteral(".*")))
+        return MatchFrom(name, 0, pattern.chopped(2), 0);
+    return false;
+}
+
+QString FolderScan::JoinPath(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(QDir::separator()))
+        return folder + name;
+    return folder + QDir::separator() + name;
+}
+
+FolderScanner::FolderScanner(QObject *parent) : QObject(parent)
+{
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &FolderScanner::runSlice);
+}
+
+void FolderScanner::Start(const QString &folder, bool includeSubFolders, const QString &extension)
+{
+    scans_.emplace_back(folder, includeSubFolders, extension);
+    timer_.start();
+}
+
+void FolderScanner::Stop()
+{
+    scans_.clear();
+    timer_.stop();
+}
+
+void FolderScanner::runSlice()
+{
+    const QDeadlineTimer deadline(kSliceMs);
+    QStringList found;
+    while (!scans_.empty() && !deadline.hasExpired()) {
+        if (!scans_.back().Step(deadline, found))
+            scans_.pop_back();
+    }
+    // Whoever receives the paths may start or stop scans; the state above is
+    // settled before they run.
+    const bool done = scans_.empty();
+    if (done)
+        timer_.stop();
+    if (!found.isEmpty())
+        emit filesFound(found);
+    if (done && scans_.empty())
+        emit finished();
+}
