@@ -122,39 +122,52 @@ QString FolderScan::JoinPath(const QString &folder, const QString &name)
     return folder + QDir::separator() + name;
 }
 
-FolderScanner::FolderScanner(QObject *parent) : QObject(parent)
+FolderScanner::FolderScanner(QObject *parent) : QObject(parent) {}
+
+void FolderScanner::scheduleSlice()
 {
-    timer_.setInterval(0);
-    connect(&timer_, &QTimer::timeout, this, &FolderScanner::runSlice);
+    // A queued call rather than a zero timer: every pass of the event loop
+    // then also serves the other timers (repaints among them) between slices.
+    if (sliceQueued_)
+        return;
+    sliceQueued_ = true;
+    QMetaObject::invokeMethod(this, &FolderScanner::runSlice, Qt::QueuedConnection);
 }
 
 void FolderScanner::Start(const QString &folder, bool includeSubFolders, const QString &extension)
 {
     scans_.emplace_back(folder, includeSubFolders, extension);
-    timer_.start();
+    scheduleSlice();
 }
 
 void FolderScanner::Stop()
 {
     scans_.clear();
-    timer_.stop();
 }
 
 void FolderScanner::runSlice()
 {
-    const QDeadlineTimer deadline(kSliceMs);
-    QStringList found;
-    while (!scans_.empty() && !deadline.hasExpired()) {
-        if (!scans_.back().Step(deadline, found))
-            scans_.pop_back();
+    sliceQueued_ = false;
+    // Adding the paths costs about as much as finding them, so both share the
+    // slice: small batches are found and handed on until the slice is used up.
+    const QDeadlineTimer slice(kSliceMs);
+    bool completed = false;
+    while (!scans_.empty() && !slice.hasExpired()) {
+        const QDeadlineTimer batch(qMin<qint64>(kBatchMs, slice.remainingTime()));
+        QStringList found;
+        while (!scans_.empty() && !batch.hasExpired()) {
+            if (!scans_.back().Step(batch, found)) {
+                scans_.pop_back();
+                completed = scans_.empty();
+            }
+        }
+        // Whoever receives the paths may start or stop scans; the state above
+        // is settled before they run.
+        if (!found.isEmpty())
+            emit filesFound(found);
     }
-    // Whoever receives the paths may start or stop scans; the state above is
-    // settled before they run.
-    const bool done = scans_.empty();
-    if (done)
-        timer_.stop();
-    if (!found.isEmpty())
-        emit filesFound(found);
-    if (done && scans_.empty())
+    if (!scans_.empty())
+        scheduleSlice();
+    else if (completed)
         emit finished();
 }

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVector>
 #include <memory>
 #include <vector>
@@ -71,15 +70,18 @@ public:
     bool IsRunning() const { return !scans_.empty(); }
 
     // Longest stretch of work between two returns to the event loop.
-    static constexpr int kSliceMs = 20;
+    static constexpr int kSliceMs = 10;
+    // Time spent finding paths before they are handed on within a slice.
+    static constexpr int kBatchMs = 3;
 
 signals:
     void filesFound(const QStringList &paths);
     void finished();
 
 private:
+    void scheduleSlice();
     void runSlice();
 
     std::vector<FolderScan> scans_;
-    QTimer timer_;
+    bool sliceQueued_ = false;
 };

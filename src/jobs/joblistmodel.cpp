@@ -59,7 +59,7 @@ int JobListModel::AddJobFiles(const QStringList &paths)
         return 0;
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-    rows_ += added;
+    rows_.append(std::move(added));
     endInsertRows();
     return static_cast<int>(added.size());
 }

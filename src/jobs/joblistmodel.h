@@ -13,6 +13,8 @@ struct JobRow {
     QString start;
     QString duration;
 };
+// Rows move in memory as plain bytes when the list grows.
+Q_DECLARE_TYPEINFO(JobRow, Q_RELOCATABLE_TYPE);
 
 // The job list behind listViewFiles: three columns (source file, start time,
 // duration), read-only in place. No two rows hold the same path (exact,

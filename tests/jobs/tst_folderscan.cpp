@@ -220,12 +220,21 @@ void TestFolderScan::stopEndsEveryScan()
 {
     FolderScanner scanner;
     QSignalSpy found(&scanner, &FolderScanner::filesFound);
+    QSignalSpy finished(&scanner, &FolderScanner::finished);
     scanner.Start(root(), true, "*");
     scanner.Start(root(), false, "*");
     scanner.Stop();
     QVERIFY(!scanner.IsRunning());
     QTest::qWait(50);
     QCOMPARE(found.size(), 0);
+    QCOMPARE(finished.size(), 0); // stopped, not finished
+    // A scan stopped from the hand-over of its own paths ends there too.
+    connect(&scanner, &FolderScanner::filesFound, &scanner, &FolderScanner::Stop);
+    scanner.Start(root(), true, "*");
+    QTRY_COMPARE(found.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(found.size(), 1);
+    QVERIFY(!scanner.IsRunning());
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)
