@@ -29,7 +29,9 @@ private slots:
     void killedEngineTakesFfmpegAlong();
     void failures_data();
     void failures();
-    void ffmpegNotFound();
+    void stubbornFfmpegIsEnded();
+    void ffmpegMissingOrBroken_data();
+    void ffmpegMissingOrBroken();
     void engineFromCarrier();
 
 private:
@@ -310,16 +312,55 @@ void TestEngine::failures()
     QVERIFY(ReadFileBytes(source) == before);
 }
 
-void TestEngine::ffmpegNotFound()
+// FFmpeg waiting to open a FIFO that nobody writes cannot read its "q" and
+// ignores a first SIGTERM: the engine must still end, and take it along.
+void TestEngine::stubbornFfmpegIsEnded()
 {
-    QTemporaryDir emptyPath;
+    const QString fifo = path(QStringLiteral("never.fifo"));
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    QProcess engine;
+    engine.start(EnginePath(), EngineArguments(QStringLiteral("-i %SRC% -y -f avi %OUT%"), fifo,
+                                               path(QStringLiteral("stubborn.avi"))));
+    QVERIFY(engine.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses(engine.processId()).size(), 1, 5000);
+    const qint64 ffmpeg = ChildProcesses(engine.processId()).first();
+
+    engine.write("q\n");
+    QVERIFY(engine.waitForFinished(10000));
+    QCOMPARE(engine.exitCode(), 125);
+    QVERIFY(engine.readAllStandardError().contains("ffmpeg did not end; killing it"));
+    QTRY_VERIFY_WITH_TIMEOUT(IsDead(ffmpeg), 2000);
+}
+
+void TestEngine::ffmpegMissingOrBroken_data()
+{
+    QTest::addColumn<QByteArray>("program"); // what stands on PATH as "ffmpeg"; empty: nothing
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not found") << QByteArray() << 127 << "ffmpeg was not found";
+    QTest::newRow("cannot start") << QByteArray("#!/nonexistent/interpreter\n") << 126 << "ffmpeg could not be started";
+}
+
+void TestEngine::ffmpegMissingOrBroken()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QTemporaryDir bin;
+    if (!program.isEmpty()) {
+        const QString fake = bin.filePath(QStringLiteral("ffmpeg"));
+        WriteFileBytes(fake, program);
+        QVERIFY(QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner));
+    }
     EngineOptions options;
-    options.environment.insert(QStringLiteral("PATH"), emptyPath.path());
+    options.environment.insert(QStringLiteral("PATH"), bin.path());
     const QString target = path(QStringLiteral("nowhere.avi"));
+    QFile::remove(target);
     const EngineResult run = RunEngine(EngineArguments(QStringLiteral("-i %SRC% -y %OUT%"), clip_, target), options);
     QVERIFY(run.finished);
-    QCOMPARE(run.exitCode, 127);
-    QVERIFY2(run.err.contains("ffmpeg was not found"), run.err.constData());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
     QVERIFY(!QFile::exists(target));
 }
 
