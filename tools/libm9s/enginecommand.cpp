@@ -10,7 +10,7 @@ enum class Arity { Flag, Value };
 
 struct SwitchRule;
 
-// Everything the switches contribute; some of it (filters, flags, metadata)
+// Everything the switches contribute; some of it (the filter chain, the video flags)
 // is gathered from several switches and written once at the end.
 struct Mapping
 {
@@ -304,17 +304,17 @@ void ErrorResilience(Mapping &m, const SwitchRule &rule, const QString &value)
 // The old form names a stream as "file.stream"; there is one source, file 0.
 void StreamMap(Mapping &m, const SwitchRule &rule, const QString &value)
 {
-    QString spec = value;
-    const int dot = spec.indexOf(u'.');
-    if (dot == 1 && spec.startsWith(u'0') && IsDigits(QStringView(spec).mid(2)))
-        spec[1] = u':';
-    if (spec != u"0" && !spec.startsWith(u"0:")) {
+    QString stream = value;
+    const int dot = stream.indexOf(u'.');
+    if (dot == 1 && stream.startsWith(u'0') && IsDigits(QStringView(stream).mid(2)))
+        stream[1] = u':';
+    if (stream != u"0" && !stream.startsWith(u"0:")) {
         m.refuse(QStringLiteral("the switch %1 needs a stream of the one source, such as 0.1, not \"%2\"")
                      .arg(QString::fromLatin1(rule.name), value));
         return;
     }
     m.hasMap = true;
-    m.command.outputOptions << Modern(rule) << spec;
+    m.command.outputOptions << Modern(rule) << stream;
 }
 
 // The switches in the order in which the command line writes them. Rows 6 to
