@@ -95,6 +95,7 @@ void TestEngineCommandLine::mapping_data()
         << "-n -i /v/a.avi -mbd:v rd -q:v 2 -g:v 1 -motion_est:v xone -data_partitioning:v 1 -umv:v 1 -sn -dn /o/a.avi";
     QTest::newRow("a repeated switch: the last counts")
         << "-i /v/a.avi -b 100k -b 200k /o/a.avi" << "-n -i /v/a.avi -b:v 200k -sn -dn /o/a.avi";
+    QTest::newRow("empty bitrate boxes") << "-i /v/a.avi -b k -ab K /o/a.avi" << "-n -i /v/a.avi -sn -dn /o/a.avi";
     QTest::newRow("relative paths stay local files")
         << "-i concat:a.avi|b.avi -y pipe:1" << "-y -i file:concat:a.avi|b.avi -sn -dn file:pipe:1";
 }

@@ -117,6 +117,16 @@ void Refuse(Mapping &m, const SwitchRule &rule, const QString &)
                  .arg(QString::fromLatin1(rule.name), Modern(rule)));
 }
 
+// The command assembly writes a bitrate box's text followed by "k"; an empty
+// box therefore arrives as a bare "k". It means no bitrate was chosen.
+void Bitrate(Mapping &m, const SwitchRule &rule, const QString &value)
+{
+    const QString number = value.trimmed();
+    if (number.isEmpty() || number.compare(u"k", Qt::CaseInsensitive) == 0)
+        return;
+    m.command.outputOptions << Modern(rule) << value;
+}
+
 void Source(Mapping &m, const SwitchRule &, const QString &value)
 {
     m.command.source = value;
@@ -332,7 +342,7 @@ const SwitchRule kRules[] = {
     {"-target", Arity::Value, ToOutput, "-target"},
     {"-hq", Arity::Flag, FixedOutput, "-mbd:v rd"},
     {"-itsoffset", Arity::Value, Offset, "-itsoffset"},
-    {"-b", Arity::Value, ToOutput, "-b:v"},
+    {"-b", Arity::Value, Bitrate, "-b:v"},
     {"-r", Arity::Value, ToOutput, "-r"},
     {"-s", Arity::Value, FrameSize, nullptr},
     {"-aspect", Arity::Value, ToOutput, "-aspect"},
@@ -385,7 +395,7 @@ const SwitchRule kRules[] = {
     {"-vhook", Arity::Value, Refuse, "video hooks load program modules and are gone from FFmpeg"},
     {"-vtag", Arity::Value, ToOutput, "-tag:v"},
     {"-vn", Arity::Flag, NoVideo, "-vn"},
-    {"-ab", Arity::Value, ToOutput, "-b:a"},
+    {"-ab", Arity::Value, Bitrate, "-b:a"},
     {"-ar", Arity::Value, ToOutput, "-ar"},
     {"-ac", Arity::Value, ToOutput, "-ac"},
     {"-an", Arity::Flag, FixedOutput, "-an"},
