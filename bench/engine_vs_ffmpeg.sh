@@ -5,6 +5,7 @@
 # output, of wall-clock and of processor time; the engine's target is at most 1.03.
 #
 #   bench/engine_vs_ffmpeg.sh [turns]      (default 5; needs ./scripts/build.sh first)
+#   KINDS=avi bench/engine_vs_ffmpeg.sh 25  (only some of the outputs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 engine=${TAVIRO_BUILD_DIR:-$root/build}/app/libm9s.exe
@@ -40,7 +41,7 @@ measure() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-for kind in mp4 avi; do
+for kind in ${KINDS:-mp4 avi}; do
   engine_args="engine_$kind[@]"
   direct_args="direct_$kind[@]"
   wall=() cpu=()
