@@ -233,6 +233,7 @@ void TestEngine::stop()
         ::kill(pid_t(engine.processId()), SIGTERM);
     QVERIFY(engine.waitForFinished(5000));
     const qint64 elapsed = timer.elapsed();
+    qInfo("stopped %lld ms after the request", elapsed);
     QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("the engine took %1 ms to stop").arg(elapsed)));
     QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.exitCode(), 0);
