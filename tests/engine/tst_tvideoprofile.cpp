@@ -4,6 +4,7 @@
 #include "shell/inifile.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,8 @@ private slots:
     void loadsEncipheredLine();
     void badFilesChangeNothing_data();
     void badFilesChangeNothing();
+    void unreadableFile_data();
+    void unreadableFile();
     void passphraseComesFromConfig();
 
 private:
@@ -266,6 +269,26 @@ void TestVideoProfile::badFilesChangeNothing()
     }
     QVERIFY2(error.contains(message.contains(u"%1") ? message.arg(path) : message), qPrintable(error));
     QCOMPARE(p, earlier);
+}
+
+void TestVideoProfile::unreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing.pf";
+    QTest::newRow("a folder") << "folder.pf";
+}
+
+void TestVideoProfile::unreadableFile()
+{
+    QFETCH(QString, name);
+    QDir(dir_.path()).mkdir(QStringLiteral("folder.pf"));
+    TVideoProfile p;
+    p.LoadFromFile(write(Line(SampleFields())), {});
+    const TVideoProfile before = p;
+    const QString path = dir_.filePath(name);
+    const QString error = ErrorOf([&] { p.LoadFromFile(path, "tulp"); });
+    QVERIFY2(error.startsWith(QStringLiteral("Unable to read the profile \"%1\": ").arg(path)), qPrintable(error));
+    QCOMPARE(p, before);
 }
 
 void TestVideoProfile::passphraseComesFromConfig()
