@@ -11,8 +11,10 @@
 
 QString ExtractMarkedValue(QStringView open, QStringView close, QStringView text)
 {
+    if (open.isEmpty() || close.isEmpty())
+        return {};
     const qsizetype closeAt = text.lastIndexOf(close);
-    if (closeAt < 0 || open.isEmpty())
+    if (closeAt < 0)
         return {};
     // The opening text must end at or before the start of the closing text.
     const qsizetype openAt = text.first(closeAt).lastIndexOf(open);
