@@ -1,8 +1,7 @@
 // The profiles that ship in data/profile, checked against the FFmpeg of this
 // machine: every one loads, names only encoders and formats that FFmpeg has,
-// offers its defaults among its choices, and converts a short clip.
-#include "engine/jobcommand.h"
-#include "engine/tffmpeg.h"
+// and offers its defaults among its choices (tools/ tests convert a clip with
+// each through the engine).
 #include "engine/tvideoprofile.h"
 #include "shell/inifile.h"
 #include "support/testsupport.h"
@@ -24,16 +23,12 @@ private slots:
     void libraryCoversTheCommonFormats();
     void everyProfile_data();
     void everyProfile();
-    void convertsAClip_data();
-    void convertsAClip();
 
 private:
     static QString RunFfmpegTool(const QString &tool, const QStringList &args);
     QByteArray passphrase_;
     QSet<QString> encoders_;
     QSet<QString> muxers_;
-    QTemporaryDir work_;
-    QString source_;
 };
 
 namespace {
@@ -56,10 +51,6 @@ QList<std::pair<const char *, ProfileOption>> Groups(const TVideoProfile &p)
 }
 
 // What a setting box shows for a profile's default, as the settings panel fills it.
-QString BoxText(const ProfileOption &o)
-{
-    return o.Default == u"-1" ? QStringLiteral("auto") : o.Default;
-}
 
 } // namespace
 
@@ -94,14 +85,6 @@ void TestProfileLibrary::initTestCase()
     }
     QVERIFY2(encoders_.contains(QStringLiteral("aac")), qPrintable(encoders.left(500)));
     QVERIFY2(muxers_.contains(QStringLiteral("mp4")), qPrintable(formats.left(500)));
-
-    // One second of picture and stereo sound.
-    source_ = work_.filePath(QStringLiteral("source clip.avi"));
-    const QString made = RunFfmpegTool(QStringLiteral("ffmpeg"),
-        {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
-         "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-         "-ac", "2", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-y", source_});
-    QVERIFY2(!made.startsWith(u"<failed>"), qPrintable(made));
 }
 
 void TestProfileLibrary::libraryCoversTheCommonFormats()
@@ -165,55 +148,6 @@ void TestProfileLibrary::everyProfile()
         QVERIFY(!p.VideoCodecs().Enabled && !p.VideoBitrates().Enabled);
         QVERIFY(!p.FrameRates().Enabled && !p.FrameSizes().Enabled);
     }
-}
-
-void TestProfileLibrary::convertsAClip_data()
-{
-    everyProfile_data();
-}
-
-void TestProfileLibrary::convertsAClip()
-{
-    QFETCH(QString, path);
-    TVideoProfile p;
-    p.LoadFromFile(path, passphrase_);
-
-    JobCommandInput job;
-    job.boxes = {BoxText(p.VideoCodecs()), BoxText(p.VideoBitrates()), BoxText(p.FrameRates()),
-                 BoxText(p.FrameSizes()), QStringLiteral("auto"), BoxText(p.AudioCodecs()),
-                 BoxText(p.AudioBitrates()), BoxText(p.SampleRates()), BoxText(p.ChannelCounts())};
-    job.outputFormatName = p.FormatName();
-    job.outputExtension = p.Extension();
-    job.hasVideo = p.HasVideo();
-    job.programFolder = QStringLiteral("/");
-    job.sourcePath = source_;
-    job.targetPath = work_.filePath(QFileInfo(path).completeBaseName() + u'.' + p.Extension());
-    job.startText = QStringLiteral("00:00:00");
-    job.durationText = QStringLiteral("00:00:01");
-    TFFMpeg ffmpeg;
-    QStringList args = AssembleJobCommand(ffmpeg, job, false, {}).arguments();
-
-    // Today's FFmpeg under the engine's old switch names, as the engine maps them.
-    for (QString &a : args) {
-        if (a == u"-b")
-            a = QStringLiteral("-b:v");
-        else if (a == u"-ab")
-            a = QStringLiteral("-b:a");
-    }
-    if (args.size() > 2 && args.at(args.size() - 2) == u"-vtag") {
-        const QString tag = args.takeLast();
-        args.removeLast();
-        args.insert(args.size() - 1, QStringLiteral("-tag:v"));
-        args.insert(args.size() - 1, tag);
-    }
-    const QString out = RunFfmpegTool(QStringLiteral("ffmpeg"),
-                                      QStringList{"-hide_banner", "-loglevel", "error", "-nostdin"} + args);
-    QVERIFY2(!out.startsWith(u"<failed>"), qPrintable(args.join(u' ') + u'\n' + out));
-
-    const QString streams = RunFfmpegTool(QStringLiteral("ffprobe"),
-        {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", job.targetPath});
-    QCOMPARE(streams.contains(u"video"), p.HasVideo());
-    QCOMPARE(streams.contains(u"audio"), p.AudioCodecs().Default != u"-1");
 }
 
 QTEST_GUILESS_MAIN(TestProfileLibrary)

@@ -1,17 +1,16 @@
 // Every shipped profile, with the settings its defaults put into the boxes,
-// converts a clip into the profile's container and codecs.
-//
-// The command is built here the way the command assembly builds it from the
-// boxes (switch order, "auto" left out, "k" behind the bitrates, -vn for a
-// profile without video, the tag for asf), so that the shipped data and the
-// engine are checked together. Profiles must be plain lines; an enciphered
-// one is reported rather than skipped.
+// converts a clip through the command assembly and the real engine into the
+// profile's container and codecs.
 
 #include "enginesupport.h"
 
+#include "engine/jobcommand.h"
+#include "engine/tffmpeg.h"
+#include "engine/tvideoprofile.h"
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -33,29 +32,11 @@ private:
 
 namespace {
 
-const QString kSeparator = QStringLiteral("[QUENSAR]");
-
-// What a setting box shows after the profile is selected: the default when it
-// is one of the choices ("-1" shown as "auto"); otherwise the default as typed
-// text in an editable box and nothing in a pick-only one.
-QString BoxText(const QString &group, bool editable)
+// What a setting box shows once the profile is chosen (every shipped default
+// is among its choices; "-1" is shown as "auto").
+QString BoxText(const ProfileOption &o)
 {
-    const QStringList parts = group.split(u'|');
-    const QString defaultValue = parts.value(0);
-    const QStringList choices = parts.value(1).split(u';', Qt::SkipEmptyParts);
-    if (choices.contains(defaultValue))
-        return defaultValue == u"-1" ? QStringLiteral("auto") : defaultValue;
-    return editable ? defaultValue : QString();
-}
-
-// The switch with its value, or nothing for "auto" in any letter case.
-QString Switch(const QString &name, const QString &text, const QString &suffix = QString())
-{
-    if (text.toLower() == u"auto")
-        return {};
-    if (text.isEmpty() && suffix.isEmpty())
-        return {};
-    return QStringLiteral(" %1 %2%3 ").arg(name, text, suffix);
+    return o.Default == u"-1" ? QStringLiteral("auto") : o.Default;
 }
 
 // Encoder names as they are written in profiles, to the codec ffprobe reports.
@@ -129,47 +110,38 @@ void TestEngineProfiles::profileConverts_data()
 void TestEngineProfiles::profileConverts()
 {
     QFETCH(QString, file);
-    const QByteArray bytes = ReadFileBytes(file);
-    const QString line = QString::fromLatin1(bytes.left(bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n')))
-                             .remove(u'\r');
-    QVERIFY2(line.contains(kSeparator), "not a plain profile line");
-    const QStringList f = line.split(kSeparator);
-    QVERIFY2(f.size() >= 14, qPrintable(QStringLiteral("%1 fields").arg(f.size())));
+    TVideoProfile p;
+    p.LoadFromFile(file, {});
+    const QString extension = p.Extension();
+    const QString format = p.FormatName();
+    const bool hasVideo = p.HasVideo();
+    const QString videoCodec = BoxText(p.VideoCodecs());
+    const QString audioCodec = BoxText(p.AudioCodecs());
 
-    const QString extension = f.at(2);
-    const QString format = f.at(3);
-    const bool hasVideo = f.at(8) != u"0";
-    const QString videoCodec = BoxText(f.at(4), false);
-    const QString audioCodec = BoxText(f.at(9), false);
+    JobCommandInput job;
+    job.boxes = {videoCodec, BoxText(p.VideoBitrates()), BoxText(p.FrameRates()),
+                 BoxText(p.FrameSizes()), QStringLiteral("auto"), audioCodec,
+                 BoxText(p.AudioBitrates()), BoxText(p.SampleRates()), BoxText(p.ChannelCounts())};
+    job.outputFormatName = format;
+    job.outputExtension = extension;
+    job.hasVideo = hasVideo;
+    job.programFolder = QFileInfo(EnginePath()).absolutePath() + u'/';
+    job.sourcePath = source_;
+    job.targetPath = dir_.filePath(QStringLiteral("out.") + extension);
+    job.startText = QStringLiteral("00:00:00");
+    job.durationText = QString();
+    QFile::remove(job.targetPath);
+    TFFMpeg ffmpeg;
+    const EngineCommand command = AssembleJobCommand(ffmpeg, job, false, {});
+    QCOMPARE(command.program(), EnginePath());
+    const QString target = job.targetPath;
 
-    QString command = QStringLiteral(" -i %SRC%  -y ");
-    if (!format.isEmpty())
-        command += QStringLiteral(" -f %1 ").arg(format);
-    command += QStringLiteral(" -ss 00:00:00 ");
-    if (hasVideo) {
-        command += Switch(QStringLiteral("-b"), BoxText(f.at(5), true), QStringLiteral("k"));
-        command += Switch(QStringLiteral("-r"), BoxText(f.at(6), true));
-        command += Switch(QStringLiteral("-s"), BoxText(f.at(7), true));
-        command += Switch(QStringLiteral("-vcodec"), videoCodec);
-    } else {
-        command += QStringLiteral(" -vn ");
-    }
-    command += Switch(QStringLiteral("-ab"), BoxText(f.at(10), true), QStringLiteral("k"));
-    command += Switch(QStringLiteral("-ar"), BoxText(f.at(11), true));
-    command += Switch(QStringLiteral("-ac"), BoxText(f.at(12), false));
-    command += Switch(QStringLiteral("-acodec"), audioCodec);
-    command += QStringLiteral(" %OUT%");
-    if (extension == u"asf")
-        command += QStringLiteral(" -vtag MP4S");
-
-    const QString target = dir_.filePath(QStringLiteral("out.") + extension);
-    QFile::remove(target);
-    const EngineResult run = RunEngine(EngineArguments(command, source_, target));
+    const EngineResult run = RunEngine(command.arguments());
     QVERIFY(run.finished);
-    QVERIFY2(run.exitCode == 0, qPrintable(command + u'\n' + QString::fromLocal8Bit(run.err.right(1500))));
+    QVERIFY2(run.exitCode == 0, qPrintable(command.text + u'\n' + QString::fromLocal8Bit(run.err.right(1500))));
 
     const QJsonObject probe = Probe(target);
-    QVERIFY2(!probe.isEmpty(), qPrintable(command));
+    QVERIFY2(!probe.isEmpty(), qPrintable(command.text));
     if (!format.isEmpty()) {
         const QStringList probed = probe.value(QStringLiteral("format")).toObject()
                                        .value(QStringLiteral("format_name")).toString().split(u',');
