@@ -1,6 +1,7 @@
 #include "shell/errorhandler.h"
 #include "shell/tfrmcommon.h"
 #include "shell/tfrmmain.h"
+#include "shell/tfrmsplash.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +15,13 @@ int main(int argc, char *argv[])
     QApplication::setFont(font);
 
     TfrmCommon common;
+
+    // The splash comes and goes before the main window is created. A picture
+    // that cannot be loaded is reported and the start goes on without it.
+    TfrmSplash splash(common);
+    Guarded([&] { splash.FormShow(); });
+    splash.repaint();
+    splash.close();
 
     TfrmMain mainWindow(common);
     mainWindow.CreateDialogs();

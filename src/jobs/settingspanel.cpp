@@ -1,5 +1,6 @@
 #include "settingspanel.h"
 
+#include "engine/progress.h"
 #include "settingbox.h"
 
 #include <QComboBox>
@@ -8,7 +9,7 @@ void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &
                     bool enabled)
 {
     const SettingBoxContent content =
-        MakeSettingBoxContent(defaultValue, choices.split(u';', Qt::SkipEmptyParts));
+        MakeSettingBoxContent(defaultValue, SplitText(choices, u";"));
     box->clear();
     box->addItems(content.items);
     // A pick-only box selects its first item by itself; the profile decides.

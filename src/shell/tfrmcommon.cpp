@@ -1,11 +1,14 @@
 #include "tfrmcommon.h"
 
 #include "appendedfile.h"
+#include "skintable.h"
+#include "suiskinengine.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 TfrmCommon::TfrmCommon(const QString &appPath, QObject *parent)
@@ -57,6 +60,39 @@ int TfrmCommon::ReadSkinIndex() const
 void TfrmCommon::SaveSkinIndex(int index) const
 {
     Config().WriteInteger(u"skin", u"skin", index);
+}
+
+QString TfrmCommon::SkinPath(int index) const
+{
+    return AppFile(QStringLiteral("skins/") + SkinFileName(index));
+}
+
+void TfrmCommon::ApplySkin(TsuiSkinEngine &engine, int index) const
+{
+    engine.SetSkinFile(SkinPath(index));
+}
+
+QString TfrmCommon::ProductPage(int number) const
+{
+    if (number < 1 || number > int(web_.ProductPages.size()))
+        return {};
+    return web_.ProductPages[number - 1];
+}
+
+void TfrmCommon::OpenProductPage(int number) const
+{
+    const QString page = ProductPage(number);
+    if (!page.isEmpty())
+        OpenInShell(page);
+}
+
+void TfrmCommon::RunUpdater() const
+{
+    const QString updater = AppFile(QStringLiteral("update.EXE"));
+    if (QFileInfo(updater).isFile())
+        QProcess::startDetached(updater, {});
+    // Leaves the message loop; outside one (as in tests) this does nothing.
+    QCoreApplication::quit();
 }
 
 QString TfrmCommon::ReadProductName() const

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class TsuiSkinEngine;
+
 // The shared services: where every file beside the executable lies, which
 // interface language is chosen, that language's web endpoints, and the
 // settings-file operations. Created first, before any window; its fields are
@@ -33,6 +35,8 @@ public:
     const QString &OnlineHelpPage() const { return web_.OnlineHelpPage; }
     const QString &CodecsPage() const { return web_.CodecsPage; }
     const QString &ErrorReportUrl() const { return web_.ErrorReportUrl; }
+    // The page of other product 1..7; empty when it has none.
+    QString ProductPage(int number) const;
 
     // The settings file; every call opens it afresh.
     IniFile Config() const { return IniFile(configFile_); }
@@ -41,11 +45,30 @@ public:
     bool IsLogEnabled() const;
     int ReadSkinIndex() const;
     void SaveSkinIndex(int index) const;
+    // The skin file of an index ("skins/" beside the executable); an index
+    // outside 1..18 gives "Silver.ssk".
+    QString SkinPath(int index) const;
+    // Loads the skin of the index into the engine (see TsuiSkinEngine for a
+    // missing or unreadable file).
+    void ApplySkin(TsuiSkinEngine &engine, int index) const;
     QString ReadProductName() const;
 
     // Asks the desktop to open a file, folder or web address; the result is
     // not looked at.
     void OpenInShell(const QString &target) const;
+
+    // The Help menu and the welcome dialog's links.
+    void OpenHelpFile() const { OpenInShell(HelpFile()); }
+    void OpenHomePage() const { OpenInShell(HomePage()); }
+    void OpenSupportMail() const { OpenInShell(SupportMail()); }
+    void OpenFeedbackPage() const { OpenInShell(FeedbackPage()); }
+    void OpenOnlineHelp() const { OpenInShell(OnlineHelpPage()); }
+    void OpenProductPage(int number) const;
+
+    // Starts "update.EXE" beside the executable when it is there, with no
+    // shell in between, and ends the program whether it started or not. The
+    // caller has run the main window's close steps before.
+    void RunUpdater() const;
 
     bool ExtractAppendedFile(const QString &source, const QString &target) const;
 

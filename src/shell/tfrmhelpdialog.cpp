@@ -1,6 +1,8 @@
 #include "tfrmhelpdialog.h"
 
 #include "dialogframe.h"
+#include "errorhandler.h"
+#include "tfrmcommon.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -25,6 +27,29 @@ TfrmHelpDialog::TfrmHelpDialog(TfrmCommon &common, QWidget *parent)
                                          QStringLiteral("&NO"));
     CheckBoxDontDisplay = PlaceControl<QCheckBox>(this, "CheckBoxDontDisplay", {0, 184, 361, 17},
                                                   QStringLiteral("Don't show this dialog again"));
+
+    connect(ButtonYes, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonYesClick(); }); });
+    connect(ButtonNo, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonNoClick(); }); });
+    connect(CheckBoxDontDisplay, &QCheckBox::clicked, this,
+            [this] { Guarded([this] { CheckBoxDontDisplayClick(); }); });
+    // The close box and Escape hide the dialog like No (QDialog's own reject).
+}
+
+void TfrmHelpDialog::ButtonYesClick()
+{
+    common_.OpenOnlineHelp();
+    hide();
+}
+
+void TfrmHelpDialog::ButtonNoClick()
+{
+    hide();
+}
+
+void TfrmHelpDialog::CheckBoxDontDisplayClick()
+{
+    common_.Config().WriteInteger(u"setting", u"displayHelpDialog",
+                                  CheckBoxDontDisplay->isChecked() ? 0 : 1);
 }
 
 LanguageBindings TfrmHelpDialog::languageBindings()

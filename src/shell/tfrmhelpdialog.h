@@ -25,6 +25,12 @@ public:
     QPushButton *ButtonNo = nullptr;
     QCheckBox *CheckBoxDontDisplay = nullptr;
 
+    void ButtonYesClick();
+    void ButtonNoClick();
+    // Writes [setting] displayHelpDialog at every click: 0 when ticked, 1
+    // when cleared. The dialog stays open.
+    void CheckBoxDontDisplayClick();
+
 private:
     TfrmCommon &common_;
 };

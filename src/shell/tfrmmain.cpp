@@ -9,6 +9,7 @@
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 #include "tfrmcommon.h"
+#include "suiskinengine.h"
 #include "tfrmhelpdialog.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     createControls();
     createActions();
     createMenus();
+    connectSkinAndHelpMenus();
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 
     jobList_ = new JobListModel(this);
@@ -58,6 +60,7 @@ void TfrmMain::FormCreate()
     dropTarget_ = new FileDropTarget(this, [this](const QStringList &paths) {
         Guarded([&] { WMDropFiles(paths); });
     });
+    ActionLoadProfileExecute();
 }
 
 void TfrmMain::CreateDialogs()
@@ -93,6 +96,10 @@ void TfrmMain::FormShow()
 {
     if (!firstPaintDone_) {
         LoadLanguage(common_.LanguageFile());
+        showProfileStatus();
+        // A skin that cannot be read costs only the look, not the rest of
+        // the start (output folder, engine check).
+        Guarded([this] { applySkin(common_.ReadSkinIndex()); });
         editOutputFolder->setText(ReadOutputFolder());
     }
     const QString engine = common_.AppFile(QStringLiteral("libm9s.exe"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/tvideoprofile.h"
 #include "language.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ class QPushButton;
 class QTreeView;
 
 class TfrmCommon;
+class TsuiSkinEngine;
 class TfrmHelpDialog;
 class FileDropTarget;
 class FolderScanner;
@@ -167,6 +169,39 @@ public:
     void ActionExitExecute();
     void editOutputFolderChange();
 
+    // --- skins, help and web links (tfrmmain_skins.cpp) ---
+    TsuiSkinEngine *suiSkinEngine = nullptr;
+    // The Skin menu's entries share one handler; the skin is applied later,
+    // once the menu has closed, and the index is stored at once.
+    void N_SkinClick(int index);
+    void N_Skin1Click() { N_SkinClick(1); }
+    void N_Skin2Click() { N_SkinClick(2); }
+    void N_Skin3Click() { N_SkinClick(3); }
+    void N_Skin4Click() { N_SkinClick(4); }
+    void N_Skin5Click() { N_SkinClick(5); }
+    void N_Skin6Click() { N_SkinClick(6); }
+    void N_Skin7Click() { N_SkinClick(7); }
+    void N_Skin8Click() { N_SkinClick(8); }
+    void N_Skin9Click() { N_SkinClick(9); }
+    void N_Skin10Click() { N_SkinClick(10); }
+    void N_Skin11Click() { N_SkinClick(11); }
+    void N_Skin12Click() { N_SkinClick(12); }
+    void N_Skin13Click() { N_SkinClick(13); }
+    void N_Skin14Click() { N_SkinClick(14); }
+    void N_Skin15Click() { N_SkinClick(15); }
+    void N_Skin16Click() { N_SkinClick(16); }
+    void N_Skin17Click() { N_SkinClick(17); }
+    void N_Skin18Click() { N_SkinClick(18); }
+    // Queues WMApplySkin with the index behind the events already pending.
+    void PostApplySkin(int index);
+    void WMApplySkin(int index);
+    void N_LocalHelpClick();
+    void N_HomePageClick();
+    void N_SupportClick();
+    void N_FeedBackClick();
+    void N_UpdateClick();
+    void N_ProductClick(int number);
+
     // --- job list, adding a folder, edit panel, output folder (src/jobs) ---
     JobListModel *jobList() const { return jobList_; }
     JobListView *jobListView() const { return jobListView_; }
@@ -186,6 +221,21 @@ public:
     void ButtonEditItemCancelClick();
     void ActionSetDirectoryExecute();
 
+    // --- settings panel and profile selection (src/jobs) ---
+    // The profile in use; the run reads its video flag.
+    TVideoProfile VideoProfile;
+    void ActionLoadProfileExecute();
+    void ActionChangeProfileExecute();
+    void ComboBoxFormatSelectChange();
+    void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
+                        bool enabled);
+    const QString &OutputFormatName() const { return outputFormatName_; }
+    void SetOutputFormatName(const QString &name) { outputFormatName_ = name; }
+    const QString &OutputExtension() const { return outputExtension_; }
+    void SetOutputExtension(const QString &extension) { outputExtension_ = extension; }
+    // False when no profile could be listed: nothing can be converted then.
+    bool HasProfiles() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -195,8 +245,11 @@ private:
     void createControls();
     void createActions();
     void createMenus();
+    void connectSkinAndHelpMenus();
+    void applySkin(int index);
     void connectJobs();
     void connectJobDialogs();
+    void showProfileStatus();
 
     TfrmCommon &common_;
     KeptTexts texts_;
@@ -208,4 +261,6 @@ private:
     JobEditPanel *editPanel_ = nullptr;
     FolderScanner *folderScanner_ = nullptr;
     FileDropTarget *dropTarget_ = nullptr;
+    QString outputFormatName_;
+    QString outputExtension_;
 };

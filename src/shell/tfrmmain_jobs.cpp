@@ -9,11 +9,16 @@
 #include "jobs/jobfiledialog.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
+#include "jobs/settingbox.h"
+#include "jobs/settingspanel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 #include "messagebox.h"
+#include "tfrmcommon.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -44,6 +49,9 @@ void TfrmMain::connectJobs()
     connect(ButtonEditItemCancel, &QPushButton::clicked, this,
             [this] { Guarded([this] { ButtonEditItemCancelClick(); }); });
     connect(folderScanner_, &FolderScanner::filesFound, jobList_, &JobListModel::AddJobFiles);
+    // Only the user's picks reload a profile; filling the list does not.
+    connect(ComboBoxFormatSelect, &QComboBox::activated, this,
+            [this] { Guarded([this] { ComboBoxFormatSelectChange(); }); });
 }
 
 void TfrmMain::connectJobDialogs()
@@ -137,4 +145,69 @@ void TfrmMain::ActionSetDirectoryExecute()
         FrmDirectory->SelectFolder(editOutputFolder->text());
     CentreOn(FrmDirectory, this);
     FrmDirectory->open();
+}
+
+void TfrmMain::ActionLoadProfileExecute()
+{
+    const QByteArray passphrase = ReadProfilePassphrase(common_.Config());
+    for (const QString &path : ListProfileFiles(common_.AppFile(QStringLiteral("profile")))) {
+        // A profile that cannot be read is reported and left out; the others
+        // are still offered.
+        Guarded([&] {
+            VideoProfile.LoadFromFile(path, passphrase);
+            ComboBoxFormatSelect->addItem(
+                ProfileItemText(VideoProfile.ProfileName(), VideoProfile.Extension()), path);
+        });
+    }
+    if (!HasProfiles()) {
+        // Without a profile there is no format to convert to.
+        ActionConvertNow->setEnabled(false);
+        showProfileStatus();
+        return;
+    }
+    ComboBoxFormatSelect->setCurrentIndex(0);
+    ActionChangeProfileExecute();
+}
+
+void TfrmMain::ActionChangeProfileExecute()
+{
+    const QString path = ComboBoxFormatSelect->currentData().toString();
+    if (path.isEmpty())
+        return;
+    VideoProfile.LoadFromFile(path, ReadProfilePassphrase(common_.Config()));
+    const TVideoProfile &p = VideoProfile;
+    const std::pair<QComboBox *, const ProfileOption &> boxes[] = {
+        {ComboBoxVideoCodec, p.VideoCodecs()},     {comboBoxVideoBitrate, p.VideoBitrates()},
+        {comboBoxFrameRate, p.FrameRates()},       {comboBoxVideoSize, p.FrameSizes()},
+        {ComboBoxAudioCodec, p.AudioCodecs()},     {comboBoxAudioBitrate, p.AudioBitrates()},
+        {comboBoxSampleRate, p.SampleRates()},     {comboBoxChannel, p.ChannelCounts()},
+    };
+    for (const auto &[box, option] : boxes)
+        FillSettingBox(box, option.Default, option.Choices, option.Enabled);
+    SetOutputFormatName(p.FormatName());
+    SetOutputExtension(p.Extension());
+}
+
+void TfrmMain::ComboBoxFormatSelectChange()
+{
+    ActionChangeProfileExecute();
+}
+
+void TfrmMain::FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
+                              bool enabled)
+{
+    ::FillSettingBox(box, defaultValue, choices, enabled);
+}
+
+bool TfrmMain::HasProfiles() const
+{
+    return ComboBoxFormatSelect->count() > 0;
+}
+
+void TfrmMain::showProfileStatus()
+{
+    if (HasProfiles())
+        return;
+    labelCurrentInfo->setText(texts_.msgNoProfile);
+    labelCurrentInfo->setToolTip(texts_.msgNoProfile);
 }

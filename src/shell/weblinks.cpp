@@ -13,6 +13,7 @@ WebLinks DefaultWebLinks(bool chinese)
             QStringLiteral("https://cn.taviro.example/help/taviro.html"),
             QStringLiteral("https://cn.taviro.example/codecs.php"),
             QStringLiteral("https://cn.taviro.example/bug_report_submit.php"),
+            {},
         };
     }
     return WebLinks{
@@ -22,6 +23,7 @@ WebLinks DefaultWebLinks(bool chinese)
         QStringLiteral("https://taviro.example/help/taviro.html"),
         QStringLiteral("https://taviro.example/codecs.php"),
         QStringLiteral("https://taviro.example/bug_report_submit.php"),
+        {},
     };
 }
 
@@ -38,5 +40,8 @@ WebLinks ReadWebLinks(const IniFile &config, bool chinese)
     override("OnlineHelpPage", links.OnlineHelpPage);
     override("CodecsPage", links.CodecsPage);
     override("ErrorReportUrl", links.ErrorReportUrl);
+    for (int i = 0; i < int(links.ProductPages.size()); ++i)
+        links.ProductPages[i] = doc.readString(u"web", QStringLiteral("Product%1Page").arg(i + 1),
+                                               links.ProductPages[i]);
     return links;
 }

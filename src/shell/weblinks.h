@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 class IniFile;
 
 // The maker's web endpoints of one interface language. The addresses are the
@@ -14,6 +16,9 @@ struct WebLinks {
     QString OnlineHelpPage;
     QString CodecsPage;
     QString ErrorReportUrl;
+    // The pages of the maker's other products, listed in the Tools menu
+    // (keys Product1Page .. Product7Page); an empty address hides its entry.
+    std::array<QString, 7> ProductPages;
 };
 
 WebLinks DefaultWebLinks(bool chinese);

@@ -1,0 +1,20 @@
+# Runs a generator into a scratch folder and compares what it wrote with the
+# files it is meant to have produced:
+#   cmake -DCOMMAND="prog;args" -DOUT=<scratch> -DEXPECTED=<folder> -DFILES="a;b" -P reproducible.cmake
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+execute_process(COMMAND ${COMMAND} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "generator failed: ${result}")
+endif()
+foreach(name IN LISTS FILES)
+  if(NOT EXISTS "${OUT}/${name}" OR NOT EXISTS "${EXPECTED}/${name}")
+    message(FATAL_ERROR "${name} is missing")
+  endif()
+  file(SHA256 "${OUT}/${name}" made)
+  file(SHA256 "${EXPECTED}/${name}" kept)
+  if(NOT made STREQUAL kept)
+    message(FATAL_ERROR "${name} differs from ${EXPECTED}/${name}")
+  endif()
+endforeach()
+message(STATUS "all ${FILES} reproduced")

@@ -1,0 +1,412 @@
+// Renders every window of Taviro in every skin and both interface languages
+// into PNG files, with one sheet per skin and one contact sheet per language,
+// so that all the looks can be compared at a glance:
+//
+//   taviro_screenshots [--skins 1,7,18] [--languages en,gb] <app folder> <output folder>
+//
+// It runs offscreen (QT_QPA_PLATFORM=offscreen) on a private copy of the app
+// folder; the app folder itself is not changed.
+#include "jobs/joblistmodel.h"
+#include "shell/apptitle.h"
+#include "shell/errorhandler.h"
+#include "shell/formattext.h"
+#include "shell/messagebox.h"
+#include "shell/skintable.h"
+#include "shell/tfrmcommon.h"
+#include "shell/tfrmhelpdialog.h"
+#include "shell/tfrmmain.h"
+#include "shell/tfrmsplash.h"
+#include "conversion/tfrmoverwrite.h"
+#include "conversion/tfrmunsupportformat.h"
+#include "jobs/tfrmbatchadd.h"
+#include "jobs/tfrmdirectory.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolTip>
+#include <QTreeView>
+#include <cstdio>
+
+namespace {
+
+// Sample rows, so the list shows its rows, header and scroll bar.
+class SampleJobs : public JobListModel
+{
+public:
+    using JobListModel::JobListModel;
+    void fill()
+    {
+        beginResetModel();
+        const char *names[] = {"holiday-2023.mp4", "interview.mov", "concert.mkv", "lecture 3.avi",
+                               "podcast-episode-12.mp3", "trailer.flv", "wedding.vob",
+                               "drone-footage.mts", "song.wma", "clip.3gp"};
+        int i = 0;
+        for (const char *name : names) {
+            rows_.append({QStringLiteral("/home/user/Videos/") + QString::fromLatin1(name),
+                          i == 1 ? QStringLiteral("00:01:30") : QStringLiteral("00:00:00"),
+                          i == 1 ? QStringLiteral("00:05:00") : QString()});
+            ++i;
+        }
+        endResetModel();
+    }
+};
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QDir(from).relativeFilePath(file).prepend(QLatin1Char('/'));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+struct Shot {
+    QString name;
+    QImage image;
+};
+
+QImage grabWindow(QWidget *w)
+{
+    settle();
+    return w->grab().toImage();
+}
+
+// A window cut to its mask is shown on a checkerboard where it is see-through.
+QImage withMask(const QImage &image, const QRegion &mask)
+{
+    QImage out(image.size(), QImage::Format_RGB32);
+    QPainter p(&out);
+    for (int y = 0; y < out.height(); y += 10)
+        for (int x = 0; x < out.width(); x += 10)
+            p.fillRect(x, y, 10, 10, ((x + y) / 10) % 2 ? QColor(220, 220, 220) : Qt::white);
+    p.setClipRegion(mask);
+    p.drawImage(0, 0, image);
+    return out;
+}
+
+QImage grabMenu(QMenu *menu, QAction *highlighted = nullptr)
+{
+    menu->popup(QPoint(0, 0));
+    if (highlighted)
+        menu->setActiveAction(highlighted);
+    QImage image = grabWindow(menu);
+    menu->hide();
+    return image;
+}
+
+QImage grabComboPopup(QComboBox *box)
+{
+    box->showPopup();
+    settle();
+    QWidget *popup = box->view()->window();
+    QImage image = grabWindow(popup);
+    box->hidePopup();
+    return image;
+}
+
+QImage grabToolTip(QWidget *over, const QString &text)
+{
+    QToolTip::showText(over->mapToGlobal(QPoint(4, 4)), text, over);
+    settle();
+    QImage image;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            image = grabWindow(w);
+    }
+    QToolTip::hideText();
+    return image;
+}
+
+QImage grabDialog(QWidget *dialog)
+{
+    dialog->show();
+    QImage image = grabWindow(dialog);
+    dialog->hide();
+    return image;
+}
+
+// Lays the shots out in rows no wider than maxWidth, each under its name.
+QImage sheet(const QString &title, const QList<Shot> &shots, int maxWidth, qreal scale = 1.0)
+{
+    const int gap = 14, caption = 18, head = 30;
+    struct Placed {
+        QPoint at;
+        const Shot *shot;
+        QSize size;
+    };
+    QList<Placed> placed;
+    int x = gap, y = head + gap, rowHeight = 0, width = 0;
+    for (const Shot &shot : shots) {
+        const QSize size = (QSizeF(shot.image.size()) * scale).toSize();
+        if (x > gap && x + size.width() > maxWidth) {
+            x = gap;
+            y += rowHeight + caption + gap;
+            rowHeight = 0;
+        }
+        placed.append({QPoint(x, y), &shot, size});
+        x += size.width() + gap;
+        width = qMax(width, x);
+        rowHeight = qMax(rowHeight, size.height());
+    }
+    QImage out(qMax(width, 400), y + rowHeight + caption + gap, QImage::Format_RGB32);
+    out.fill(QColor(0x5b, 0x60, 0x68));
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QFont font = QApplication::font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(gap, 4, out.width() - 2 * gap, head), Qt::AlignVCenter, title);
+    font.setPixelSize(12);
+    font.setBold(false);
+    p.setFont(font);
+    for (const Placed &item : placed) {
+        p.drawImage(QRect(item.at, item.size), item.shot->image);
+        p.drawText(QRect(item.at.x(), item.at.y() + item.size.height() + 2, item.size.width(), caption),
+                   Qt::AlignLeft | Qt::AlignTop, item.shot->name);
+    }
+    return out;
+}
+
+bool save(const QImage &image, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (image.save(path, "PNG"))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// Puts sample values into the controls that have none yet, so every kind of
+// control shows text.
+void fillSamples(TfrmMain &m)
+{
+    const auto fill = [](QComboBox *box, const QStringList &items) {
+        if (box->count() <= 1 && box->currentText().isEmpty()) {
+            box->clear();
+            box->addItems(items);
+        }
+    };
+    fill(m.ComboBoxFormatSelect, {"AVI(*.avi)", "MP4(*.mp4)", "MKV(*.mkv)", "MP3(*.mp3)",
+                                  "WMV(*.wmv)", "FLV(*.flv)", "3GP(*.3gp)", "MOV(*.mov)"});
+    fill(m.ComboBoxVideoCodec, {"xvid", "mpeg4", "auto"});
+    fill(m.comboBoxVideoBitrate, {"1200", "800", "auto"});
+    fill(m.comboBoxFrameRate, {"25", "29.97", "auto"});
+    fill(m.comboBoxVideoSize, {"640x480", "320x240", "auto"});
+    fill(m.ComboBoxAudioCodec, {"mp3", "aac", "auto"});
+    fill(m.comboBoxAudioBitrate, {"128", "192", "auto"});
+    fill(m.comboBoxSampleRate, {"44100", "48000", "auto"});
+    fill(m.comboBoxChannel, {"2", "1", "auto"});
+    m.progressBarCurrent->setValue(42);
+    m.listViewFiles->setCurrentIndex(m.listViewFiles->model()->index(2, 0));
+    m.frmUnSupportFormat->LabelUnSupportFormat->setText(
+        FormatText(m.frmUnSupportFormat->messageTemplate, QStringLiteral(".rmvb,.ape")));
+    m.frmUnSupportFormat->RichEditErrorMsg->setPlainText(
+        QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
+    m.frmUnSupportFormat->EditUserName->setText(QStringLiteral("Li Wei"));
+    m.frmOverWrite->checkBoxNotice->setChecked(true);
+    m.frmUnSupportFormat->EditUserEmail->setText(QStringLiteral("li.wei@example.com"));
+}
+
+void showFolders(QTreeView *tree)
+{
+    if (tree->model())
+        return;
+    auto *model = new QFileSystemModel(tree);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    model->setRootPath(QDir::rootPath());
+    tree->setModel(model);
+    for (int c = 1; c < model->columnCount(); ++c)
+        tree->hideColumn(c);
+    tree->setHeaderHidden(true);
+    tree->expand(model->index(QDir::rootPath()));
+}
+
+int run(const QString &appFolder, const QString &outFolder, const QList<int> &skins,
+        const QStringList &languages)
+{
+    QMap<QString, QList<Shot>> contact;
+    for (const QString &language : languages) {
+        QTemporaryDir temp;
+        for (const char *folder : {"language", "skins", "profile"})
+            copyTree(appFolder + QLatin1Char('/') + QLatin1String(folder),
+                     temp.filePath(QLatin1String(folder)));
+        for (const char *file : {"splash-en.bmp", "splash-gb.bmp"})
+            QFile::copy(appFolder + QLatin1Char('/') + QLatin1String(file),
+                        temp.filePath(QLatin1String(file)));
+        QFile config(temp.filePath(QStringLiteral("config.ini")));
+        if (!config.open(QIODevice::WriteOnly))
+            return 1;
+        config.write(QStringLiteral("[common]\nlanguage=%1\n[setting]\ndisplayHelpDialog=0\n"
+                                    "outputFolder=/home/user/Videos/Converted\n[skin]\nskin=%2\n")
+                         .arg(language == QLatin1String("gb") ? 1 : 2)
+                         .arg(skins.first())
+                         .toUtf8());
+        config.close();
+
+        TfrmCommon common(temp.path());
+        TfrmMain m(common);
+        auto *jobs = new SampleJobs(&m);
+        jobs->fill();
+        m.listViewFiles->setModel(jobs);
+        m.listViewFiles->setColumnWidth(0, 298);
+        m.listViewFiles->setColumnWidth(1, 70);
+        m.listViewFiles->setColumnWidth(2, 90);
+        m.CreateDialogs();
+        m.show();
+        settle();
+        fillSamples(m);
+        showFolders(m.FrmBatchAdd->ShellTreeView);
+        showFolders(m.FrmDirectory->ShellTreeView1);
+
+        TfrmSplash splash(common);
+        Guarded([&] { splash.LoadPicture(common.SplashFile()); });
+
+        for (int skin : skins) {
+            m.WMApplySkin(skin);
+            settle();
+            const QString skinName = SkinFileName(skin).chopped(4);
+            const QString folder = QStringLiteral("%1/%2/%3-%4")
+                                       .arg(outFolder, language)
+                                       .arg(skin, 2, 10, QLatin1Char('0'))
+                                       .arg(skinName);
+            QList<Shot> shots;
+            const QImage main = grabWindow(&m);
+            shots.append({QStringLiteral("main window"), main});
+
+            // The same window during a run: editing controls disabled, the
+            // edit panel open over the list.
+            const QList<QWidget *> editing = {m.listViewFiles, m.groupBoxButtons, m.GroupBoxFormat,
+                                              m.groupBoxSettings, m.groupBoxOutput};
+            for (QWidget *w : editing)
+                w->setEnabled(false);
+            m.GroupBoxEditItem->move(m.GroupBoxEditItem->x(), 40);
+            m.LabelEditItemFileName->setText(jobs->row(1).path);
+            m.MaskEditFileStartTime->setText(jobs->row(1).start);
+            m.MaskEditItemFileDuration->setText(jobs->row(1).duration);
+            m.GroupBoxEditItem->show();
+            shots.append({QStringLiteral("main window, running, edit panel"), grabWindow(&m)});
+            m.GroupBoxEditItem->hide();
+            for (QWidget *w : editing)
+                w->setEnabled(true);
+
+            shots.append({QStringLiteral("File menu"), grabMenu(m.N_1, m.ActionFileAdd)});
+            shots.append({QStringLiteral("Skin menu"), grabMenu(m.N_Skin, m.N_SkinItems.at(skin - 1))});
+            shots.append({QStringLiteral("Help menu"), grabMenu(m.N_Help)});
+            shots.append({QStringLiteral("format list"), grabComboPopup(m.ComboBoxFormatSelect)});
+            shots.append({QStringLiteral("tooltip"),
+                          grabToolTip(m.labelCurrentInfo, m.labelCurrentInfo->text() + QStringLiteral(" — ") + AppTitle())});
+            shots.append({QStringLiteral("welcome"), grabDialog(m.frmHelpDialog)});
+            shots.append({QStringLiteral("file exists"), grabDialog(m.frmOverWrite)});
+            shots.append({QStringLiteral("failed input"), grabDialog(m.frmUnSupportFormat)});
+            shots.append({QStringLiteral("add folder"), grabDialog(m.FrmBatchAdd)});
+            shots.append({QStringLiteral("output folder"), grabDialog(m.FrmDirectory)});
+            {
+                QMessageBox box(QMessageBox::NoIcon, AppTitle(), m.texts().msgClearAll,
+                                QMessageBox::Ok | QMessageBox::Cancel, &m);
+                shots.append({QStringLiteral("message box"), grabDialog(&box)});
+            }
+            {
+                QMessageBox box(QMessageBox::Critical, AppTitle(),
+                                QStringLiteral("Unable to write to %1").arg(common.ConfigFile()),
+                                QMessageBox::Ok, &m);
+                shots.append({QStringLiteral("error message"), grabDialog(&box)});
+            }
+            shots.append({QStringLiteral("splash"), withMask(grabWindow(&splash), splash.mask())});
+
+            bool ok = true;
+            for (const Shot &shot : shots)
+                ok = save(shot.image,
+                          folder + QLatin1Char('/') + QString(shot.name).replace(QRegularExpression("[ ,]+"), "-")
+                              + QStringLiteral(".png"))
+                     && ok;
+            const QString title = QStringLiteral("%1  %2  (%3)")
+                                      .arg(skin)
+                                      .arg(m.N_SkinItems.at(skin - 1)->text().remove(QLatin1Char('&')),
+                                           language == QLatin1String("gb") ? "Chinese" : "English");
+            ok = save(sheet(title, shots, 1500), folder + QStringLiteral(".png")) && ok;
+            if (!ok)
+                return 1;
+            contact[language].append({title, main});
+            std::printf("%s\n", qPrintable(folder));
+            std::fflush(stdout);
+        }
+        m.close();
+    }
+    for (auto it = contact.cbegin(); it != contact.cend(); ++it) {
+        const QString title = QStringLiteral("Taviro skins, %1")
+                                  .arg(it.key() == QLatin1String("gb") ? "Chinese" : "English");
+        if (!save(sheet(title, it.value(), 1700, 0.6),
+                  QStringLiteral("%1/contact-%2.png").arg(outFolder, it.key())))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TaviroApplication app(argc, argv);
+    QFont font = QApplication::font(); // as the program itself sets it
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    SetErrorSink([](const QString &text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
+    SetMessageBoxResponder([](const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+
+    QStringList args = QApplication::arguments().mid(1);
+    QList<int> skins;
+    QStringList languages = {QStringLiteral("en"), QStringLiteral("gb")};
+    for (int i = 0; i + 1 < args.size();) {
+        if (args.at(i) == QLatin1String("--skins")) {
+            for (const QString &n : args.at(i + 1).split(QLatin1Char(',')))
+                skins.append(n.toInt());
+            args.remove(i, 2);
+        } else if (args.at(i) == QLatin1String("--languages")) {
+            languages = args.at(i + 1).split(QLatin1Char(','));
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    if (skins.isEmpty())
+        for (int i = 1; i <= kSkinCount; ++i)
+            skins.append(i);
+    if (args.size() != 2) {
+        std::fprintf(stderr,
+                     "usage: taviro_screenshots [--skins 1,7] [--languages en,gb] <app folder> <output folder>\n");
+        return 2;
+    }
+    return run(QFileInfo(args.at(0)).absoluteFilePath(), QFileInfo(args.at(1)).absoluteFilePath(),
+               skins, languages);
+}
