@@ -1,6 +1,7 @@
 // Adding a folder of many files through the "Add Files" scan: how long until
 // every job is listed, and how long the window ever goes without a repaint.
-// Usage: bench_folderscan [file counts...]   (default 10000 50000)
+// Usage: bench_folderscan [--flat] [file counts...]   (default 10000 50000)
+// --flat puts every file into one folder instead of 100 sub-folders.
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
 #include "shell/tfrmcommon.h"
@@ -19,11 +20,11 @@
 
 namespace {
 
-// count supported files in 100 sub-folders of 10 groups, plus one unsupported
+// count supported files in 100 sub-folders of 10 groups (or one folder), plus one unsupported
 // file per folder.
-void MakeTree(const QString &root, int count)
+void MakeTree(const QString &root, int count, bool flat)
 {
-    const int folders = 100;
+    const int folders = flat ? 1 : 100;
     for (int f = 0; f < folders; ++f) {
         const QString folder = QStringLiteral("%1/group %2/folder-%3")
                                    .arg(root).arg(f % 10).arg(f, 3, 10, QLatin1Char('0'));
@@ -65,15 +66,21 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts << QString::fromLocal8Bit(argv[i]).toInt();
+    bool flat = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QStringLiteral("--flat"))
+            flat = true;
+        else
+            counts << arg.toInt();
+    }
     if (counts.isEmpty())
         counts = {10000, 50000};
 
     for (const int count : counts) {
         QTemporaryDir appDir, tree;
         QFile(appDir.filePath(QStringLiteral("config.ini"))).open(QIODevice::WriteOnly);
-        MakeTree(tree.path(), count);
+        MakeTree(tree.path(), count, flat);
 
         TfrmCommon common(appDir.path());
         TfrmMain window(common);

@@ -36,13 +36,6 @@ bool MatchFrom(const QString &name, qsizetype n, const QString &pattern, qsizety
     return p == pattern.size();
 }
 
-// Names in a stable order: without regard to case, then by case.
-bool NameBefore(const QString &a, const QString &b)
-{
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
-}
-
 bool IsPlainFolder(const QFileInfo &info)
 {
     return info.isDir() && !info.isSymLink() && !info.isJunction() && !info.isHidden();
@@ -82,13 +75,18 @@ bool FolderScan::Step(const QDeadlineTimer &deadline, QStringList &found)
                 const QFileInfo info = level.lister->fileInfo();
                 const QString name = info.fileName();
                 if (MatchesPattern(name, pattern_))
-                    level.entries.append({name, includeSubFolders_ && IsPlainFolder(info)});
+                    level.entries.append({name, name.toCaseFolded(),
+                                          includeSubFolders_ && IsPlainFolder(info)});
                 if (deadline.hasExpired())
                     return true;
             }
             level.lister.reset();
+            // Names in a stable order: without regard to case, then by case.
             std::sort(level.entries.begin(), level.entries.end(),
-                      [](const Entry &a, const Entry &b) { return NameBefore(a.name, b.name); });
+                      [](const Entry &a, const Entry &b) {
+                          const int folded = a.sortKey.compare(b.sortKey);
+                          return folded != 0 ? folded < 0 : a.name < b.name;
+                      });
         }
         if (level.next >= level.entries.size()) {
             levels_.pop_back();

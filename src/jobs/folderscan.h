@@ -41,6 +41,7 @@ public:
 private:
     struct Entry {
         QString name;
+        QString sortKey; // the name without case, worked out once
         bool descend = false;
     };
     struct Level {
