@@ -7,7 +7,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 // A small tree with the awkward cases of real folders: names with blanks,
 // newlines, leading dashes and non-ASCII letters, a folder named like a
@@ -176,8 +178,10 @@ void TestFolderScan::vanishingAndUnreadableFolders()
     while (scan.Step(QDeadlineTimer(0), found)) {
     }
     QStringList expected = {"a/1.avi", "c/3.avi", "d/4.avi"};
+#ifdef Q_OS_UNIX
     if (geteuid() != 0) // the superuser reads every folder
         expected.removeAt(1);
+#endif
     QFile::setPermissions(dir.path() + "/c", QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                  | QFileDevice::ExeOwner);
     QStringList rel;
