@@ -29,7 +29,9 @@ void JobEditPanel::Open(int row, int top)
     const JobRow &job = model_->row(row);
     row_ = model_->index(row, 0);
     fileName_->setText(job.path);
-    fileName_->setToolTip(job.path);
+    // A name may hold "<" or "&": shown as it is, never read as markup.
+    fileName_->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
+                              .arg(job.path.toHtmlEscaped()));
     openedStart_ = TimeTextToMaskText(job.start);
     openedDuration_ = TimeTextToMaskText(
         job.duration.isEmpty() ? QString::fromLatin1(JobListModel::kNewJobStart) : job.duration);

@@ -31,7 +31,8 @@ void TfrmMain::connectJobs()
     folderScanner_ = new FolderScanner(this);
 
     const auto handle = [this](QAction *action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded([&] { (this->*handler)(); }); });
     };
     handle(ActionFileAdd, &TfrmMain::ActionFileAddExecute);
     handle(ActionFileBatchAdd, &TfrmMain::ActionFileBatchAddExecute);
