@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -12,14 +13,20 @@ struct JobRow {
     QString start;
     QString duration;
 };
+// Rows move in memory as plain bytes when the list grows.
+Q_DECLARE_TYPEINFO(JobRow, Q_RELOCATABLE_TYPE);
 
 // The job list behind listViewFiles: three columns (source file, start time,
-// duration), read-only in place.
+// duration), read-only in place. No two rows hold the same path (exact,
+// case-sensitive); a hash set keeps that test constant-time, so adding n files
+// costs n, not n².
 class JobListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
+
+    static constexpr const char *kNewJobStart = "00:00:00";
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -30,8 +37,25 @@ public:
 
     const JobRow &row(int index) const { return rows_.at(index); }
     const QVector<JobRow> &rows() const { return rows_; }
+    int count() const { return static_cast<int>(rows_.size()); }
+
+    bool IsJobListed(const QString &path) const { return listed_.contains(path); }
+    // Appends a job for a supported path not yet listed; the path is kept as
+    // given. Returns whether a row was added.
+    bool AddJobFile(const QString &path);
+    // The same for many paths in their order, inserted as one block so the
+    // view lays out once. Returns the number of rows added.
+    int AddJobFiles(const QStringList &paths);
+
+    void RemoveJob(int index);
+    void ClearJobs();
+    // Exchanges the jobs at two adjacent positions. The rows move as a block,
+    // so a selection or an open editor follows the job.
+    void SwapWithNext(int index);
+    void SetJobTimes(int index, const QString &start, const QString &duration);
 
 protected:
     QVector<JobRow> rows_;
+    QSet<QString> listed_;
     QString captions_[3];
 };

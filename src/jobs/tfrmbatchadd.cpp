@@ -1,8 +1,11 @@
 #include "tfrmbatchadd.h"
 
+#include "foldertree.h"
 #include "shell/dialogframe.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +32,49 @@ TFrmBatchAdd::TFrmBatchAdd(QWidget *parent) : QDialog(parent)
                                          QStringLiteral("&OK"));
     buttonCancel = PlaceControl<QPushButton>(this, "buttonCancel", {196, 378, 86, 27},
                                              QStringLiteral("&Cancel"));
+
+    // Not modal: the main window stays usable while the dialog is open.
+    setModal(false);
+    SetUpFolderTree(ShellTreeView);
+    // OK needs a folder to scan.
+    buttonOK->setEnabled(false);
+    connect(ShellTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { buttonOK->setEnabled(!SelectedFolder().isEmpty()); });
+    connect(buttonOK, &QPushButton::clicked, this, &TFrmBatchAdd::buttonOKClick);
+    connect(buttonCancel, &QPushButton::clicked, this, &TFrmBatchAdd::buttonCancelClick);
+}
+
+void TFrmBatchAdd::showEvent(QShowEvent *event)
+{
+    // The first time, start at the user's home folder rather than nowhere.
+    if (SelectedFolder().isEmpty())
+        SelectFolder(QDir::homePath());
+    QDialog::showEvent(event);
+}
+
+QString TFrmBatchAdd::SelectedFolder() const
+{
+    return ::SelectedFolder(ShellTreeView);
+}
+
+bool TFrmBatchAdd::SelectFolder(const QString &path)
+{
+    return ::SelectFolder(ShellTreeView, path);
+}
+
+void TFrmBatchAdd::buttonOKClick()
+{
+    const QString folder = SelectedFolder();
+    if (folder.isEmpty())
+        return;
+    hide();
+    emit AddFolderRequested(folder, checkBoxIsSubDirectorie->isChecked(),
+                            editExt->text().trimmed());
+}
+
+void TFrmBatchAdd::buttonCancelClick()
+{
+    hide();
 }
 
 LanguageBindings TFrmBatchAdd::languageBindings()

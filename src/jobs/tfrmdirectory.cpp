@@ -1,7 +1,9 @@
 #include "tfrmdirectory.h"
 
+#include "foldertree.h"
 #include "shell/dialogframe.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -17,6 +19,45 @@ TFrmDirectory::TFrmDirectory(QWidget *parent) : QDialog(parent)
                                          QStringLiteral("&OK"));
     ButtonCancel = PlaceControl<QPushButton>(this, "ButtonCancel", {186, 360, 86, 27},
                                              QStringLiteral("&Cancel"));
+
+    SetUpFolderTree(ShellTreeView1);
+    // OK needs a folder to give back.
+    ButtonOK->setEnabled(false);
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ButtonOK->setEnabled(!SelectedFolder().isEmpty()); });
+    connect(ButtonOK, &QPushButton::clicked, this, &TFrmDirectory::ButtonOKClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFrmDirectory::ButtonCancelClick);
+}
+
+QString TFrmDirectory::SelectedFolder() const
+{
+    return ::SelectedFolder(ShellTreeView1);
+}
+
+bool TFrmDirectory::SelectFolder(const QString &path)
+{
+    return ::SelectFolder(ShellTreeView1, path);
+}
+
+void TFrmDirectory::ButtonOKClick()
+{
+    const QString folder = SelectedFolder();
+    if (folder.isEmpty())
+        return;
+    ChosenFolder = folder;
+    accept();
+}
+
+void TFrmDirectory::ButtonCancelClick()
+{
+    reject();
+}
+
+void TFrmDirectory::done(int result)
+{
+    if (result != Accepted)
+        ChosenFolder.clear();
+    QDialog::done(result);
 }
 
 LanguageBindings TFrmDirectory::languageBindings()

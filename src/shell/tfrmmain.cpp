@@ -3,6 +3,8 @@
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "errorhandler.h"
+#include "jobs/filedrop.h"
+#include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
@@ -35,8 +37,8 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     connectSkinAndHelpMenus();
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 
-    auto *model = new JobListModel(this);
-    listViewFiles->setModel(model);
+    jobList_ = new JobListModel(this);
+    listViewFiles->setModel(jobList_);
     listViewFiles->setColumnWidth(0, 298);
     listViewFiles->setColumnWidth(1, 70);
     listViewFiles->setColumnWidth(2, 90);
@@ -44,6 +46,7 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     connect(ActionExit, &QAction::triggered, this, [this] { Guarded([this] { ActionExitExecute(); }); });
     connect(editOutputFolder, &QLineEdit::textChanged, this,
             [this] { Guarded([this] { editOutputFolderChange(); }); });
+    connectJobs();
 
     FormCreate();
 }
@@ -54,6 +57,10 @@ void TfrmMain::FormCreate()
 {
     // Files dropped from the desktop anywhere on the window reach the job list.
     setAcceptDrops(true);
+    dropTarget_ = new FileDropTarget(this, [this](const QStringList &paths) {
+        Guarded([&] { WMDropFiles(paths); });
+    });
+    ActionLoadProfileExecute();
 }
 
 void TfrmMain::CreateDialogs()
@@ -63,6 +70,7 @@ void TfrmMain::CreateDialogs()
     frmOverWrite = new TfrmOverWrite(this);
     FrmBatchAdd = new TFrmBatchAdd(this);
     FrmDirectory = new TFrmDirectory(this);
+    connectJobDialogs();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -88,6 +96,7 @@ void TfrmMain::FormShow()
 {
     if (!firstPaintDone_) {
         LoadLanguage(common_.LanguageFile());
+        showProfileStatus();
         // A skin that cannot be read costs only the look, not the rest of
         // the start (output folder, engine check).
         Guarded([this] { applySkin(common_.ReadSkinIndex()); });
@@ -113,6 +122,7 @@ void TfrmMain::FormClose()
     if (closed_)
         return;
     closed_ = true;
+    folderScanner_->Stop();
     // Nothing of a run survives the window: the engine's temporary script goes too.
     const QString script = QDir(QDir::tempPath()).filePath(QStringLiteral("v9o.avs"));
     if (QFile::exists(script))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/tvideoprofile.h"
 #include "language.h"
 
 #include <QMainWindow>
@@ -18,6 +19,11 @@ class QTreeView;
 class TfrmCommon;
 class TsuiSkinEngine;
 class TfrmHelpDialog;
+class FileDropTarget;
+class FolderScanner;
+class JobEditPanel;
+class JobListModel;
+class JobListView;
 class TfrmUnSupportFormat;
 class TfrmOverWrite;
 class TFrmBatchAdd;
@@ -53,6 +59,8 @@ public:
         QString msgClearAll;
         QString msgFolderView;
         QString msgFinishInfo;
+        QString msgInvalidTime; // an edit panel field left incomplete
+        QString msgNoProfile;   // the status line when no profile could be listed
     };
     const KeptTexts &texts() const { return texts_; }
 
@@ -194,6 +202,40 @@ public:
     void N_UpdateClick();
     void N_ProductClick(int number);
 
+    // --- job list, adding a folder, edit panel, output folder (src/jobs) ---
+    JobListModel *jobList() const { return jobList_; }
+    JobListView *jobListView() const { return jobListView_; }
+    FolderScanner *folderScanner() const { return folderScanner_; }
+    void AddJobFile(const QString &path);
+    bool IsJobListed(const QString &path) const;
+    void AddJobFolder(const QString &folder, bool includeSubFolders, const QString &extension);
+    void ActionFileAddExecute();
+    void ActionFileBatchAddExecute();
+    void ActionFileDeleteExecute();
+    void ActionFileClearAllExecute();
+    void ActionFileMoveUpExecute();
+    void ActionFileMoveDownExecute();
+    void WMDropFiles(const QStringList &paths);
+    void listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos);
+    void ButtonEditItemOKClick();
+    void ButtonEditItemCancelClick();
+    void ActionSetDirectoryExecute();
+
+    // --- settings panel and profile selection (src/jobs) ---
+    // The profile in use; the run reads its video flag.
+    TVideoProfile VideoProfile;
+    void ActionLoadProfileExecute();
+    void ActionChangeProfileExecute();
+    void ComboBoxFormatSelectChange();
+    void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
+                        bool enabled);
+    const QString &OutputFormatName() const { return outputFormatName_; }
+    void SetOutputFormatName(const QString &name) { outputFormatName_ = name; }
+    const QString &OutputExtension() const { return outputExtension_; }
+    void SetOutputExtension(const QString &extension) { outputExtension_ = extension; }
+    // False when no profile could be listed: nothing can be converted then.
+    bool HasProfiles() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -205,9 +247,20 @@ private:
     void createMenus();
     void connectSkinAndHelpMenus();
     void applySkin(int index);
+    void connectJobs();
+    void connectJobDialogs();
+    void showProfileStatus();
 
     TfrmCommon &common_;
     KeptTexts texts_;
     bool firstPaintDone_ = false;
     bool closed_ = false;
+
+    JobListModel *jobList_ = nullptr;
+    JobListView *jobListView_ = nullptr;
+    JobEditPanel *editPanel_ = nullptr;
+    FolderScanner *folderScanner_ = nullptr;
+    FileDropTarget *dropTarget_ = nullptr;
+    QString outputFormatName_;
+    QString outputExtension_;
 };

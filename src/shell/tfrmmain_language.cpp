@@ -108,6 +108,8 @@ LanguageBindings TfrmMain::languageBindings()
     keep("msgClearAll", &texts_.msgClearAll);
     keep("msgFolderView", &texts_.msgFolderView);
     keep("msgFinishInfo", &texts_.msgFinishInfo);
+    keep("msgInvalidTime", &texts_.msgInvalidTime);
+    keep("msgNoProfile", &texts_.msgNoProfile);
     caption("N_1", N_1);
     caption("N_Skin", N_Skin);
     caption("N_Tools", N_Tools);

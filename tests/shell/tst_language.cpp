@@ -74,7 +74,9 @@ void TestLanguage::loaderReadsSevenSectionsInOrder()
     }
     QCOMPARE(sections, (QStringList{"App", "frmMain", "frmDirectory", "frmBatchAdd", "frmOverWrite",
                                     "frmUnSupportFormat", "frmHelpDialog"}));
-    QCOMPARE(mainKeys, 79);
+    // The 79 texts of the main window and two of our own: an incomplete time
+    // in the edit panel and the status line without any profile.
+    QCOMPARE(mainKeys, 81);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

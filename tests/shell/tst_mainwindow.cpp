@@ -256,9 +256,11 @@ void TestMainWindow::errorsInHandlersAreShown()
     TempAppFolder app;
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    connect(s.main->ActionFileAdd, &QAction::triggered, this,
+    // An action of its own: the window's actions all open dialogs or ask.
+    QAction probe(s.main.get());
+    connect(&probe, &QAction::triggered, this,
             [] { Guarded([] { throw TaviroError("boom"); }); });
-    s.main->ActionFileAdd->trigger();
+    probe.trigger();
     QCOMPARE(errors_, QStringList{"boom"});
     // An exception that reaches the event dispatch is shown too.
     QTimer::singleShot(0, s.main.get(), [] { throw TaviroError("late"); });

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+class QDirIterator;
+
+// One scan of a folder for the "Add Files" dialog. The entries matching
+// "*." + extension are taken in name order; a plain sub-folder among them is
+// scanned in its place when sub-folders are included (depth first), every
+// other entry is a candidate for the job list. A symbolic link, junction or
+// hidden folder is never descended into, so a link loop cannot trap the scan.
+//
+// The scan works in slices: Step runs until its deadline and can be called
+// again, so a window thread can drive it without freezing.
+class FolderScan
+{
+public:
+    FolderScan(const QString &folder, bool includeSubFolders, const QString &extension);
+    ~FolderScan();
+    FolderScan(FolderScan &&) noexcept;
+    FolderScan &operator=(FolderScan &&) noexcept;
+
+    // Appends the candidate paths found, in order, to found. Returns false
+    // once the scan is complete.
+    bool Step(const QDeadlineTimer &deadline, QStringList &found);
+    bool AtEnd() const { return levels_.empty(); }
+
+    // Whole-name match of a file-system search pattern: "*" any run of
+    // characters, "?" one character, letters compared without case, and a
+    // trailing ".*" also matching a name without extension.
+    static bool MatchesPattern(const QString &name, const QString &pattern);
+    // The folder text, one separator unless it already ends in one, the name.
+    static QString JoinPath(const QString &folder, const QString &name);
+
+private:
+    struct Entry {
+        QString name;
+        QString sortKey; // the name without case, worked out once
+        bool descend = false;
+    };
+    struct Level {
+        QString folder;
+        std::unique_ptr<QDirIterator> lister; // set while the folder is being listed
+        QVector<Entry> entries;
+        qsizetype next = 0;
+    };
+    void pushFolder(const QString &folder);
+
+    QString pattern_;
+    bool includeSubFolders_ = false;
+    std::vector<Level> levels_;
+};
+
+// Runs folder scans in the window thread, a slice at a time, handing each
+// slice's candidates to whoever adds them. A scan started while another runs
+// is finished first and the earlier one then goes on where it was.
+class FolderScanner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FolderScanner(QObject *parent = nullptr);
+
+    void Start(const QString &folder, bool includeSubFolders, const QString &extension);
+    void Stop();
+    bool IsRunning() const { return !scans_.empty(); }
+
+    // Longest stretch of work between two returns to the event loop.
+    static constexpr int kSliceMs = 10;
+    // Time spent finding paths before they are handed on within a slice.
+    static constexpr int kBatchMs = 3;
+
+signals:
+    void filesFound(const QStringList &paths);
+    void finished();
+
+private:
+    void scheduleSlice();
+    void runSlice();
+
+    std::vector<FolderScan> scans_;
+    bool sliceQueued_ = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+class JobListModel;
+class QTreeView;
+
+// Selection rules of the job list view: one row at most, a click on the empty
+// part clears it, and hot tracking: a row under a pointer that rests on it for
+// the hover time becomes the selected row. Reports left-button releases, which
+// open the edit panel.
+class JobListView : public QObject
+{
+    Q_OBJECT
+public:
+    JobListView(QTreeView *view, JobListModel *model, QObject *parent = nullptr);
+
+    // The hover time of the desktop where the program comes from.
+    static constexpr int kHoverTimeMs = 400;
+
+    int SelectedRow() const; // -1 when none
+    // Selects and focuses the row, deselecting every other one.
+    void SelectRow(int row);
+    void ClearSelection();
+
+    void RemoveSelected();
+    // Moves the selected job one place up (-1) or down (+1); the selection
+    // follows it. Nothing happens at either end or without a selection.
+    void MoveSelected(int step);
+
+signals:
+    // A left button released over the list; pos is within the list widget.
+    void leftButtonReleased(const QPoint &pos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void hoverElapsed();
+
+    QTreeView *view_;
+    JobListModel *model_;
+    QTimer hover_;
+    QPoint hoverPos_;
+};

@@ -1,0 +1,49 @@
+#include "settingbox.h"
+
+#include "folderscan.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <algorithm>
+
+SettingBoxContent MakeSettingBoxContent(const QString &defaultValue, const QStringList &choices)
+{
+    SettingBoxContent content;
+    for (const QString &choice : choices) {
+        if (choice == defaultValue)
+            content.selected = static_cast<int>(content.items.size());
+        content.items << (choice == QStringLiteral("-1") ? QStringLiteral("auto") : choice);
+    }
+    if (content.selected < 0)
+        content.text = defaultValue;
+    return content;
+}
+
+QString ProfileItemText(const QString &profileName, const QString &extension)
+{
+    return profileName + QStringLiteral("(*.") + extension + u')';
+}
+
+QStringList ListProfileFiles(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        // A folder is never a profile, whatever its name or attributes.
+        if (it.fileInfo().isDir())
+            continue;
+        if (FolderScan::MatchesPattern(it.fileName(), QStringLiteral("*.pf")))
+            names << it.fileName();
+    }
+    // Name order, so the same folder always gives the same list and first profile.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    QStringList paths;
+    for (const QString &name : names)
+        paths << QDir(folder).filePath(name);
+    return paths;
+}

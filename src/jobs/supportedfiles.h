@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The source files the job list takes: 45 patterns of lower-case extensions,
+// separated by ";".
+const QString &SupportedExtensions();
+
+// The extension of a job's path: from the last "." after the last separator,
+// dot included, ASCII letters in lower case; empty when there is none.
+QString JobFileExtension(const QString &path);
+
+// True when the path's extension occurs in SupportedExtensions. The test is a
+// plain substring search, so the beginning of a listed extension passes too
+// (".mp" within ".mp2").
+bool IsSupportedJobFile(const QString &path);
+
+// The filter of the "Open video files" dialog in Qt's form: 32 entries
+// "description (pattern pattern ...)" joined by ";;", the supported files first.
+QString JobFileDialogFilter();

@@ -1,0 +1,245 @@
+#include "jobs/folderscan.h"
+#include "jobs/joblistmodel.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+// A small tree with the awkward cases of real folders: names with blanks,
+// newlines, leading dashes and non-ASCII letters, a folder named like a
+// video, a hidden folder, links to folders (one a loop), a broken link.
+class TestFolderScan : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void scan_data();
+    void scan();
+    void pattern_data();
+    void pattern();
+    void joinPath_data();
+    void joinPath();
+    void tinySlicesGiveTheSameResult();
+    void vanishingAndUnreadableFolders();
+    void laterScanRunsFirstThenEarlierGoesOn();
+    void stopEndsEveryScan();
+
+private:
+    QStringList scanAll(const QString &folder, bool sub, const QString &ext);
+    QString root() const { return dir_.path(); }
+    QStringList relative(const QStringList &paths) const;
+    QTemporaryDir dir_;
+};
+
+void TestFolderScan::initTestCase()
+{
+    const QStringList files = {"b.avi", "a.mp4", "name with blanks.mkv", "-lead.avi",
+                               "new\nline.avi", "é.mp3", "notes.txt", "X.AVI", "noext",
+                               "sub/c.avi", "sub/deep/d.wav", "folder.avi/f.avi", ".hidden/h.avi"};
+    for (const QString &f : files)
+        WriteFileBytes(root() + '/' + f, "x");
+    QVERIFY(QFile::link(root(), root() + "/loop"));
+    QVERIFY(QFile::link(root() + "/sub", root() + "/linked.avi"));
+    QVERIFY(QFile::link(root() + "/missing", root() + "/broken.avi"));
+}
+
+QStringList TestFolderScan::scanAll(const QString &folder, bool sub, const QString &ext)
+{
+    FolderScan scan(folder, sub, ext);
+    QStringList found;
+    while (scan.Step(QDeadlineTimer(QDeadlineTimer::Forever), found)) {
+    }
+    return found;
+}
+
+QStringList TestFolderScan::relative(const QStringList &paths) const
+{
+    QStringList out;
+    for (const QString &p : paths)
+        out << QDir(root()).relativeFilePath(p);
+    return out;
+}
+
+void TestFolderScan::scan_data()
+{
+    QTest::addColumn<bool>("sub");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QStringList>("candidates");
+
+    const QStringList top = {"-lead.avi", ".hidden", "a.mp4", "b.avi", "broken.avi",
+                             "folder.avi", "linked.avi", "loop", "name with blanks.mkv",
+                             "new\nline.avi", "noext", "notes.txt", "sub", "X.AVI", "é.mp3"};
+    QTest::newRow("any, this folder only") << false << "*" << top;
+    QTest::newRow("empty is any") << false << "" << top;
+    QTest::newRow("any, with plain sub-folders")
+        << true << "*"
+        << QStringList{"-lead.avi", ".hidden", "a.mp4", "b.avi", "broken.avi",
+                       "folder.avi/f.avi", "linked.avi", "loop", "name with blanks.mkv",
+                       "new\nline.avi", "noext", "notes.txt", "sub/c.avi", "sub/deep/d.wav",
+                       "X.AVI", "é.mp3"};
+    // Sub-folders are found by the pattern too: only folder.avi is entered.
+    QTest::newRow("avi, with sub-folders")
+        << true << "avi"
+        << QStringList{"-lead.avi", "b.avi", "broken.avi", "folder.avi/f.avi", "linked.avi",
+                       "new\nline.avi", "X.AVI"};
+    QTest::newRow("upper-case extension") << false << "AVI"
+                                          << QStringList{"-lead.avi", "b.avi", "broken.avi",
+                                                         "folder.avi", "linked.avi",
+                                                         "new\nline.avi", "X.AVI"};
+    QTest::newRow("two extensions find nothing") << true << "avi;mp4" << QStringList{};
+    QTest::newRow("a dot finds nothing") << true << ".avi" << QStringList{};
+    QTest::newRow("wildcards of the pattern") << false << "m??"
+                                               << QStringList{"a.mp4", "name with blanks.mkv", "é.mp3"};
+}
+
+void TestFolderScan::scan()
+{
+    QFETCH(bool, sub);
+    QFETCH(QString, ext);
+    QFETCH(QStringList, candidates);
+    QCOMPARE(relative(scanAll(root(), sub, ext)), candidates);
+}
+
+void TestFolderScan::pattern_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("any") << "clip.avi" << "*.*" << true;
+    QTest::newRow("any without dot") << "README" << "*.*" << true;
+    QTest::newRow("extension") << "clip.avi" << "*.avi" << true;
+    QTest::newRow("case") << "CLIP.Avi" << "*.aVI" << true;
+    QTest::newRow("other extension") << "clip.avix" << "*.avi" << false;
+    QTest::newRow("no extension") << "clip" << "*.avi" << false;
+    QTest::newRow("star in the middle") << "a.b.c.avi" << "*.avi" << true;
+    QTest::newRow("question mark") << "x.mp3" << "*.mp?" << true;
+    QTest::newRow("question mark needs one") << "x.mp" << "*.mp?" << false;
+    QTest::newRow("brackets are plain") << "x.[a]" << "*.[a]" << true;
+    QTest::newRow("brackets are no class") << "x.a" << "*.[a]" << false;
+    QTest::newRow("non-ASCII case") << "ÉTÉ.AVI" << "été.avi" << true;
+}
+
+void TestFolderScan::pattern()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QCOMPARE(FolderScan::MatchesPattern(name, pattern), matches);
+}
+
+void TestFolderScan::joinPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("folder") << "/data/v" << "/data/v/x.avi";
+    QTest::newRow("trailing separator") << "/data/v/" << "/data/v/x.avi";
+    // The root keeps one separator, so the path equals the one a drop gives.
+    QTest::newRow("root") << "/" << "/x.avi";
+}
+
+void TestFolderScan::joinPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, joined);
+    QCOMPARE(FolderScan::JoinPath(QDir::toNativeSeparators(folder), "x.avi"),
+             QDir::toNativeSeparators(joined));
+}
+
+void TestFolderScan::tinySlicesGiveTheSameResult()
+{
+    // An expired deadline still makes progress: one entry a step.
+    FolderScan scan(root(), true, "*");
+    QStringList found;
+    int steps = 0;
+    while (scan.Step(QDeadlineTimer(0), found))
+        ++steps;
+    QVERIFY(steps > 20);
+    QCOMPARE(found, scanAll(root(), true, "*"));
+}
+
+void TestFolderScan::vanishingAndUnreadableFolders()
+{
+    QTemporaryDir dir;
+    for (const char *f : {"a/1.avi", "b/2.avi", "c/3.avi", "d/4.avi"})
+        WriteFileBytes(dir.path() + QLatin1Char('/') + QLatin1String(f), "x");
+    QCOMPARE(scanAll(dir.path() + "/gone", true, "*"), QStringList{});
+
+    FolderScan scan(dir.path(), true, "*");
+    QStringList found;
+    scan.Step(QDeadlineTimer(0), found); // the listing has begun
+    QVERIFY(QDir(dir.path() + "/b").removeRecursively());
+    QFile::setPermissions(dir.path() + "/c", QFileDevice::Permissions());
+    while (scan.Step(QDeadlineTimer(0), found)) {
+    }
+    QStringList expected = {"a/1.avi", "c/3.avi", "d/4.avi"};
+#ifdef Q_OS_UNIX
+    if (geteuid() != 0) // the superuser reads every folder
+        expected.removeAt(1);
+#endif
+    QFile::setPermissions(dir.path() + "/c", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner);
+    QStringList rel;
+    for (const QString &p : found)
+        rel << QDir(dir.path()).relativeFilePath(p);
+    QCOMPARE(rel, expected);
+}
+
+void TestFolderScan::laterScanRunsFirstThenEarlierGoesOn()
+{
+    FolderScanner scanner;
+    QStringList found;
+    connect(&scanner, &FolderScanner::filesFound, this,
+            [&](const QStringList &paths) { found += paths; });
+    QSignalSpy finished(&scanner, &FolderScanner::finished);
+    scanner.Start(root(), false, "avi");
+    scanner.Start(root() + "/sub", true, "*");
+    QVERIFY(scanner.IsRunning());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!scanner.IsRunning());
+    QCOMPARE(relative(found), (QStringList{"sub/c.avi", "sub/deep/d.wav", "-lead.avi", "b.avi",
+                                           "broken.avi", "folder.avi", "linked.avi",
+                                           "new\nline.avi", "X.AVI"}));
+
+    // What the job list makes of it: supported files, each once.
+    JobListModel jobs;
+    jobs.AddJobFiles(found);
+    jobs.AddJobFiles(scanAll(root(), true, "*"));
+    QStringList listed;
+    for (const JobRow &row : jobs.rows())
+        listed << QDir(root()).relativeFilePath(row.path);
+    QCOMPARE(listed, (QStringList{"sub/c.avi", "sub/deep/d.wav", "-lead.avi", "b.avi",
+                                  "broken.avi", "folder.avi", "linked.avi", "new\nline.avi",
+                                  "X.AVI", "a.mp4", "folder.avi/f.avi", "name with blanks.mkv",
+                                  "é.mp3"}));
+}
+
+void TestFolderScan::stopEndsEveryScan()
+{
+    FolderScanner scanner;
+    QSignalSpy found(&scanner, &FolderScanner::filesFound);
+    QSignalSpy finished(&scanner, &FolderScanner::finished);
+    scanner.Start(root(), true, "*");
+    scanner.Start(root(), false, "*");
+    scanner.Stop();
+    QVERIFY(!scanner.IsRunning());
+    QTest::qWait(50);
+    QCOMPARE(found.size(), 0);
+    QCOMPARE(finished.size(), 0); // stopped, not finished
+    // A scan stopped from the hand-over of its own paths ends there too.
+    connect(&scanner, &FolderScanner::filesFound, &scanner, &FolderScanner::Stop);
+    scanner.Start(root(), true, "*");
+    QTRY_COMPARE(found.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(found.size(), 1);
+    QVERIFY(!scanner.IsRunning());
+}
+
+QTEST_GUILESS_MAIN(TestFolderScan)
+#include "tst_folderscan.moc"

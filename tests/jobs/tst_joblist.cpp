@@ -1,0 +1,733 @@
+#include "jobs/folderscan.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
+#include "jobs/supportedfiles.h"
+#include "jobs/tfrmbatchadd.h"
+#include "jobs/tfrmdirectory.h"
+#include "shell/errorhandler.h"
+#include "shell/messagebox.h"
+#include "shell/tfrmcommon.h"
+#include "shell/tfrmmain.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+#include <memory>
+
+// The job list, the "Add Files" dialog, the job edit panel and the output
+// folder, driven through the main window as a user would.
+class TestJobList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void supportedFiles_data();
+    void supportedFiles();
+    void duplicateTestIsExactAndCaseSensitive();
+    void fileDialogFilter();
+    void addCommandTakesTheDialogsFilesInOrder();
+    void addCommandCancelledAddsNothing();
+    void dropsAddFilesWholeAndIgnoreFolders();
+    void removeRules();
+    void clearAll_data();
+    void clearAll();
+    void move_data();
+    void move();
+    void clickOnEmptyPartClearsSelection();
+    void hotTrackingSelectsTheRestingRow();
+    void popupMenuOnTheList();
+
+    void editPanelOpensAtClickHeight();
+    void editPanelStores_data();
+    void editPanelStores();
+    void durationKeyFilter();
+    void incompleteTimeIsRefusedAndEscapeUndoes();
+    void editPanelWritesIntoTheJobItShows();
+    void editPanelCancelKeepsTheRow();
+
+    void outputFolderChosenAndStored();
+    void outputFolderCancelLeavesEverything();
+    void outputFolderSameChoiceWritesNothing();
+
+    void addFolderDialogIsModelessAndScans();
+    void addFolderDialogCancelAndKeptState();
+
+private:
+    struct Window {
+        TempAppFolder app;
+        std::unique_ptr<TfrmCommon> common;
+        std::unique_ptr<TfrmMain> main;
+        TfrmMain *operator->() const { return main.get(); }
+        JobListModel &jobs() const { return *main->jobList(); }
+    };
+    std::unique_ptr<Window> open();
+    static QStringList paths(const JobListModel &jobs);
+    static void addRows(Window &w, const QStringList &names);
+    static QPoint rowPoint(Window &w, int row);
+    static void clickRow(Window &w, int row, Qt::MouseButton button = Qt::LeftButton);
+    static void waitForScan(Window &w);
+
+    QStringList errors_;
+    QStringList questions_;
+    QMessageBox::StandardButton answer_ = QMessageBox::Ok;
+};
+
+void TestJobList::init()
+{
+    errors_.clear();
+    questions_.clear();
+    answer_ = QMessageBox::Ok;
+    SetErrorSink([this](const QString &text) { errors_ << text; });
+    SetMessageBoxResponder([this](const QString &text, QMessageBox::StandardButtons) {
+        questions_ << text;
+        return answer_;
+    });
+}
+
+void TestJobList::cleanup()
+{
+    SetErrorSink({});
+    SetMessageBoxResponder({});
+}
+
+std::unique_ptr<TestJobList::Window> TestJobList::open()
+{
+    auto w = std::make_unique<Window>();
+    w->app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
+    w->common = std::make_unique<TfrmCommon>(w->app.path());
+    w->main = std::make_unique<TfrmMain>(*w->common);
+    w->main->CreateDialogs();
+    w->main->show();
+    if (!QTest::qWaitForWindowExposed(w->main.get()))
+        qWarning("main window not exposed");
+    return w;
+}
+
+QStringList TestJobList::paths(const JobListModel &jobs)
+{
+    QStringList out;
+    for (const JobRow &row : jobs.rows())
+        out << row.path;
+    return out;
+}
+
+void TestJobList::addRows(Window &w, const QStringList &names)
+{
+    for (const QString &name : names)
+        w->AddJobFile(name);
+}
+
+QPoint TestJobList::rowPoint(Window &w, int row)
+{
+    return w->listViewFiles->visualRect(w.jobs().index(row, 0)).center();
+}
+
+void TestJobList::clickRow(Window &w, int row, Qt::MouseButton button)
+{
+    QTest::mouseClick(w->listViewFiles->viewport(), button, {}, rowPoint(w, row));
+}
+
+void TestJobList::waitForScan(Window &w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!w->folderScanner()->IsRunning(), 10000);
+}
+
+// --- the job list ---
+
+void TestJobList::supportedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("upper case") << "/v/a.AVI" << true;
+    QTest::newRow("mixed case") << "/v/a.Mp4" << true;
+    QTest::newRow("beginning of .mp2") << "/v/clip.mp" << true;
+    QTest::newRow("beginning of .3gp") << "/v/clip.3g" << true;
+    QTest::newRow("beginning of .h261") << "/v/clip.h26" << true;
+    QTest::newRow("in entry 1 only") << "/v/clip.nsv" << true;
+    QTest::newRow("no extension") << "/v/clip" << false;
+    QTest::newRow("text") << "/v/clip.txt" << false;
+    QTest::newRow("longer than listed") << "/v/clip.mp44" << false;
+    QTest::newRow("dot in a folder only") << "/v/a.avi/clip" << false;
+    QTest::newRow("blanks") << "/v/my clip.mkv" << true;
+    QTest::newRow("leading dash") << "/v/-clip.avi" << true;
+    QTest::newRow("newline") << "/v/new\nline.avi" << true;
+    QTest::newRow("non-ASCII") << "/v/夏天.wmv" << true;
+    QTest::newRow("non-ASCII letters are not folded") << "/v/clip.ＡＶＩ" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestJobList::supportedFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, added);
+    JobListModel jobs;
+    QCOMPARE(jobs.AddJobFile(path), added);
+    QCOMPARE(jobs.count(), added ? 1 : 0);
+    if (added) {
+        QCOMPARE(jobs.row(0).path, path);
+        QCOMPARE(jobs.row(0).start, QStringLiteral("00:00:00"));
+        QCOMPARE(jobs.row(0).duration, QString());
+    }
+}
+
+void TestJobList::duplicateTestIsExactAndCaseSensitive()
+{
+    JobListModel jobs;
+    QVERIFY(jobs.AddJobFile("/v/a.AVI"));
+    QVERIFY(jobs.AddJobFile("/v/a.avi"));
+    QVERIFY(!jobs.AddJobFile("/v/a.AVI"));
+    QCOMPARE(jobs.AddJobFiles({"/v/b.avi", "/v/b.avi", "/v/a.avi", "/v/c.avi"}), 2);
+    QCOMPARE(paths(jobs), (QStringList{"/v/a.AVI", "/v/a.avi", "/v/b.avi", "/v/c.avi"}));
+    // A removed path can come back; a cleared list takes everything again.
+    jobs.RemoveJob(0);
+    QVERIFY(!jobs.IsJobListed("/v/a.AVI"));
+    QVERIFY(jobs.AddJobFile("/v/a.AVI"));
+    jobs.ClearJobs();
+    QVERIFY(jobs.AddJobFile("/v/b.avi"));
+    QCOMPARE(jobs.count(), 1);
+}
+
+void TestJobList::fileDialogFilter()
+{
+    const QStringList entries = JobFileDialogFilter().split(";;");
+    QCOMPARE(entries.size(), 32);
+    QCOMPARE(SupportedExtensions().split(';').size(), 45);
+    QCOMPARE(entries.first(),
+             "Support files (" + QString(SupportedExtensions()).replace(';', ' ') + ')');
+    QCOMPARE(entries.at(4), QStringLiteral("DV Video Files (*.dv *.dif)"));
+    QCOMPARE(entries.at(16), QStringLiteral("Raw H264 Files (*.h261 *.h264)"));
+    QCOMPARE(entries.at(12), entries.at(19));
+    QCOMPARE(entries.at(29), QStringLiteral("Song DV Video (*.mts)"));
+    QCOMPARE(entries.last(), QStringLiteral("All files (*)"));
+    for (const char *onlyFirst : {"*.avs", "*.psp", "*.smk", "*.nsv"}) {
+        for (int i = 1; i < entries.size(); ++i)
+            QVERIFY(!entries.at(i).contains(QLatin1String(onlyFirst)));
+    }
+}
+
+void TestJobList::addCommandTakesTheDialogsFilesInOrder()
+{
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir dir;
+    for (const char *name : {"a.avi", "b.mkv", "c.avi", "d.txt"})
+        WriteFileBytes(dir.filePath(name), "x");
+    w->AddJobFile(dir.filePath("a.avi"));
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Open video files"));
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(dialog->nameFilters().size(), 32);
+        QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
+        dialog->setDirectory(dir.path());
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "d.txt" "b.mkv")");
+        static_cast<QDialog *>(dialog)->accept();
+        answered = true;
+    });
+    w->ActionFileAdd->trigger();
+    QVERIFY(answered);
+    QCOMPARE(paths(w.jobs()), (QStringList{dir.filePath("a.avi"), dir.filePath("c.avi"),
+                                            dir.filePath("b.mkv")}));
+}
+
+void TestJobList::addCommandCancelledAddsNothing()
+{
+    auto window = open();
+    Window &w = *window;
+    QTimer::singleShot(0, this, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            static_cast<QDialog *>(dialog)->reject();
+    });
+    w->ActionFileAdd->trigger();
+    QCOMPARE(w.jobs().count(), 0);
+}
+
+void TestJobList::dropsAddFilesWholeAndIgnoreFolders()
+{
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir dir;
+    // A path far beyond 254 characters.
+    const QString longName = QString(200, 'd') + '/' + QString(150, 'x') + ".avi";
+    for (const QString &name : {QStringLiteral("one.avi"), QStringLiteral("two.mp3"), longName})
+        WriteFileBytes(dir.filePath(name), "x");
+    QDir(dir.path()).mkdir("folder");
+    QDir(dir.path()).mkdir("folder.mkv");
+
+    const auto drop = [&](QWidget *target, const QStringList &names) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &name : names)
+            urls << QUrl::fromLocalFile(dir.filePath(name));
+        data.setUrls(urls);
+        data.setText(urls.first().toString());
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &dropped);
+        QVERIFY(dropped.isAccepted());
+    };
+    drop(w.main.get(), {"one.avi", "folder", "two.mp3", "one.avi"});
+    QCOMPARE(paths(w.jobs()), (QStringList{dir.filePath("one.avi"), dir.filePath("two.mp3")}));
+    // Over a field that takes text the files still reach the list.
+    QLineEdit *field = w->comboBoxVideoBitrate->lineEdit();
+    const QString before = field->text();
+    drop(field, {longName, "two.mp3"});
+    QCOMPARE(field->text(), before);
+    QCOMPARE(w.jobs().count(), 3);
+    QCOMPARE(w.jobs().row(2).path, dir.filePath(longName));
+    // A folder is refused unless its own name looks supported.
+    drop(w.main.get(), {"folder.mkv"});
+    QCOMPARE(w.jobs().row(3).path, dir.filePath("folder.mkv"));
+}
+
+void TestJobList::removeRules()
+{
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
+    w->ActionFileDelete->trigger(); // nothing selected
+    QCOMPARE(w.jobs().count(), 3);
+    w->jobListView()->SelectRow(1);
+    w->ActionFileDelete->trigger();
+    QCOMPARE(paths(w.jobs()), (QStringList{"/v/a.avi", "/v/c.avi"}));
+    QCOMPARE(w->jobListView()->SelectedRow(), -1);
+    w->ActionFileDelete->trigger();
+    QCOMPARE(w.jobs().count(), 2);
+    w->jobListView()->SelectRow(1);
+    w->ActionFileDelete->trigger();
+    w->jobListView()->SelectRow(0);
+    w->ActionFileDelete->trigger();
+    QCOMPARE(w.jobs().count(), 0);
+    QCOMPARE(w->jobListView()->SelectedRow(), -1);
+}
+
+void TestJobList::clearAll_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<int>("left");
+    QTest::newRow("OK") << 2 << QMessageBox::Ok << 0;
+    QTest::newRow("Cancel") << 2 << QMessageBox::Cancel << 2;
+    QTest::newRow("empty list still asks") << 0 << QMessageBox::Ok << 0;
+}
+
+void TestJobList::clearAll()
+{
+    QFETCH(int, rows);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(int, left);
+    auto window = open();
+    Window &w = *window;
+    for (int i = 0; i < rows; ++i)
+        w->AddJobFile(QStringLiteral("/v/%1.avi").arg(i));
+    answer_ = answer;
+    w->ActionFileClearAll->trigger();
+    QCOMPARE(questions_, QStringList{QStringLiteral("Remove all files from the list?")});
+    QCOMPARE(w.jobs().count(), left);
+}
+
+void TestJobList::move_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::newRow("up from the first") << 0 << -1 << "abc" << 0;
+    QTest::newRow("down from the last") << 2 << +1 << "abc" << 2;
+    QTest::newRow("second up") << 1 << -1 << "bac" << 0;
+    QTest::newRow("second down") << 1 << +1 << "acb" << 2;
+    QTest::newRow("first down") << 0 << +1 << "bac" << 1;
+    QTest::newRow("nothing selected") << -1 << -1 << "abc" << -1;
+}
+
+void TestJobList::move()
+{
+    QFETCH(int, selected);
+    QFETCH(int, step);
+    QFETCH(QString, order);
+    QFETCH(int, selectedAfter);
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
+    w.jobs().SetJobTimes(0, "00:00:01", "00:00:11");
+    w.jobs().SetJobTimes(1, "00:00:02", "");
+    if (selected >= 0)
+        w->jobListView()->SelectRow(selected);
+    (step < 0 ? w->ActionFileMoveUp : w->ActionFileMoveDown)->trigger();
+    QString got;
+    for (const JobRow &row : w.jobs().rows()) {
+        got += row.path.at(3);
+        // The times travel with their job.
+        const QString expected = row.path == "/v/a.avi" ? "00:00:01|00:00:11"
+                                 : row.path == "/v/b.avi" ? "00:00:02|" : "00:00:00|";
+        QCOMPARE(row.start + '|' + row.duration, expected);
+    }
+    QCOMPARE(got, order);
+    QCOMPARE(w->jobListView()->SelectedRow(), selectedAfter);
+    if (selectedAfter >= 0)
+        QCOMPARE(w->listViewFiles->currentIndex().row(), selectedAfter);
+}
+
+void TestJobList::clickOnEmptyPartClearsSelection()
+{
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi", "/v/b.avi"});
+    clickRow(w, 1);
+    QCOMPARE(w->jobListView()->SelectedRow(), 1);
+    const QPoint empty(20, w->listViewFiles->viewport()->height() - 5);
+    QVERIFY(!w->listViewFiles->indexAt(empty).isValid());
+    QTest::mouseClick(w->listViewFiles->viewport(), Qt::LeftButton, {}, empty);
+    QCOMPARE(w->jobListView()->SelectedRow(), -1);
+}
+
+void TestJobList::hotTrackingSelectsTheRestingRow()
+{
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
+    w->jobListView()->SelectRow(0);
+    QTest::mouseMove(w->listViewFiles->viewport(), rowPoint(w, 2));
+    QCOMPARE(w->jobListView()->SelectedRow(), 0); // not before the hover time
+    QTRY_COMPARE_WITH_TIMEOUT(w->jobListView()->SelectedRow(), 2, 3000);
+    // A disabled list (during a run) is left alone.
+    w->listViewFiles->setEnabled(false);
+    QTest::mouseMove(w->listViewFiles->viewport(), rowPoint(w, 1));
+    QTest::qWait(JobListView::kHoverTimeMs * 2);
+    QCOMPARE(w->jobListView()->SelectedRow(), 2);
+}
+
+void TestJobList::popupMenuOnTheList()
+{
+    auto window = open();
+    Window &w = *window;
+    emit w->listViewFiles->customContextMenuRequested(QPoint(10, 10));
+    QTRY_VERIFY(w->popupMenuFiles->isVisible());
+    w->popupMenuFiles->hide();
+}
+
+// --- the job edit panel ---
+
+void TestJobList::editPanelOpensAtClickHeight()
+{
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi", "/v/b c.avi"});
+    w.jobs().SetJobTimes(1, "00:00:05", "");
+    QGroupBox *panel = w->GroupBoxEditItem;
+    const int left = panel->x();
+
+    clickRow(w, 1, Qt::RightButton); // selects, but opens nothing
+    QVERIFY(!panel->isVisible());
+    clickRow(w, 1);
+    QVERIFY(panel->isVisible());
+    const QPoint inList = w->listViewFiles->viewport()->mapTo(w->listViewFiles, rowPoint(w, 1));
+    QCOMPARE(panel->pos(), QPoint(left, w->listViewFiles->y() + inList.y()));
+    QCOMPARE(w->LabelEditItemFileName->text(), QStringLiteral("/v/b c.avi"));
+    QCOMPARE(w->MaskEditFileStartTime->text(), QStringLiteral("00:00:05"));
+    QCOMPARE(w->MaskEditItemFileDuration->text(), QStringLiteral("00:00:00"));
+    // Over the controls below the list, not under them.
+    QCOMPARE(w->centralWidget()->childAt(panel->geometry().center()) != w->groupBoxButtons, true);
+
+    // Another click refills and moves it.
+    clickRow(w, 0);
+    QCOMPARE(w->LabelEditItemFileName->text(), QStringLiteral("/v/a.avi"));
+    QCOMPARE(w->MaskEditFileStartTime->text(), QStringLiteral("00:00:00"));
+    QVERIFY(panel->y() < w->listViewFiles->y() + inList.y());
+    w->ButtonEditItemCancel->click();
+
+    // A click on the empty part clears the selection and opens nothing.
+    QTest::mouseClick(w->listViewFiles->viewport(), Qt::LeftButton, {},
+                      QPoint(20, w->listViewFiles->viewport()->height() - 5));
+    QVERIFY(!panel->isVisible());
+}
+
+void TestJobList::editPanelStores_data()
+{
+    QTest::addColumn<QString>("storedDuration");
+    QTest::addColumn<QString>("startKeys");
+    QTest::addColumn<QString>("durationKeys");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("duration");
+    // Keys are typed from the field's first place; "<" is Backspace.
+    QTest::newRow("unchanged") << "" << "" << "" << "00:00:00" << "";
+    QTest::newRow("a duration") << "" << "" << "000130" << "00:00:00" << "00:01:30";
+    QTest::newRow("back to none") << "00:01:30" << "" << "000000" << "00:00:00" << "";
+    QTest::newRow("shown as stored") << "00:01:30" << "" << "" << "00:00:00" << "00:01:30";
+    QTest::newRow("first hour digit left blank") << "" << "" << "0<" << "00:00:00" << "0:00:00";
+    QTest::newRow("start time") << "" << "010203" << "" << "01:02:03" << "";
+    QTest::newRow("no range check") << "" << "999999" << "999999" << "99:99:99" << "99:99:99";
+    QTest::newRow("h:mm:ss kept") << "1:00:00" << "" << "" << "00:00:00" << "1:00:00";
+}
+
+void TestJobList::editPanelStores()
+{
+    QFETCH(QString, storedDuration);
+    QFETCH(QString, startKeys);
+    QFETCH(QString, durationKeys);
+    QFETCH(QString, start);
+    QFETCH(QString, duration);
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi"});
+    w.jobs().SetJobTimes(0, "00:00:00", storedDuration);
+    clickRow(w, 0);
+    const auto type = [](QLineEdit *field, const QString &keys) {
+        field->setFocus();
+        field->setCursorPosition(0);
+        for (const QChar key : keys) {
+            if (key == u'<')
+                QTest::keyClick(field, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(field, QString(key));
+        }
+    };
+    type(w->MaskEditFileStartTime, startKeys);
+    type(w->MaskEditItemFileDuration, durationKeys);
+    w->ButtonEditItemOK->click();
+    QVERIFY(errors_.isEmpty());
+    QVERIFY(!w->GroupBoxEditItem->isVisible());
+    QCOMPARE(w.jobs().row(0).start, start);
+    QCOMPARE(w.jobs().row(0).duration, duration);
+}
+
+void TestJobList::durationKeyFilter()
+{
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi"});
+    clickRow(w, 0);
+    QLineEdit *duration = w->MaskEditItemFileDuration;
+    duration->setFocus();
+    duration->setCursorPosition(0);
+    QTest::keyClicks(duration, "a1 x-2");
+    QCOMPARE(duration->displayText(), QStringLiteral("12:00:00"));
+    QTest::keyClick(duration, Qt::Key_Backspace);
+    QCOMPARE(duration->displayText(), QStringLiteral("1_:00:00"));
+    // The start field has no filter; its mask alone refuses letters.
+    QLineEdit *start = w->MaskEditFileStartTime;
+    start->setFocus();
+    start->setCursorPosition(0);
+    QTest::keyClicks(start, "a3");
+    QCOMPARE(start->displayText(), QStringLiteral("30:00:00"));
+}
+
+void TestJobList::incompleteTimeIsRefusedAndEscapeUndoes()
+{
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi"});
+    w.jobs().SetJobTimes(0, "00:00:07", "");
+    clickRow(w, 0);
+    QLineEdit *start = w->MaskEditFileStartTime;
+    start->setFocus();
+    start->setCursorPosition(4);
+    QTest::keyClick(start, Qt::Key_Backspace); // a minute digit emptied
+    w->ButtonEditItemOK->click();
+    QCOMPARE(errors_, QStringList{"Please complete the time as h:mm:ss, or press Esc to undo the change."});
+    QVERIFY(w->GroupBoxEditItem->isVisible());
+    QCOMPARE(w.jobs().row(0).start, QStringLiteral("00:00:07"));
+    QTest::keyClick(start, Qt::Key_Escape);
+    QCOMPARE(start->displayText(), QStringLiteral("00:00:07"));
+    w->ButtonEditItemOK->click();
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY(!w->GroupBoxEditItem->isVisible());
+}
+
+void TestJobList::editPanelWritesIntoTheJobItShows()
+{
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
+    const auto store = [&](const QString &duration) {
+        w->MaskEditItemFileDuration->setText(duration);
+        w->ButtonEditItemOK->click();
+    };
+    // The job moves while the panel is open: its values follow it.
+    clickRow(w, 0);
+    w->ActionFileMoveDown->trigger();
+    store("00:00:10");
+    QCOMPARE(w.jobs().row(1).path, QStringLiteral("/v/a.avi"));
+    QCOMPARE(w.jobs().row(1).duration, QStringLiteral("00:00:10"));
+    // The pointer rests on another row, which hot tracking selects: the
+    // panel still writes into the job it shows.
+    clickRow(w, 2);
+    QTest::mouseMove(w->listViewFiles->viewport(), rowPoint(w, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(w->jobListView()->SelectedRow(), 0, 3000);
+    store("00:00:20");
+    QCOMPARE(w.jobs().row(2).duration, QStringLiteral("00:00:20"));
+    QCOMPARE(w.jobs().row(0).duration, QString());
+    // The job is removed meanwhile: OK only closes the panel.
+    clickRow(w, 1);
+    w->ActionFileDelete->trigger();
+    store("00:00:30");
+    QVERIFY(!w->GroupBoxEditItem->isVisible());
+    for (const JobRow &row : w.jobs().rows())
+        QVERIFY(row.duration != QStringLiteral("00:00:30"));
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestJobList::editPanelCancelKeepsTheRow()
+{
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi"});
+    w.jobs().SetJobTimes(0, "00:00:03", "00:00:04");
+    clickRow(w, 0);
+    w->MaskEditFileStartTime->setText("11:11:11");
+    w->ButtonEditItemCancel->click();
+    QVERIFY(!w->GroupBoxEditItem->isVisible());
+    QCOMPARE(w.jobs().row(0).start, QStringLiteral("00:00:03"));
+    QCOMPARE(w.jobs().row(0).duration, QStringLiteral("00:00:04"));
+}
+
+// --- the output folder ---
+
+void TestJobList::outputFolderChosenAndStored()
+{
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir target;
+    QDir(target.path()).mkdir("with blank");
+    const QString folder = QDir::toNativeSeparators(target.filePath("with blank"));
+    w->ActionSetDirectory->trigger();
+    TFrmDirectory *dialog = w->FrmDirectory;
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
+    // It starts at the folder in use.
+    QCOMPARE(dialog->SelectedFolder(), w->editOutputFolder->text());
+    QVERIFY(dialog->SelectFolder(folder));
+    dialog->ButtonOKClick();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(w->editOutputFolder->text(), folder);
+    QCOMPARE(IniFile(w.app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}), folder);
+    // The root keeps its separator.
+    w->ActionSetDirectory->trigger();
+    QCOMPARE(dialog->SelectedFolder(), folder); // the tree kept its choice
+    QVERIFY(dialog->SelectFolder(QDir::rootPath()));
+    dialog->ButtonOKClick();
+    QCOMPARE(w->editOutputFolder->text(), QDir::toNativeSeparators(QDir::rootPath()));
+}
+
+void TestJobList::outputFolderCancelLeavesEverything()
+{
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir other;
+    const QString shown = w->editOutputFolder->text();
+    const QByteArray config = w.app.config();
+    TFrmDirectory *dialog = w->FrmDirectory;
+    for (int way = 0; way < 3; ++way) {
+        w->ActionSetDirectory->trigger();
+        QVERIFY(dialog->SelectFolder(other.path()));
+        if (way == 0)
+            dialog->ButtonCancelClick();
+        else if (way == 1)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->ChosenFolder, QString());
+        QCOMPARE(w->editOutputFolder->text(), shown);
+        QCOMPARE(w.app.config(), config);
+    }
+}
+
+void TestJobList::outputFolderSameChoiceWritesNothing()
+{
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir folder;
+    w->editOutputFolder->setText(QDir::toNativeSeparators(folder.path()));
+    // Anything written now would put the key back.
+    w.app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
+    w->ActionSetDirectory->trigger();
+    QVERIFY(w->FrmDirectory->SelectFolder(folder.path()));
+    w->FrmDirectory->ButtonOKClick();
+    QCOMPARE(w.app.config(), QByteArray("[setting]\ndisplayHelpDialog=0\n"));
+}
+
+// --- the "Add Files" dialog ---
+
+void TestJobList::addFolderDialogIsModelessAndScans()
+{
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir dir;
+    for (const char *f : {"b.avi", "a.mkv", "x.txt", "sub/c.avi", "sub.avi/d.avi"})
+        WriteFileBytes(dir.filePath(f), "x");
+    TFrmBatchAdd *dialog = w->FrmBatchAdd;
+    w->ActionFileBatchAdd->trigger();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QVERIFY(w->isEnabled());
+    QCOMPARE(dialog->editExt->text(), QStringLiteral("*"));
+    QVERIFY(!dialog->checkBoxIsSubDirectorie->isChecked());
+
+    QVERIFY(dialog->SelectFolder(dir.path()));
+    dialog->editExt->setText(" avi ");
+    dialog->checkBoxIsSubDirectorie->setChecked(true);
+    dialog->buttonOK->click();
+    QVERIFY(!dialog->isVisible());
+    waitForScan(w);
+    const auto path = [&](const char *f) { return QDir::toNativeSeparators(dir.filePath(f)); };
+    QCOMPARE(paths(w.jobs()), (QStringList{path("b.avi"), path("sub.avi/d.avi")}));
+
+    // An empty extension is any; what is listed already stays once.
+    w->ActionFileBatchAdd->trigger();
+    dialog->editExt->clear();
+    dialog->checkBoxIsSubDirectorie->setChecked(false);
+    dialog->buttonOK->click();
+    waitForScan(w);
+    QCOMPARE(paths(w.jobs()), (QStringList{path("b.avi"), path("sub.avi/d.avi"), path("a.mkv"),
+                                            path("sub.avi")}));
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestJobList::addFolderDialogCancelAndKeptState()
+{
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("a.avi"), "x");
+    TFrmBatchAdd *dialog = w->FrmBatchAdd;
+    w->ActionFileBatchAdd->trigger();
+    QVERIFY(dialog->SelectFolder(dir.path()));
+    dialog->editExt->setText("mkv");
+    dialog->checkBoxIsSubDirectorie->setChecked(true);
+    dialog->buttonCancel->click();
+    QVERIFY(!dialog->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(w.jobs().count(), 0);
+    w->ActionFileBatchAdd->trigger();
+    QCOMPARE(dialog->SelectedFolder(), QDir::toNativeSeparators(dir.path()));
+    QCOMPARE(dialog->editExt->text(), QStringLiteral("mkv"));
+    QVERIFY(dialog->checkBoxIsSubDirectorie->isChecked());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(w.jobs().count(), 0);
+}
+
+QTEST_MAIN(TestJobList)
+#include "tst_joblist.moc"

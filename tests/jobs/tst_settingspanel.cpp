@@ -1,0 +1,340 @@
+#include "engine/tvideoprofile.h"
+#include "jobs/settingbox.h"
+#include "jobs/settingspanel.h"
+#include "shell/errorhandler.h"
+#include "shell/inifile.h"
+#include "shell/tfrmcommon.h"
+#include "shell/tfrmmain.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettingsPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fillSettingBox_data();
+    void fillSettingBox();
+    void refillReplacesWhatTheUserTyped();
+    void profileFilesInNameOrder();
+
+    void init();
+    void cleanup();
+    void shippedProfilesListedAndFirstSelected();
+    void pickingAFormatRefillsTheBoxes();
+    void brokenProfileReportedAndTheOthersKept();
+    void noProfileAtAll_data();
+    void noProfileAtAll();
+    void failedSelectionKeepsThePanel();
+
+private:
+    struct Window {
+        TempAppFolder app;
+        std::unique_ptr<TfrmCommon> common;
+        std::unique_ptr<TfrmMain> main;
+        TfrmMain *operator->() const { return main.get(); }
+    };
+    // profiles: file name -> content; null keeps the shipped profiles.
+    std::unique_ptr<Window> open(const QList<std::pair<QString, QByteArray>> *profiles = nullptr);
+    static QByteArray plainProfile(const QString &name, const QString &extension,
+                                   const QStringList &groups);
+    static QStringList items(QComboBox *box);
+    QStringList errors_;
+};
+
+void TestSettingsPanel::init()
+{
+    errors_.clear();
+    SetErrorSink([this](const QString &text) { errors_ << text; });
+}
+
+void TestSettingsPanel::cleanup() { SetErrorSink({}); }
+
+std::unique_ptr<TestSettingsPanel::Window>
+TestSettingsPanel::open(const QList<std::pair<QString, QByteArray>> *profiles)
+{
+    auto w = std::make_unique<Window>();
+    w->app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
+    if (profiles) {
+        QDir(w->app.file("profile")).removeRecursively();
+        QDir().mkpath(w->app.file("profile"));
+        for (const auto &[name, content] : *profiles) {
+            if (name.endsWith('/'))
+                QDir().mkpath(w->app.file("profile/" + name));
+            else
+                WriteFileBytes(w->app.file("profile/" + name), content);
+        }
+    }
+    w->common = std::make_unique<TfrmCommon>(w->app.path());
+    w->main = std::make_unique<TfrmMain>(*w->common);
+    w->main->CreateDialogs();
+    w->main->show();
+    if (!QTest::qWaitForWindowExposed(w->main.get()))
+        qWarning("main window not exposed");
+    return w;
+}
+
+// groups: the eight option groups "default|choices|enabled" in file order.
+QByteArray TestSettingsPanel::plainProfile(const QString &name, const QString &extension,
+                                           const QStringList &groups)
+{
+    const QStringList fields = {name,      "",        extension, extension + "fmt",
+                                groups[0], groups[1], groups[2], groups[3],
+                                "1",       groups[4], groups[5], groups[6],
+                                groups[7], "1"};
+    return fields.join("[QUENSAR]").toUtf8() + "\n";
+}
+
+QStringList TestSettingsPanel::items(QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+void TestSettingsPanel::shippedProfilesListedAndFirstSelected()
+{
+    auto window = open();
+    Window &w = *window;
+    const QStringList files = ListProfileFiles(w.app.file("profile"));
+    QVERIFY(files.size() >= 2);
+    QCOMPARE(w->ComboBoxFormatSelect->count(), files.size());
+    QCOMPARE(w->ComboBoxFormatSelect->currentIndex(), 0);
+    for (int i = 0; i < files.size(); ++i) {
+        TVideoProfile p;
+        p.LoadFromFile(files.at(i), "tulp");
+        QCOMPARE(w->ComboBoxFormatSelect->itemText(i), ProfileItemText(p.ProfileName(), p.Extension()));
+        QCOMPARE(w->ComboBoxFormatSelect->itemData(i).toString(), files.at(i));
+    }
+    TVideoProfile first;
+    first.LoadFromFile(files.first(), "tulp");
+    QCOMPARE(w->VideoProfile, first);
+    QCOMPARE(w->OutputFormatName(), first.FormatName());
+    QCOMPARE(w->OutputExtension(), first.Extension());
+    QComboBox probe;
+    probe.setEditable(w->comboBoxVideoBitrate->isEditable());
+    ::FillSettingBox(&probe, first.VideoBitrates().Default, first.VideoBitrates().Choices,
+                     first.VideoBitrates().Enabled);
+    QCOMPARE(items(w->comboBoxVideoBitrate), items(&probe));
+    QCOMPARE(w->comboBoxVideoBitrate->currentText(), probe.currentText());
+    QVERIFY(w->ActionConvertNow->isEnabled());
+    QCOMPARE(w->labelCurrentInfo->text(), QStringLiteral("Ready"));
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestSettingsPanel::pickingAFormatRefillsTheBoxes()
+{
+    const QList<std::pair<QString, QByteArray>> profiles = {
+        {"1.pf", plainProfile("Video", "avi",
+                              {"mpeg4|xvid;mpeg4;-1|1", "800|400;800|1", "25|25;30|1",
+                               "-1|-1;640x480|1", "mp3|mp3;aac|1", "128|128;192|1",
+                               "44100|44100|1", "2|1;2|1"})},
+        {"2.pf", plainProfile("Audio", "mp3",
+                              {"-1|-1|0", "|-1|0", "|-1|0", "|-1|0", "mp3|mp3|0", "192|128;192|1",
+                               "|44100;48000|1", "3|1;2|1"})},
+    };
+    auto window = open(&profiles);
+    Window &w = *window;
+    QCOMPARE(items(w->ComboBoxFormatSelect), (QStringList{"Video(*.avi)", "Audio(*.mp3)"}));
+    QCOMPARE(w->ComboBoxVideoCodec->currentText(), QStringLiteral("mpeg4"));
+    QCOMPARE(items(w->comboBoxVideoSize), (QStringList{"auto", "640x480"}));
+    QCOMPARE(w->comboBoxVideoSize->currentText(), QStringLiteral("auto"));
+
+    w->comboBoxVideoBitrate->setEditText("1234");
+    w->ComboBoxAspect->setCurrentIndex(2);
+    w->ComboBoxFormatSelect->setCurrentIndex(1);
+    emit w->ComboBoxFormatSelect->activated(1);
+    QCOMPARE(w->OutputExtension(), QStringLiteral("mp3"));
+    QCOMPARE(w->OutputFormatName(), QStringLiteral("mp3fmt"));
+    QVERIFY(!w->ComboBoxVideoCodec->isEnabled());
+    QCOMPARE(w->ComboBoxVideoCodec->currentText(), QStringLiteral("auto"));
+    QVERIFY(!w->ComboBoxAudioCodec->isEnabled());
+    QCOMPARE(w->ComboBoxAudioCodec->currentText(), QStringLiteral("mp3"));
+    QCOMPARE(w->comboBoxSampleRate->currentIndex(), -1);
+    QCOMPARE(w->comboBoxSampleRate->currentText(), QString());
+    QCOMPARE(w->comboBoxChannel->currentText(), QString()); // pick-only, 3 not offered
+    QCOMPARE(w->ComboBoxAspect->currentText(), QStringLiteral("16:9"));
+
+    // Back to the first: its defaults again, the typed bitrate gone, the aspect kept.
+    w->ComboBoxFormatSelect->setCurrentIndex(0);
+    emit w->ComboBoxFormatSelect->activated(0);
+    QVERIFY(w->ComboBoxVideoCodec->isEnabled());
+    QCOMPARE(w->comboBoxVideoBitrate->currentText(), QStringLiteral("800"));
+    QCOMPARE(w->ComboBoxAspect->currentText(), QStringLiteral("16:9"));
+    QCOMPARE(w->OutputExtension(), QStringLiteral("avi"));
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestSettingsPanel::brokenProfileReportedAndTheOthersKept()
+{
+    const QStringList groups(8, "a|a;b|1");
+    QByteArray broken = plainProfile("Broken", "bad", groups);
+    broken.replace("[QUENSAR]1\n", "\n"); // 13 fields
+    const QList<std::pair<QString, QByteArray>> profiles = {
+        {"a.pf", plainProfile("First", "one", groups)},
+        {"b.pf", broken},
+        {"c.pf", plainProfile("Third", "three", groups)},
+        {"d.pf/", {}},
+        {"e.txt", plainProfile("Not a profile", "txt", groups)},
+    };
+    auto window = open(&profiles);
+    Window &w = *window;
+    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(items(w->ComboBoxFormatSelect), (QStringList{"First(*.one)", "Third(*.three)"}));
+    QCOMPARE(w->OutputExtension(), QStringLiteral("one"));
+    QVERIFY(w->ActionConvertNow->isEnabled());
+}
+
+void TestSettingsPanel::noProfileAtAll_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("empty folder") << QByteArray() << 0;
+    QTest::newRow("only a broken profile") << QByteArray("not[QUENSAR]enough\n") << 1;
+}
+
+void TestSettingsPanel::noProfileAtAll()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, errors);
+    QList<std::pair<QString, QByteArray>> profiles;
+    if (!content.isEmpty())
+        profiles.append({"x.pf", content});
+    auto window = open(&profiles);
+    Window &w = *window;
+    QCOMPARE(errors_.size(), errors);
+    QCOMPARE(w->ComboBoxFormatSelect->count(), 0);
+    QVERIFY(!w->HasProfiles());
+    QVERIFY(!w->ActionConvertNow->isEnabled());
+    QVERIFY(!w->buttonConvert->isEnabled());
+    QCOMPARE(w->labelCurrentInfo->text(), IniFile(w.common->LanguageFile()).ReadString(u"frmMain", u"msgNoProfile", {}));
+    QVERIFY(!w->labelCurrentInfo->text().isEmpty());
+    // Editing the list still works.
+    w->AddJobFile("/v/a.avi");
+}
+
+void TestSettingsPanel::failedSelectionKeepsThePanel()
+{
+    const QList<std::pair<QString, QByteArray>> profiles = {
+        {"a.pf", plainProfile("First", "one", QStringList(8, "x|x;y|1"))},
+        {"b.pf", plainProfile("Second", "two", QStringList(8, "y|x;y|0"))},
+    };
+    auto window = open(&profiles);
+    Window &w = *window;
+    WriteFileBytes(w.app.file("profile/b.pf"), "damaged");
+    w->ComboBoxFormatSelect->setCurrentIndex(1);
+    emit w->ComboBoxFormatSelect->activated(1);
+    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(w->OutputExtension(), QStringLiteral("one"));
+    QCOMPARE(w->VideoProfile.Extension(), QStringLiteral("one"));
+    QCOMPARE(w->ComboBoxVideoCodec->currentText(), QStringLiteral("x"));
+    QVERIFY(w->ComboBoxVideoCodec->isEnabled());
+}
+
+void TestSettingsPanel::fillSettingBox_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("defaultValue");
+    QTest::addColumn<QString>("choices");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("-1 default selects auto")
+        << false << "-1" << "xvid;mpeg4;-1" << true << QStringList{"xvid", "mpeg4", "auto"} << 2
+        << "auto";
+    QTest::newRow("empty choices dropped, last equal selected")
+        << true << "128" << "128;192;;128;" << true << QStringList{"128", "192", "128"} << 2
+        << "128";
+    QTest::newRow("leading separator") << true << "a" << ";a;b" << true << QStringList{"a", "b"}
+                                       << 0 << "a";
+    QTest::newRow("editable shows a default not among its items")
+        << true << "96" << "128;192" << true << QStringList{"128", "192"} << -1 << "96";
+    QTest::newRow("pick-only shows nothing for it")
+        << false << "mp3" << "aac;ac3" << true << QStringList{"aac", "ac3"} << -1 << "";
+    QTest::newRow("comparison is case-sensitive")
+        << false << "AAC" << "aac" << true << QStringList{"aac"} << -1 << "";
+    QTest::newRow("choices are not trimmed")
+        << true << "128" << " 128;128 " << true << QStringList{" 128", "128 "} << -1 << "128";
+    QTest::newRow("auto text is not the -1 choice")
+        << false << "auto" << "-1;aac" << true << QStringList{"auto", "aac"} << -1 << "";
+    QTest::newRow("disabled keeps its value")
+        << false << "352x288" << "352x288;-1" << false << QStringList{"352x288", "auto"} << 0
+        << "352x288";
+    QTest::newRow("no choices, editable") << true << "25" << "" << true << QStringList{} << -1
+                                          << "25";
+    QTest::newRow("no choices, pick-only") << false << "2" << ";;" << false << QStringList{}
+                                           << -1 << "";
+}
+
+void TestSettingsPanel::fillSettingBox()
+{
+    QFETCH(bool, editable);
+    QFETCH(QString, defaultValue);
+    QFETCH(QString, choices);
+    QFETCH(bool, enabled);
+    QFETCH(QStringList, items);
+    QFETCH(int, selected);
+    QFETCH(QString, shown);
+
+    QComboBox box;
+    box.setEditable(editable);
+    box.addItems({"old", "items"}); // what the previous profile left
+    box.setCurrentIndex(1);
+    box.setEnabled(!enabled);
+    FillSettingBox(&box, defaultValue, choices, enabled);
+
+    QStringList got;
+    for (int i = 0; i < box.count(); ++i)
+        got << box.itemText(i);
+    QCOMPARE(got, items);
+    QCOMPARE(box.currentIndex(), selected);
+    // What the run reads is what the box shows.
+    QCOMPARE(box.currentText(), shown);
+    QCOMPARE(box.isEnabled(), enabled);
+}
+
+void TestSettingsPanel::refillReplacesWhatTheUserTyped()
+{
+    QComboBox box;
+    box.setEditable(true);
+    FillSettingBox(&box, "25", "25;30", true);
+    box.lineEdit()->setText("abc");
+    QCOMPARE(box.currentText(), QStringLiteral("abc"));
+    FillSettingBox(&box, "", "25;30", true);
+    QCOMPARE(box.currentIndex(), -1);
+    QCOMPARE(box.currentText(), QString());
+}
+
+void TestSettingsPanel::profileFilesInNameOrder()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"b.pf", "A.pf", "x.PF", ".hidden.pf", "notes.txt", "pf", "c.pf.bak"})
+        WriteFileBytes(dir.filePath(name), "x");
+    QDir(dir.path()).mkdir("folder.pf");
+    QVERIFY(QFile::link(dir.filePath("folder.pf"), dir.filePath("link.pf")));
+    QVERIFY(QFile::link(dir.filePath("missing"), dir.filePath("broken.pf")));
+    QStringList names;
+    for (const QString &path : ListProfileFiles(dir.path()))
+        names << QDir(dir.path()).relativeFilePath(path);
+    // A broken link is listed: loading it fails with the profile's own error.
+    QCOMPARE(names, (QStringList{".hidden.pf", "A.pf", "b.pf", "broken.pf", "x.PF"}));
+    QCOMPARE(ListProfileFiles(dir.filePath("none")), QStringList{});
+    QCOMPARE(ProfileItemText("AVI", "avi"), QStringLiteral("AVI(*.avi)"));
+}
+
+QTEST_MAIN(TestSettingsPanel)
+#include "tst_settingspanel.moc"

@@ -1,0 +1,138 @@
+#include "enginesupport.h"
+
+#include "support/testsupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+QString EnginePath()
+{
+    return BuiltAppDir() + QStringLiteral("/libm9s.exe");
+}
+
+EngineResult RunEngine(const QStringList &arguments, const EngineOptions &options)
+{
+    QProcess engine;
+    engine.setProcessEnvironment(options.environment);
+    engine.setWorkingDirectory(options.workingDirectory);
+    engine.start(options.program, arguments);
+    EngineResult result;
+    if (!engine.waitForStarted(10000))
+        return result;
+    result.finished = engine.waitForFinished(options.timeoutMs);
+    if (!result.finished) {
+        engine.kill();
+        engine.waitForFinished(5000);
+    }
+    result.exitCode = engine.exitCode();
+    result.status = engine.exitStatus();
+    result.out = engine.readAllStandardOutput();
+    result.err = engine.readAllStandardError();
+    return result;
+}
+
+QStringList EngineArguments(const QString &pattern, const QString &source, const QString &target)
+{
+    QStringList args = pattern.split(u' ', Qt::SkipEmptyParts);
+    for (QString &arg : args) {
+        if (arg == u"%SRC%")
+            arg = source;
+        else if (arg == u"%OUT%")
+            arg = target;
+    }
+    return args;
+}
+
+QString MakeClip(const QStringList &inputs, const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+                             QStringLiteral("-y")}
+                     + inputs + QStringList{path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return QStringLiteral("ffmpeg could not make %1: %2")
+            .arg(path, QString::fromLocal8Bit(ffmpeg.readAllStandardError()));
+    return {};
+}
+
+QString MakeAvClip(const QString &path, double seconds)
+{
+    const QString d = QString::number(seconds);
+    return MakeClip(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=160x120:rate=25:duration=") + d, QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + d, QStringLiteral("-ac"),
+         QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
+         QStringLiteral("4"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
+        path);
+}
+
+QJsonObject Probe(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                   QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+QJsonObject FirstStream(const QJsonObject &probe, const QString &type)
+{
+    for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            return stream.toObject();
+    }
+    return {};
+}
+
+double Seconds(const QJsonObject &object, const QString &key)
+{
+    return object.value(key).toString().toDouble();
+}
+
+bool DecodesCleanly(const QString &path, QString *log)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                            QStringLiteral("-nostdin"), QStringLiteral("-i"), path,
+                                            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    const bool ended = ffmpeg.waitForFinished(60000);
+    *log = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    return ended && ffmpeg.exitCode() == 0 && log->trimmed().isEmpty();
+}
+
+QStringList MalformedMarkerLines(const QByteArray &out)
+{
+    static const QRegularExpression whole(QStringLiteral(
+        "^(ffmpeg_release_duration=\\d{2,}:\\d{2}:\\d{2}\\.\\d{2}=ffmpeg_release_duration"
+        "|ffmpeg_release_time=\\d+\\.\\d{2}=ffmpeg_release_time)$"));
+    QStringList bad;
+    for (const QString &line : QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts)) {
+        if (!whole.match(line).hasMatch())
+            bad << line;
+    }
+    return bad;
+}
+
+QString DurationMarkerValue(const QByteArray &out)
+{
+    static const QRegularExpression marker(
+        QStringLiteral("ffmpeg_release_duration=([^=]*)=ffmpeg_release_duration"));
+    const QRegularExpressionMatch match = marker.match(QString::fromLatin1(out));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QList<double> TimeMarkerValues(const QByteArray &out)
+{
+    static const QRegularExpression marker(QStringLiteral("ffmpeg_release_time=([^=]*)=ffmpeg_release_time"));
+    QList<double> values;
+    auto it = marker.globalMatch(QString::fromLatin1(out));
+    while (it.hasNext())
+        values << it.next().captured(1).toDouble();
+    return values;
+}

@@ -1,0 +1,325 @@
+// The engine's translation of its command line and its reading of FFmpeg's
+// output, without running anything.
+
+#include "enginecommand.h"
+#include "engineprogress.h"
+#include "stdinwatcher.h"
+
+#include <QTest>
+
+class TestEngineCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mapping_data();
+    void mapping();
+    void refusals_data();
+    void refusals();
+    void everySwitchOfTheTableIsKnown();
+    void timeTexts_data();
+    void timeTexts();
+    void localFileArguments_data();
+    void localFileArguments();
+    void progressReader();
+    void durationFromLog_data();
+    void durationFromLog();
+    void markers();
+    void stopLines_data();
+    void stopLines();
+};
+
+namespace {
+
+QStringList Split(const QString &text)
+{
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void TestEngineCommandLine::mapping_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("ffmpeg");
+
+    // What the command assembly writes for a job of the default MP4 profile.
+    QTest::newRow("typical job")
+        << " -i /v/a.avi   -y   -f mp4   -ss 00:00:00   -b 800k   -r 25   -s 320x240   -vcodec h264   -ab 128k   -ar 44100   -ac 2   -acodec aac  /o/a.mp4"
+        << "-y -i /v/a.avi -f mp4 -b:v 800k -r 25 -c:v libx264 -b:a 128k -ar 44100 -ac 2 -c:a aac -s 320x240 -pix_fmt yuv420p -sn -dn /o/a.mp4";
+    // Duration before start, as the builder orders them; both land before the
+    // source so that the seek is exact and the length counts from the start.
+    QTest::newRow("start and duration")
+        << "-i /v/a.avi -y -f avi -t 00:00:30 -ss 00:01:00 -vcodec mpeg4 /o/a.avi"
+        << "-y -t 30 -ss 60 -i /v/a.avi -f avi -c:v mpeg4 -sn -dn /o/a.avi";
+    QTest::newRow("fractions and minutes beyond 59")
+        << "-i /v/a.avi -y -t 0:99:99.25 -ss 1:2:3.5 /o/a.avi"
+        << "-y -t 6039.25 -ss 3723.5 -i /v/a.avi -sn -dn /o/a.avi";
+    QTest::newRow("audio only") << "-i /v/a.avi -y -f mp3 -ss 00:00:00 -vn -ab 192k -ar 44100 -ac 2 -acodec mp3 /o/a.mp3"
+                                << "-y -i /v/a.avi -f mp3 -vn -b:a 192k -ar 44100 -ac 2 -c:a libmp3lame -sn -dn /o/a.mp3";
+    QTest::newRow("tag after the output path")
+        << "-i /v/a.avi -y -f asf -vcodec mpeg4 -acodec wmav2 /o/a.asf -vtag MP4S"
+        << "-y -i /v/a.avi -f asf -c:v mpeg4 -tag:v MP4S -c:a wmav2 -sn -dn /o/a.asf";
+    QTest::newRow("without -y FFmpeg must not ask") << "-i /v/a.avi /o/a.avi" << "-n -i /v/a.avi -sn -dn /o/a.avi";
+    QTest::newRow("metadata") << "-i /v/a.avi -title Holiday -author Ann -copyright 2024 -comment Nice /o/a.avi"
+                              << "-n -i /v/a.avi -metadata title=Holiday -metadata artist=Ann -metadata copyright=2024 "
+                                 "-metadata comment=Nice -sn -dn /o/a.avi";
+    QTest::newRow("codec names of old FFmpeg")
+        << "-i /v/a.avi -vcodec XVID -acodec vorbis /o/a.avi" << "-n -i /v/a.avi -c:v libxvid -c:a libvorbis -sn -dn /o/a.avi";
+    QTest::newRow("opus and vp9 get their working encoders")
+        << "-i /v/a.avi -f WEBM -vcodec vp9 -acodec opus /o/a.webm"
+        << "-n -i /v/a.avi -f webm -c:v libvpx-vp9 -c:a libopus -pix_fmt yuv420p -sn -dn /o/a.webm";
+    QTest::newRow("container's own H.264 gets a playable picture")
+        << "-i /v/a.avi /o/a.mkv" << "-n -i /v/a.avi -pix_fmt yuv420p -sn -dn /o/a.mkv";
+    QTest::newRow("copied video is left alone")
+        << "-i /v/a.avi -f mp4 -vcodec copy -s 320x240 /o/a.mp4" << "-n -i /v/a.avi -f mp4 -c:v copy -sn -dn /o/a.mp4";
+    QTest::newRow("crop, scale and pad in one chain")
+        << "-i /v/a.avi -s 320x240 -croptop 8 -cropbottom 4 -padtop 10 -padbottom 10 -padleft 2 -padright 6 -padcolor FF0000 /o/a.avi"
+        << "-n -i /v/a.avi -vf crop=w=iw:h=ih-8-4:x=0:y=8,scale=s=320x240,pad=w=iw+2+6:h=ih+10+10:x=2:y=10:color=0xFF0000 "
+           "-sn -dn /o/a.avi";
+    QTest::newRow("deinterlace") << "-i /v/a.avi -deinterlace /o/a.avi" << "-n -i /v/a.avi -vf yadif -sn -dn /o/a.avi";
+    QTest::newRow("video flags gathered")
+        << "-i /v/a.avi -4mv -aic -interlace -psnr /o/a.avi"
+        << "-n -i /v/a.avi -flags:v +mv4+aic+ildct+ilme+psnr -sn -dn /o/a.avi";
+    QTest::newRow("rate control") << "-i /v/a.avi -bt 100k -maxrate 1M -minrate 10k -bufsize 2M -qscale 3 -qmin 2 -qmax 20 /o/a.avi"
+                                  << "-n -i /v/a.avi -bt:v 100k -maxrate:v 1M -minrate:v 10k -bufsize:v 2M -q:v 3 -qmin:v 2 "
+                                     "-qmax:v 20 -sn -dn /o/a.avi";
+    QTest::newRow("values that start with a dash")
+        << "-i /v/a.avi -strict -2 -itsoffset -1.5 /o/a.avi" << "-n -itsoffset -1.5 -i /v/a.avi -strict -2 -sn -dn /o/a.avi";
+    QTest::newRow("decoder switches go before the source")
+        << "-i /v/a.avi -er 2 -ec 3 -bug 1 -re /o/a.avi"
+        << "-n -err_detect:v compliant -ec:v 3 -bug:v 1 -re -i /v/a.avi -sn -dn /o/a.avi";
+    QTest::newRow("old stream map") << "-i /v/a.avi -map 0.1 /o/a.avi" << "-n -i /v/a.avi -map 0:1 /o/a.avi";
+    QTest::newRow("replaced switches")
+        << "-i /v/a.avi -hq -sameq -intra -me x1 -part -umv /o/a.avi"
+        << "-n -i /v/a.avi -mbd:v rd -q:v 2 -g:v 1 -motion_est:v xone -data_partitioning:v 1 -umv:v 1 -sn -dn /o/a.avi";
+    QTest::newRow("a repeated switch: the last counts")
+        << "-i /v/a.avi -b 100k -b 200k /o/a.avi" << "-n -i /v/a.avi -b:v 200k -sn -dn /o/a.avi";
+    QTest::newRow("empty bitrate boxes") << "-i /v/a.avi -b k -ab K /o/a.avi" << "-n -i /v/a.avi -sn -dn /o/a.avi";
+    QTest::newRow("relative paths stay local files")
+        << "-i concat:a.avi|b.avi -y pipe:1" << "-y -i file:concat:a.avi|b.avi -sn -dn file:pipe:1";
+}
+
+void TestEngineCommandLine::mapping()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, ffmpeg);
+    const ParsedCommand parsed = ParseEngineCommandLine(Split(engine));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(parsed.command.ffmpegArguments().join(u' '), ffmpeg);
+}
+
+void TestEngineCommandLine::refusals_data()
+{
+    QTest::addColumn<QStringList>("engine");
+    QTest::addColumn<QString>("message");
+
+    const QStringList base{QStringLiteral("-i"), QStringLiteral("/v/a.avi"), QStringLiteral("/o/a.avi")};
+    QTest::newRow("unknown switch") << base + QStringList{"-nosuch"} << "unknown switch -nosuch";
+    QTest::newRow("value missing at the end") << base + QStringList{"-vtag"} << "the switch -vtag needs a value";
+    QTest::newRow("value missing before a switch")
+        << QStringList{"-i", "/v/a.avi", "-b", "-y", "/o/a.avi"} << "the switch -b needs a value";
+    QTest::newRow("no source") << QStringList{"-y", "/o/a.avi"} << "no source file";
+    QTest::newRow("source without value") << QStringList{"-i"} << "the switch -i needs a value";
+    QTest::newRow("no target") << QStringList{"-i", "/v/a.avi", "-y"} << "no output file";
+    QTest::newRow("path split at a blank")
+        << QStringList{"-i", "/v/a.avi", "/o/My", "Videos/a.avi"} << "more than one output path";
+    QTest::newRow("empty target") << QStringList{"-i", "/v/a.avi", ""} << "empty argument";
+    QTest::newRow("time with letters") << base + QStringList{"-t", "00:0x:10"} << "the switch -t needs a time";
+    QTest::newRow("negative start") << base + QStringList{"-ss", "-5"} << "the switch -ss needs a time";
+    QTest::newRow("four time parts") << base + QStringList{"-ss", "1:2:3:4"} << "the switch -ss needs a time";
+    QTest::newRow("filter text in a crop") << base + QStringList{"-croptop", "8,drawtext=text=x"}
+                                           << "the switch -croptop needs a number";
+    QTest::newRow("filter text in a colour") << base + QStringList{"-padcolor", "000000:x=9"}
+                                             << "the switch -padcolor needs a colour";
+    QTest::newRow("filter text in a size with padding")
+        << base + QStringList{"-padtop", "2", "-s", "320x240,hflip"} << "the switch -s needs a frame size";
+    QTest::newRow("video hook") << base + QStringList{"-vhook", "/usr/lib/vhook/drawtext.so"}
+                                << "the switch -vhook is not supported";
+    QTest::newRow("capture device") << base + QStringList{"-vd", "/dev/video0"} << "the switch -vd is not supported";
+    QTest::newRow("capture flag") << base + QStringList{"-dv1394"} << "the switch -dv1394 is not supported";
+    QTest::newRow("motion estimation gone") << base + QStringList{"-me", "full"} << "the switch -me takes";
+    QTest::newRow("error level out of range") << base + QStringList{"-er", "9"} << "the switch -er takes";
+    QTest::newRow("second source in a map") << base + QStringList{"-map", "1.0"} << "the switch -map needs";
+}
+
+void TestEngineCommandLine::refusals()
+{
+    QFETCH(QStringList, engine);
+    QFETCH(QString, message);
+    const ParsedCommand parsed = ParseEngineCommandLine(engine);
+    QVERIFY(!parsed.ok());
+    QVERIFY2(parsed.error.contains(message), qPrintable(parsed.error));
+}
+
+// All 84 switches the command line can hold, each with a value where it takes
+// one: every one is recognised, and only capture devices and video hooks are
+// turned away.
+void TestEngineCommandLine::everySwitchOfTheTableIsKnown()
+{
+    const QStringList valued = Split(
+        "-f -t -ss -title -author -copyright -comment -target -itsoffset -b -r -s -aspect -croptop -cropbottom "
+        "-padtop -padbottom -padleft -padright -padcolor -bt -maxrate -minrate -bufsize -vcodec -pass -passlogfile "
+        "-g -qscale -qmin -qmax -qdiff -qblur -qcomp -rc_init_cplx -b_qfactor -i_qfactor -b_qoffset -i_qoffset "
+        "-rc_eq -me -dct_algo -idct_algo -er -ec -bf -mdb -bug -strict -vhook -vtag -ab -ar -ac -acodec -vd -vc "
+        "-tvstd -av -map -ps");
+    const QStringList flags = Split("-y -hq -sameq -intra -4mv -part -aic -umv -deinterlace -interlace -psnr "
+                                    "-vstats -vn -an -dv1394 -debug -benchmark -hex -bitexact -re -loop");
+    QCOMPARE(valued.size() + flags.size() + 2, 84); // with -i and the output path
+    const QStringList refused = Split("-vhook -vd -vc -tvstd -av -dv1394");
+    auto valueFor = [](const QString &name) {
+        if (name == u"-t" || name == u"-ss" || name == u"-itsoffset")
+            return QStringLiteral("00:00:01");
+        if (name == u"-s")
+            return QStringLiteral("320x240");
+        if (name == u"-padcolor")
+            return QStringLiteral("00ff00");
+        if (name == u"-me")
+            return QStringLiteral("epzs");
+        if (name == u"-map")
+            return QStringLiteral("0.0");
+        return QStringLiteral("2");
+    };
+    for (const QString &name : valued + flags) {
+        QStringList args{QStringLiteral("-i"), QStringLiteral("/v/a.avi"), name};
+        if (valued.contains(name))
+            args << valueFor(name);
+        args << QStringLiteral("/o/a.avi");
+        const ParsedCommand parsed = ParseEngineCommandLine(args);
+        if (refused.contains(name))
+            QVERIFY2(parsed.error.contains(QStringLiteral("not supported")), qPrintable(name));
+        else
+            QVERIFY2(parsed.ok(), qPrintable(name + QStringLiteral(": ") + parsed.error));
+    }
+}
+
+void TestEngineCommandLine::timeTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("negativeAllowed");
+    QTest::addColumn<QString>("seconds");
+
+    QTest::newRow("hh:mm:ss") << "01:02:03" << false << "3723";
+    QTest::newRow("blank for the first hour digit") << " 1:00:00" << false << "3600";
+    QTest::newRow("no range check") << "99:99:99" << false << "362439";
+    QTest::newRow("mm:ss") << "02:30" << false << "150";
+    QTest::newRow("seconds") << "42" << false << "42";
+    QTest::newRow("fraction kept exactly") << "00:00:01.040" << false << "1.040";
+    QTest::newRow("trailing point") << "00:01:02." << false << "62";
+    QTest::newRow("zero") << "00:00:00" << false << "0";
+    QTest::newRow("negative offset") << "-00:00:01.5" << true << "-1.5";
+    QTest::newRow("negative refused") << "-1" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("empty part") << "00::10" << false << "";
+    QTest::newRow("letters") << "1h" << false << "";
+    QTest::newRow("two points") << "1.2.3" << false << "";
+    QTest::newRow("unicode digits") << QString::fromUtf8("\u0661\u0662") << false << "";
+    QTest::newRow("too many digits") << "1234567890" << false << "";
+}
+
+void TestEngineCommandLine::timeTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, negativeAllowed);
+    QFETCH(QString, seconds);
+    QCOMPARE(TimeTextToSecondsText(text, negativeAllowed), seconds);
+}
+
+void TestEngineCommandLine::localFileArguments_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("absolute") << "/home/a/clip:1.avi" << "/home/a/clip:1.avi";
+    QTest::newRow("protocol-like") << "http:x.avi" << "file:http:x.avi";
+    QTest::newRow("standard output") << "-" << "file:-";
+    QTest::newRow("relative") << "out/a.avi" << "file:out/a.avi";
+}
+
+void TestEngineCommandLine::localFileArguments()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, argument);
+    QCOMPARE(LocalFileArgument(path), argument);
+}
+
+void TestEngineCommandLine::progressReader()
+{
+    ProgressReader reader;
+    reader.feed("frame=0\nout_time_us=N/A\nprogress=continue\n");
+    QCOMPARE(reader.outTimeMicroseconds(), 0);
+    reader.feed("frame=3\nout_time_us=-23219\nprogress=continue\nframe=12\nout_time_");
+    QCOMPARE(reader.outTimeMicroseconds(), 0); // negative start of an audio stream
+    QCOMPARE(reader.frames(), 12);
+    reader.feed("us=1480000\nprogress=continue\n");
+    QCOMPARE(reader.outTimeMicroseconds(), 1480000);
+    QVERIFY(!reader.ended());
+    reader.feed("out_time_us=1200000\nprogress=end\n");
+    QCOMPARE(reader.outTimeMicroseconds(), 1480000); // never goes back
+    QVERIFY(reader.ended());
+}
+
+void TestEngineCommandLine::durationFromLog_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<qint64>("centiseconds"); // -1: none
+
+    QTest::newRow("plain") << QByteArrayList{"Input #0, avi, from 'a.avi':\n  Duration: 00:03:25.40, start: 0.000000, bitrate: 1 kb/s\n"}
+                           << qint64(20540);
+    QTest::newRow("cut between chunks") << QByteArrayList{"Input #0\n  Dura", "tion: 01:00:00.05, start", ": 0\n"}
+                                        << qint64(360005);
+    QTest::newRow("last line without its end")
+        << QByteArrayList{"  Duration: 00:00:03.00, start: 0.0", "00000\r"} << qint64(300);
+    QTest::newRow("a tag named DURATION is not the duration")
+        << QByteArrayList{"    Metadata:\n      DURATION        : 00:00:09.000000000\n  Duration: 00:00:05.00, start: 0\n"}
+        << qint64(500);
+    QTest::newRow("unknown duration") << QByteArrayList{"  Duration: N/A, bitrate: N/A\nStream mapping:\n"} << qint64(-1);
+    QTest::newRow("output side ignored")
+        << QByteArrayList{"Stream mapping:\n  Stream #0:0 -> #0:0\nOutput #0\n  Duration: 00:00:05.00,\n"} << qint64(-1);
+}
+
+void TestEngineCommandLine::durationFromLog()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(qint64, centiseconds);
+    LogDurationScanner scanner;
+    qint64 found = -1;
+    int times = 0;
+    for (const QByteArray &chunk : chunks + QByteArrayList{"  Duration: 00:00:07.00, start: 0\n"}) {
+        if (const auto value = scanner.feed(chunk)) {
+            found = *value;
+            ++times;
+        }
+    }
+    QCOMPARE(found, centiseconds == -1 ? qint64(-1) : centiseconds);
+    QVERIFY(times <= 1); // only the first input line counts
+}
+
+void TestEngineCommandLine::markers()
+{
+    QCOMPARE(DurationMarker(20540), QByteArray("ffmpeg_release_duration=00:03:25.40=ffmpeg_release_duration\n"));
+    QCOMPARE(DurationMarker(36000000), QByteArray("ffmpeg_release_duration=100:00:00.00=ffmpeg_release_duration\n"));
+    QCOMPARE(TimeMarker(12509999), QByteArray("ffmpeg_release_time=12.50=ffmpeg_release_time\n"));
+    QCOMPARE(TimeMarker(40000), QByteArray("ffmpeg_release_time=0.04=ffmpeg_release_time\n"));
+    QCOMPARE(TimeMarker(-5), QByteArray("ffmpeg_release_time=0.00=ffmpeg_release_time\n"));
+}
+
+void TestEngineCommandLine::stopLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("q") << QByteArray("q\n") << true;
+    QTest::newRow("quit with CR LF") << QByteArray("quit\r\n") << true;
+    QTest::newRow("upper case") << QByteArray("QUIT\n") << true;
+    QTest::newRow("other key") << QByteArray("+\n") << false;
+    QTest::newRow("word containing q") << QByteArray("quiet\n") << false;
+}
+
+void TestEngineCommandLine::stopLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, stops);
+    QCOMPARE(StdinWatcher::IsStopLine(line), stops);
+}
+
+QTEST_GUILESS_MAIN(TestEngineCommandLine)
+#include "tst_libm9s_commandline.moc"

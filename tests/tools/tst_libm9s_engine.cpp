@@ -1,0 +1,388 @@
+// The engine as Taviro uses it: markers, exact trimming, stopping, dying
+// without leaving FFmpeg behind, failures, and the copy inside plug.exe.
+
+#include "enginesupport.h"
+
+#include "shell/appendedfile.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void markers();
+    void trimming_data();
+    void trimming();
+    void stop_data();
+    void stop();
+    void killedEngineTakesFfmpegAlong();
+    void failures_data();
+    void failures();
+    void stubbornFfmpegIsEnded();
+    void ffmpegMissingOrBroken_data();
+    void ffmpegMissingOrBroken();
+    void engineFromCarrier();
+
+private:
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+    QString clip_; // 3 s, picture and sound
+    QString ramp_; // 3 s whose picture brightens by 3 with every frame
+};
+
+namespace {
+
+// Waits until the engine has printed a time marker of at least `seconds`.
+bool WaitForTime(QProcess &engine, QByteArray &out, double seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000 && engine.state() == QProcess::Running) {
+        engine.waitForReadyRead(100);
+        out += engine.readAllStandardOutput();
+        const QList<double> times = TimeMarkerValues(out);
+        if (!times.isEmpty() && times.last() >= seconds)
+            return true;
+    }
+    return false;
+}
+
+// The average brightness of every frame, as FFmpeg measures it.
+QList<double> FrameBrightness(const QString &file)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                   QStringLiteral("-i"), QStringLiteral("movie=%1,signalstats").arg(file), QStringLiteral("-show_entries"),
+                   QStringLiteral("frame_tags=lavfi.signalstats.YAVG"), QStringLiteral("-of"), QStringLiteral("csv=p=0")});
+    ffprobe.waitForFinished(60000);
+    QList<double> values;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            values << line.trimmed().toDouble();
+    }
+    return values;
+}
+
+QList<qint64> ChildProcesses(qint64 parent)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            children << pid;
+    }
+    return children;
+}
+
+// Gone, or a zombie that only waits to be reaped.
+bool IsDead(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const char state = text.mid(text.lastIndexOf(')') + 2, 1).at(0);
+    return state == 'Z' || state == 'X';
+}
+
+} // namespace
+
+void TestEngine::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    clip_ = path(QStringLiteral("clip.avi"));
+    QString error = MakeAvClip(clip_, 3.0);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    ramp_ = path(QStringLiteral("ramp.mkv"));
+    error = MakeClip({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("nullsrc=size=64x48:rate=25:duration=3,geq=lum='16+3*N':cb=128:cr=128"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=sample_rate=44100:duration=3"), QStringLiteral("-c:v"),
+                      QStringLiteral("ffv1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
+                     ramp_);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestEngine::markers()
+{
+    // -re converts in real time, so the markers of three seconds can be seen.
+    const QString target = path(QStringLiteral("markers.mp4"));
+    const EngineResult run = RunEngine(EngineArguments(
+        QStringLiteral("-i %SRC% -y -f mp4 -ss 00:00:00 -vcodec h264 -acodec aac %OUT% -re"), clip_, target));
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.right(1500).constData());
+
+    const QStringList malformed = MalformedMarkerLines(run.out);
+    QVERIFY2(malformed.isEmpty(), qPrintable(malformed.join(u'\n')));
+    QCOMPARE(DurationMarkerValue(run.out), QStringLiteral("00:00:03.00"));
+    const QList<double> times = TimeMarkerValues(run.out);
+    QVERIFY2(times.size() >= 6, qPrintable(QString::number(times.size()))); // at least twice a second
+    QSet<double> distinct;
+    for (qsizetype i = 1; i < times.size(); ++i) {
+        QVERIFY2(times.at(i) >= times.at(i - 1), "the time went back");
+        distinct.insert(times.at(i));
+    }
+    QVERIFY(distinct.size() >= 4);
+    QVERIFY2(qAbs(times.last() - 3.0) < 0.1, qPrintable(QString::number(times.last())));
+    // The log holds FFmpeg's own output.
+    QVERIFY(run.err.contains("Stream mapping:"));
+}
+
+void TestEngine::trimming_data()
+{
+    QTest::addColumn<QString>("switches");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<int>("firstFrame"); // of the source; -1: sound only
+
+    // Duration before start, as the command assembly orders them.
+    QTest::newRow("mp4") << "-f mp4 -t 00:00:01 -ss 00:00:01 -vcodec h264 -acodec aac" << "mp4" << 1.0 << 25;
+    QTest::newRow("avi") << "-f avi -t 00:00:02 -ss 00:00:01 -vcodec mpeg4 -acodec mp3" << "avi" << 2.0 << 25;
+    QTest::newRow("start only") << "-f matroska -ss 00:00:02 -vcodec mpeg4 -acodec mp2" << "mkv" << 1.0 << 50;
+    QTest::newRow("duration only") << "-f avi -t 00:00:02 -ss 00:00:00 -vcodec mpeg4 -acodec mp2" << "avi" << 2.0 << 0;
+    QTest::newRow("sound only") << "-f wav -t 00:00:01 -ss 00:00:01 -vn -acodec pcm_s16le" << "wav" << 1.0 << -1;
+}
+
+void TestEngine::trimming()
+{
+    QFETCH(QString, switches);
+    QFETCH(QString, extension);
+    QFETCH(double, length);
+    QFETCH(int, firstFrame);
+
+    const QString target = path(QStringLiteral("trim.") + extension);
+    const EngineResult run = RunEngine(EngineArguments(QStringLiteral("-i %SRC% -y ") + switches + QStringLiteral(" %OUT%"),
+                                                       ramp_, target));
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.right(1500).constData());
+
+    const QJsonObject probe = Probe(target);
+    const QJsonObject audio = FirstStream(probe, QStringLiteral("audio"));
+    QVERIFY(!audio.isEmpty());
+    const double audioLength = audio.value(QStringLiteral("duration")).isString()
+                                   ? Seconds(audio, QStringLiteral("duration"))
+                                   : Seconds(probe.value(QStringLiteral("format")).toObject(), QStringLiteral("duration"));
+    // Within one audio frame (1152 samples for MP3, 1024 for AAC) and its priming.
+    QVERIFY2(qAbs(audioLength - length) <= 0.06, qPrintable(QString::number(audioLength)));
+    if (firstFrame < 0)
+        return;
+
+    // The picture: as many frames as the length holds, give or take one, and
+    // the first of them is the source's frame at the start time.
+    const QList<double> brightness = FrameBrightness(target);
+    const int expectedFrames = qRound(length * 25);
+    QVERIFY2(qAbs(brightness.size() - expectedFrames) <= 1, qPrintable(QString::number(brightness.size())));
+    const double expected = 16 + 3 * firstFrame;
+    QVERIFY2(qAbs(brightness.first() - expected) < 1.5,
+             qPrintable(QStringLiteral("first frame %1, expected %2").arg(brightness.first()).arg(expected)));
+}
+
+void TestEngine::stop_data()
+{
+    QTest::addColumn<QByteArray>("input"); // written to the engine; empty: see `how`
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("q") << QByteArray("q\n") << "write";
+    QTest::newRow("quit") << QByteArray("quit\n") << "write";
+    QTest::newRow("q and quit, as Taviro sends them") << QByteArray("q\nquit\n") << "write";
+    QTest::newRow("other lines are ignored, then q") << QByteArray("+\nc\nq\n") << "write";
+    QTest::newRow("end of input") << QByteArray() << "close";
+    QTest::newRow("SIGTERM") << QByteArray() << "terminate";
+}
+
+void TestEngine::stop()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, how);
+
+    // MP4 writes its index at the end: a file that plays proves the stop was graceful.
+    const QString target = path(QStringLiteral("stopped.mp4"));
+    QProcess engine;
+    engine.start(EnginePath(), EngineArguments(QStringLiteral("-i %SRC% -y -f mp4 -vcodec h264 -acodec aac %OUT% -re"),
+                                               clip_, target));
+    QVERIFY(engine.waitForStarted());
+    QByteArray out;
+    QVERIFY2(WaitForTime(engine, out, 0.8), engine.readAllStandardError().right(1500).constData());
+
+    QElapsedTimer timer;
+    timer.start();
+    if (how == u"write")
+        engine.write(input);
+    else if (how == u"close")
+        engine.closeWriteChannel();
+    else
+        ::kill(pid_t(engine.processId()), SIGTERM);
+    QVERIFY(engine.waitForFinished(5000));
+    const qint64 elapsed = timer.elapsed();
+    qInfo("stopped %lld ms after the request", elapsed);
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("the engine took %1 ms to stop").arg(elapsed)));
+    QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(engine.exitCode(), 0);
+
+    QString log;
+    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
+    const double duration = Seconds(Probe(target).value(QStringLiteral("format")).toObject(), QStringLiteral("duration"));
+    QVERIFY2(duration > 0.5 && duration < 2.9, qPrintable(QString::number(duration)));
+}
+
+void TestEngine::killedEngineTakesFfmpegAlong()
+{
+    // -loop repeats the source without end: only the kill ends this job.
+    QProcess engine;
+    engine.start(EnginePath(), EngineArguments(QStringLiteral("-i %SRC% -y -f avi -vcodec mpeg4 %OUT% -re -loop"), clip_,
+                                               path(QStringLiteral("killed.avi"))));
+    QVERIFY(engine.waitForStarted());
+    QByteArray out;
+    QVERIFY(WaitForTime(engine, out, 0.3));
+    const QList<qint64> children = ChildProcesses(engine.processId());
+    QCOMPARE(children.size(), 1);
+    QVERIFY(!IsDead(children.first()));
+
+    ::kill(pid_t(engine.processId()), SIGKILL);
+    QVERIFY(engine.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(IsDead(children.first()), 2000);
+}
+
+void TestEngine::failures_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("exitCode"); // -1: any but 0
+    QTest::addColumn<QString>("message");
+
+    const QString job = QStringLiteral(" -y -f avi -vcodec mpeg4 -acodec mp2 ");
+    QTest::newRow("missing source") << "-i %DIR%/none.avi" + job + "%OUT%" << 1 << "No such file or directory";
+    QTest::newRow("corrupt source") << "-i %DIR%/corrupt.avi" + job + "%OUT%" << -1 << "Invalid data found";
+    QTest::newRow("unwritable target") << "-i %SRC%" + job + "%DIR%" << -1 << "Is a directory";
+    QTest::newRow("unknown encoder") << QStringLiteral("-i %SRC% -y -vcodec nosuchcodec %OUT%") << -1 << "Unknown encoder";
+    QTest::newRow("unknown switch") << "-i %SRC%" + job + "-frobnicate %OUT%" << 64 << "unknown switch -frobnicate";
+    QTest::newRow("switch without value") << "-i %SRC%" + job + "%OUT% -vtag" << 64 << "the switch -vtag needs a value";
+    QTest::newRow("time that is none") << "-i %SRC%" + job + "-ss 00:0x:00 %OUT%" << 64 << "needs a time";
+    QTest::newRow("output over the source") << "-i %SRC%" + job + "%SRC%" << 64 << "would overwrite the source";
+    QTest::newRow("start beyond the end") << "-i %SRC%" + job + "-ss 00:01:00 %OUT%" << 65 << "nothing was converted";
+    QTest::newRow("no arguments") << QString() << 64 << "usage:";
+}
+
+void TestEngine::failures()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QByteArray noise(20000, '\0');
+    QRandomGenerator(42).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    WriteFileBytes(path(QStringLiteral("corrupt.avi")), noise);
+    const QString target = path(QStringLiteral("failed.avi"));
+    QFile::remove(target);
+    pattern.replace(QStringLiteral("%DIR%"), dir_.path());
+    // The source is copied so that the attempt to overwrite it cannot harm the others.
+    const QString source = path(QStringLiteral("failsource.avi"));
+    if (!QFile::exists(source))
+        QVERIFY(QFile::copy(clip_, source));
+    const QByteArray before = ReadFileBytes(source);
+
+    const EngineResult run = RunEngine(EngineArguments(pattern, source, target));
+    QVERIFY(run.finished);
+    QCOMPARE(run.status, QProcess::NormalExit);
+    if (exitCode == -1)
+        QVERIFY2(run.exitCode != 0, run.err.constData());
+    else
+        QVERIFY2(run.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode)
+                                                           .arg(QString::fromLocal8Bit(run.err.right(1500)))));
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.right(1500).constData());
+    if (exitCode == 64) // refused before anything was started
+        QVERIFY(!QFile::exists(target));
+    QVERIFY(ReadFileBytes(source) == before);
+}
+
+// FFmpeg waiting to open a FIFO that nobody writes cannot read its "q" and
+// ignores a first SIGTERM: the engine must still end, and take it along.
+void TestEngine::stubbornFfmpegIsEnded()
+{
+    const QString fifo = path(QStringLiteral("never.fifo"));
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    QProcess engine;
+    engine.start(EnginePath(), EngineArguments(QStringLiteral("-i %SRC% -y -f avi %OUT%"), fifo,
+                                               path(QStringLiteral("stubborn.avi"))));
+    QVERIFY(engine.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses(engine.processId()).size(), 1, 5000);
+    const qint64 ffmpeg = ChildProcesses(engine.processId()).first();
+
+    engine.write("q\n");
+    QVERIFY(engine.waitForFinished(10000));
+    QCOMPARE(engine.exitCode(), 125);
+    QVERIFY(engine.readAllStandardError().contains("ffmpeg did not end; killing it"));
+    QTRY_VERIFY_WITH_TIMEOUT(IsDead(ffmpeg), 2000);
+}
+
+void TestEngine::ffmpegMissingOrBroken_data()
+{
+    QTest::addColumn<QByteArray>("program"); // what stands on PATH as "ffmpeg"; empty: nothing
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not found") << QByteArray() << 127 << "ffmpeg was not found";
+    QTest::newRow("cannot start") << QByteArray("#!/nonexistent/interpreter\n") << 126 << "ffmpeg could not be started";
+}
+
+void TestEngine::ffmpegMissingOrBroken()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QTemporaryDir bin;
+    if (!program.isEmpty()) {
+        const QString fake = bin.filePath(QStringLiteral("ffmpeg"));
+        WriteFileBytes(fake, program);
+        QVERIFY(QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner));
+    }
+    EngineOptions options;
+    options.environment.insert(QStringLiteral("PATH"), bin.path());
+    const QString target = path(QStringLiteral("nowhere.avi"));
+    QFile::remove(target);
+    const EngineResult run = RunEngine(EngineArguments(QStringLiteral("-i %SRC% -y %OUT%"), clip_, target), options);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestEngine::engineFromCarrier()
+{
+    const QString extracted = path(QStringLiteral("libm9s.exe"));
+    QVERIFY(ExtractAppendedFile(BuiltAppDir() + QStringLiteral("/plug.exe"), extracted));
+    QVERIFY(ReadFileBytes(extracted) == ReadFileBytes(EnginePath()));
+
+    EngineOptions options;
+    options.program = extracted;
+    const QString target = path(QStringLiteral("carried.mp4"));
+    const EngineResult run = RunEngine(
+        EngineArguments(QStringLiteral("-i %SRC% -y -f mp4 -t 00:00:01 -vcodec h264 -acodec aac %OUT%"), clip_, target),
+        options);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.right(1500).constData());
+    QCOMPARE(DurationMarkerValue(run.out), QStringLiteral("00:00:03.00"));
+    QVERIFY(!TimeMarkerValues(run.out).isEmpty());
+    QVERIFY(!Probe(target).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_libm9s_engine.moc"

@@ -1,0 +1,88 @@
+// libm9s.exe: Taviro's conversion engine. Takes one job in FFmpeg's switch
+// language of old, runs today's FFmpeg on it and reports progress in the
+// markers that Taviro reads. README.md beside this file describes it.
+
+#include "childprocess.h"
+#include "enginecommand.h"
+#include "enginerun.h"
+#include "exitcodes.h"
+#include "stdinwatcher.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kUsage[] =
+    "usage: libm9s.exe -i <source> [-y] [-f <format>] [-t <duration>] [-ss <start>] [switches...] <target>\n"
+    "Converts one file with FFmpeg. The switches are those of FFmpeg of old (-b, -ab, -vcodec,\n"
+    "-acodec, -s, -r, -ar, -ac, -vn, -vtag, ...). Progress markers go to standard output;\n"
+    "a line \"q\" or \"quit\" on standard input, or its end, stops the conversion.\n";
+
+void Say(const QString &text)
+{
+    const QByteArray line = "libm9s: " + text.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Ends without running destructors: the input thread may still be reading,
+// and FFmpeg has ended (or was never started) whenever we get here.
+[[noreturn]] void End(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a), second(b);
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Markers must leave in one write each, whatever the buffer size is.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+
+    if (arguments.isEmpty() || arguments == QStringList{QStringLiteral("-h")}
+        || arguments == QStringList{QStringLiteral("--help")}) {
+        std::fputs(kUsage, stderr);
+        End(arguments.isEmpty() ? ExitRefusedCommand : ExitConverted);
+    }
+
+    const ParsedCommand parsed = ParseEngineCommandLine(arguments);
+    if (!parsed.ok()) {
+        Say(QStringLiteral("refused: %1").arg(parsed.error));
+        End(ExitRefusedCommand);
+    }
+    if (SameFile(parsed.command.source, parsed.command.target)) {
+        Say(QStringLiteral("refused: the output would overwrite the source %1").arg(parsed.command.source));
+        End(ExitRefusedCommand);
+    }
+
+    QCoreApplication app(argc, argv);
+    const QString ffmpeg = FindFfmpeg();
+    if (ffmpeg.isEmpty()) {
+        Say(QStringLiteral("ffmpeg was not found beside the engine or on the PATH; "
+                           "install FFmpeg (on Debian: apt install ffmpeg)"));
+        End(ExitFfmpegNotFound);
+    }
+
+    IgnoreBrokenPipes();
+    EngineRun run(ffmpeg, parsed.command.ffmpegArguments());
+    QObject::connect(&run, &EngineRun::finished, &app, [](int code) { End(code); });
+    QObject::connect(StdinWatcher::Start(), &StdinWatcher::stopRequested, &run, &EngineRun::requestStop);
+    CatchStopSignals(&run, [&run] { run.requestStop(); });
+    run.start();
+    return app.exec();
+}
