@@ -73,6 +73,7 @@ private slots:
     void sourceIsNeverItsOwnTarget();
     void emptyCommandFails();
     void abortLeavesNoProcess();
+    void rowsAddedDuringARunWaitForTheNext();
 
 private:
     QString source(const QString &name, const QByteArray &script);
@@ -301,6 +302,19 @@ void TestRunDriver::abortLeavesNoProcess()
     QTest::qWait(50);
     QCOMPARE(host_->selected, QList<int>{0});
     QVERIFY(!QFile::exists(dir_->filePath("out/a.out")));
+}
+
+void TestRunDriver::rowsAddedDuringARunWaitForTheNext()
+{
+    source("a.avi", "wait\ntarget a");
+    QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
+    driver_->RunJobList();
+    QTRY_VERIFY(runner_->IsRunning());
+    source("late.avi", "target late");
+    runner_->WriteLine("q");
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
+    QCOMPARE(driver_->Outcomes().size(), 1);
+    QVERIFY(!QFile::exists(dir_->filePath("out/late.out")));
 }
 
 QTEST_GUILESS_MAIN(TestRunDriver)
