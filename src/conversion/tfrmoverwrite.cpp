@@ -28,6 +28,34 @@ TfrmOverWrite::TfrmOverWrite(QWidget *parent) : QDialog(parent)
     setTabOrder(buttonOverWrite, buttonIgnore);
     setTabOrder(buttonIgnore, buttonAutoName);
     setTabOrder(buttonAutoName, checkBoxNotice);
+
+    connect(buttonIgnore, &QPushButton::clicked, this, &TfrmOverWrite::buttonIgnoreClick);
+    connect(buttonOverWrite, &QPushButton::clicked, this, &TfrmOverWrite::buttonOverWriteClick);
+    connect(buttonAutoName, &QPushButton::clicked, this, &TfrmOverWrite::buttonAutoNameClick);
+}
+
+quint8 TfrmOverWrite::Ask()
+{
+    CentreOn(this, parentWidget());
+    return exec() == QDialog::Accepted ? dialogChoice : quint8(0);
+}
+
+void TfrmOverWrite::buttonIgnoreClick()
+{
+    dialogChoice = checkBoxNotice->isChecked() ? 2 : 0;
+    accept();
+}
+
+void TfrmOverWrite::buttonOverWriteClick()
+{
+    dialogChoice = checkBoxNotice->isChecked() ? 4 : 3;
+    accept();
+}
+
+void TfrmOverWrite::buttonAutoNameClick()
+{
+    dialogChoice = checkBoxNotice->isChecked() ? 6 : 5;
+    accept();
 }
 
 LanguageBindings TfrmOverWrite::languageBindings()

@@ -17,6 +17,17 @@ public:
 
     LanguageBindings languageBindings() override;
 
+    // Shows the question modally and returns the answer code. Closing the
+    // dialog by its frame skips this job (code 0) and changes no file.
+    quint8 Ask();
+
+    // The code of the last button pressed; kept from one showing to the next.
+    quint8 dialogChoice = 0;
+
+    void buttonIgnoreClick();
+    void buttonOverWriteClick();
+    void buttonAutoNameClick();
+
     QLabel *labelDes = nullptr;
     QPushButton *buttonOverWrite = nullptr;
     QPushButton *buttonIgnore = nullptr;

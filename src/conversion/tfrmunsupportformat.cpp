@@ -1,6 +1,14 @@
 #include "tfrmunsupportformat.h"
 
+#include "conversion/errorreport.h"
 #include "shell/dialogframe.h"
+#include "shell/errorhandler.h"
+#include "shell/formattext.h"
+#include "shell/messagebox.h"
+#include "shell/tfrmcommon.h"
+
+#include <QFile>
+#include <QShowEvent>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +17,7 @@
 #include <QPushButton>
 
 TfrmUnSupportFormat::TfrmUnSupportFormat(TfrmCommon &common, QWidget *parent)
-    : QDialog(parent), common_(common)
+    : QDialog(parent), common_(common), poster_(new ErrorReportPoster(this))
 {
     MakeFixedDialog(this, "frmUnSupportFormat", 394, 366);
     setWindowTitle(QStringLiteral("Error"));
@@ -43,6 +51,112 @@ TfrmUnSupportFormat::TfrmUnSupportFormat(TfrmCommon &common, QWidget *parent)
     ButtonSendErrorReport = PlaceControl<QPushButton>(this, "ButtonSendErrorReport",
                                                       {137, 334, 120, 26},
                                                       QStringLiteral("Send Report"));
+
+    const auto guarded = [this](void (TfrmUnSupportFormat::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(ButtonDownloadCodecs, &QPushButton::clicked, this,
+            guarded(&TfrmUnSupportFormat::ButtonDownloadCodecsClick));
+    connect(ButtonCancel, &QPushButton::clicked, this, guarded(&TfrmUnSupportFormat::ButtonCancelClick));
+    connect(ButtonSendErrorReport, &QPushButton::clicked, this,
+            guarded(&TfrmUnSupportFormat::ButtonSendErrorReportClick));
+    connect(poster_, &ErrorReportPoster::replied, this, &TfrmUnSupportFormat::onReplied);
+    connect(poster_, &ErrorReportPoster::failed, this, &TfrmUnSupportFormat::onFailed);
+}
+
+void TfrmUnSupportFormat::ShowFailedFormats(const QString &formats)
+{
+    failedFormats = formats;
+    if (isVisible())
+        FormShow(); // a second run's list replaces the first one's
+    CentreOn(this, parentWidget());
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmUnSupportFormat::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void TfrmUnSupportFormat::FormShow()
+{
+    LabelUnSupportFormat->setText(FormatText(messageTemplate, failedFormats));
+    LoadLogIntoReport();
+}
+
+void TfrmUnSupportFormat::LoadLogIntoReport()
+{
+    QFile log(common_.AppFile(QStringLiteral("logFile.txt")));
+    if (!log.exists() || !log.open(QIODevice::ReadOnly))
+        return;
+    // Lines end at CR LF, a lone CR or a lone LF, as the engine wrote them.
+    const QString text = QString::fromUtf8(log.readAll());
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    RichEditErrorMsg->setPlainText(lines.join(u'\n'));
+}
+
+void TfrmUnSupportFormat::ButtonDownloadCodecsClick()
+{
+    common_.OpenCodecsPage(failedFormats);
+}
+
+void TfrmUnSupportFormat::ButtonCancelClick()
+{
+    hide();
+}
+
+bool TfrmUnSupportFormat::IsSending() const
+{
+    return poster_->IsBusy();
+}
+
+void TfrmUnSupportFormat::ButtonSendErrorReportClick()
+{
+    if (poster_->IsBusy())
+        return;
+    if (EditUserEmail->text().isEmpty()) {
+        ShowMessageBox(this, emailPrompt, QMessageBox::Ok);
+        EditUserEmail->setFocus();
+        return;
+    }
+    ErrorReport report;
+    report.userName = EditUserName->text();
+    report.userEmail = EditUserEmail->text();
+    report.orderId = EditOrderID->text();
+    report.debugInfo = RichEditErrorMsg->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    report.productName = common_.ReadProductName();
+    // The window keeps painting while the report travels; the dialog waits.
+    setEnabled(false);
+    poster_->Post(QUrl(common_.ErrorReportUrl()), report);
+}
+
+void TfrmUnSupportFormat::onReplied(const QString &text)
+{
+    setEnabled(true);
+    ShowMessageBox(this, text, QMessageBox::Ok);
+    hide();
+}
+
+void TfrmUnSupportFormat::onFailed(const QString &error)
+{
+    setEnabled(true);
+    ShowErrorMessage(error);
 }
 
 LanguageBindings TfrmUnSupportFormat::languageBindings()

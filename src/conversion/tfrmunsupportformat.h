@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class ErrorReportPoster;
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +22,17 @@ public:
     explicit TfrmUnSupportFormat(TfrmCommon &common, QWidget *parent = nullptr);
 
     LanguageBindings languageBindings() override;
+
+    // Takes the failed extensions of a run and shows the dialog without
+    // waiting for it.
+    void ShowFailedFormats(const QString &formats);
+
+    void FormShow();
+    void LoadLogIntoReport();
+    void ButtonDownloadCodecsClick();
+    void ButtonCancelClick();
+    void ButtonSendErrorReportClick();
+    bool IsSending() const;
 
     QString failedFormats;
     QString messageTemplate;
@@ -41,5 +54,12 @@ public:
     QPushButton *ButtonSendErrorReport = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void onReplied(const QString &text);
+    void onFailed(const QString &error);
+
     TfrmCommon &common_;
+    ErrorReportPoster *poster_;
 };

@@ -1,6 +1,7 @@
 #include "tfrmcommon.h"
 
 #include "appendedfile.h"
+#include "conversion/errorreport.h"
 #include "skintable.h"
 #include "suiskinengine.h"
 
@@ -113,4 +114,9 @@ void TfrmCommon::OpenInShell(const QString &target) const
 bool TfrmCommon::ExtractAppendedFile(const QString &source, const QString &target) const
 {
     return ::ExtractAppendedFile(source, target);
+}
+
+void TfrmCommon::OpenCodecsPage(const QString &formats) const
+{
+    QDesktopServices::openUrl(CodecsPageUrl(CodecsPage(), formats));
 }

@@ -72,6 +72,10 @@ public:
 
     bool ExtractAppendedFile(const QString &source, const QString &target) const;
 
+    // Opens the codecs page for the formats that failed ("?format=" and the
+    // list, percent-encoded where it would change the address).
+    void OpenCodecsPage(const QString &formats) const;
+
     // Path of a file beside the executable, with the platform's separator.
     QString AppFile(const QString &relative) const;
 

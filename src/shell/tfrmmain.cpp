@@ -51,7 +51,14 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The run goes before the window's parts it reports to.
+    delete runDriver_;
+    runDriver_ = nullptr;
+    delete ConsoleIO;
+    ConsoleIO = nullptr;
+}
 
 void TfrmMain::FormCreate()
 {
@@ -60,6 +67,7 @@ void TfrmMain::FormCreate()
     dropTarget_ = new FileDropTarget(this, [this](const QStringList &paths) {
         Guarded([&] { WMDropFiles(paths); });
     });
+    createRun();
     ActionLoadProfileExecute();
 }
 
@@ -123,6 +131,8 @@ void TfrmMain::FormClose()
         return;
     closed_ = true;
     folderScanner_->Stop();
+    jobList_->ClearJobs();
+    runDriver_->Abort();
     // Nothing of a run survives the window: the engine's temporary script goes too.
     const QString script = QDir(QDir::tempPath()).filePath(QStringLiteral("v9o.avs"));
     if (QFile::exists(script))

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "conversion/rundriver.h"
+#include "engine/progress.h"
+#include "engine/tffmpeg.h"
 #include "engine/tvideoprofile.h"
 #include "language.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -16,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeView;
 
+class ConsoleRunner;
 class TfrmCommon;
 class TsuiSkinEngine;
 class TfrmHelpDialog;
@@ -236,6 +242,25 @@ public:
     // False when no profile could be listed: nothing can be converted then.
     bool HasProfiles() const;
 
+    // --- conversion run (tfrmmain_run.cpp) ---
+    ConsoleRunner *ConsoleIO = nullptr;
+    TFFMpeg FFMpeg;
+    // The current job's progress as the engine's markers told it.
+    ProgressState progress;
+    RunDriver *runDriver() const { return runDriver_; }
+    void ActionConvertNowExecute();
+    void RunJobList();
+    void StopConversion();
+    void SetEditingEnabled(bool enabled);
+    void ShowReadyStatus();
+    void ConsoleIOProcessStatusChange(bool isRunning);
+    void ConsoleIOReceiveOutput(const QString &cmd);
+    void ConsoleIOReceiveError(const QString &cmd);
+    void ShowJobProgress(const QString &output);
+    JobCommand AssembleJobCommand(const QString &source, const QString &target,
+                                  const QString &start, const QString &duration);
+    void OpenInShell(const QString &path);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -250,6 +275,8 @@ private:
     void connectJobs();
     void connectJobDialogs();
     void showProfileStatus();
+    void createRun();
+    void runCompleted(const QString &failedExtensions, const QString &outputFolder);
 
     TfrmCommon &common_;
     KeptTexts texts_;
@@ -263,4 +290,7 @@ private:
     FileDropTarget *dropTarget_ = nullptr;
     QString outputFormatName_;
     QString outputExtension_;
+
+    std::unique_ptr<RunHost> runHost_;
+    RunDriver *runDriver_ = nullptr;
 };

@@ -1,0 +1,140 @@
+#include "consolerunner.h"
+
+#include "shell/errors.h"
+
+ConsoleRunner::ConsoleRunner(QObject *parent) : QObject(parent)
+{
+    killTimer_.setSingleShot(true);
+    connect(&killTimer_, &QTimer::timeout, this, &ConsoleRunner::killNow);
+}
+
+ConsoleRunner::~ConsoleRunner()
+{
+    // Whoever listened may be half destroyed by now: end the program quietly.
+    blockSignals(true);
+    StopAndWait();
+}
+
+void ConsoleRunner::Start(const QString &program, const QStringList &arguments)
+{
+    if (running_)
+        throw TaviroError(QStringLiteral("A program is already running"));
+
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setInputChannelMode(QProcess::ManagedInputChannel);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->start(QIODevice::ReadWrite);
+    if (!process->waitForStarted(-1)) {
+        const QString reason = process->errorString();
+        delete process;
+        throw TaviroError(QStringLiteral("Cannot start %1: %2").arg(program, reason));
+    }
+
+    process_ = process;
+    pendingOutput_.clear();
+    errorDecoder_.resetState();
+    killed_ = false;
+    exitCode_ = 0;
+    exitStatus_ = QProcess::NormalExit;
+    connect(process, &QProcess::readyReadStandardOutput, this, &ConsoleRunner::onStandardOutput);
+    connect(process, &QProcess::readyReadStandardError, this, &ConsoleRunner::onStandardError);
+    connect(process, &QProcess::finished, this, &ConsoleRunner::onFinished);
+    running_ = true;
+    emit ProcessStatusChange(true);
+}
+
+void ConsoleRunner::WriteLine(const QString &text)
+{
+    if (!process_ || process_->state() != QProcess::Running)
+        throw TaviroError(QStringLiteral("Cannot write to the engine: it is not running"));
+    const QByteArray line = text.toUtf8() + '\n';
+    if (process_->write(line) != line.size())
+        throw TaviroError(QStringLiteral("Cannot write to the engine: %1").arg(process_->errorString()));
+}
+
+void ConsoleRunner::Stop()
+{
+    if (!running_ || !process_)
+        return;
+    if (process_->state() == QProcess::Running) {
+        // A program that no longer reads its input is killed all the same.
+        const QByteArray line = TerminateCommand.toUtf8() + '\n';
+        process_->write(line);
+    }
+    if (!killTimer_.isActive())
+        killTimer_.start(WaitTimeout);
+}
+
+void ConsoleRunner::StopAndWait()
+{
+    if (!running_ || !process_)
+        return;
+    Stop();
+    if (!process_->waitForFinished(WaitTimeout)) {
+        killNow();
+        process_->waitForFinished(-1);
+    }
+}
+
+void ConsoleRunner::killNow()
+{
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        killed_ = true;
+        process_->kill();
+    }
+}
+
+void ConsoleRunner::onStandardOutput()
+{
+    if (!process_)
+        return;
+    pendingOutput_ += process_->readAllStandardOutput();
+    deliverOutputLines();
+}
+
+void ConsoleRunner::deliverOutputLines()
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype nl = pendingOutput_.indexOf('\n', start);
+        if (nl < 0)
+            break;
+        const QString line = QString::fromUtf8(pendingOutput_.constData() + start, nl - start);
+        start = nl + 1;
+        emit ReceiveOutput(line);
+        // A handler may have stopped the program; what is left stays pending.
+    }
+    pendingOutput_.remove(0, start);
+}
+
+void ConsoleRunner::onStandardError()
+{
+    if (!process_)
+        return;
+    const QByteArray chunk = process_->readAllStandardError();
+    if (!chunk.isEmpty())
+        emit ReceiveError(errorDecoder_.decode(chunk));
+}
+
+void ConsoleRunner::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    QProcess *process = process_;
+    if (!process || sender() != process)
+        return;
+    killTimer_.stop();
+    // Whatever the pipes still hold arrives before the end is reported.
+    onStandardError();
+    pendingOutput_ += process->readAllStandardOutput();
+    deliverOutputLines();
+    const QString rest = QString::fromUtf8(pendingOutput_);
+    pendingOutput_.clear();
+    exitCode_ = exitCode;
+    exitStatus_ = status;
+    process_ = nullptr;
+    process->deleteLater();
+    emit ReceiveOutput(rest);
+    running_ = false;
+    emit ProcessStatusChange(false);
+}

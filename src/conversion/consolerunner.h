@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QTimer>
+
+// Runs one console program at a time with piped standard streams and hands
+// its output to the window thread:
+// - standard output line by line (split at the line feed; a carriage return
+//   before it stays part of the line; an unfinished last line is delivered,
+//   possibly empty, when the program has ended);
+// - standard error chunk by chunk, as read;
+// - a status change when the program starts (before Start returns) and after
+//   it has ended and its output has been delivered.
+// Stop writes the terminate command as a line and kills the program if it has
+// not ended WaitTimeout milliseconds later. Destroying the runner stops a
+// running program and waits for it, so no child outlives the program.
+class ConsoleRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ConsoleRunner(QObject *parent = nullptr);
+    ~ConsoleRunner() override;
+
+    QString TerminateCommand = QStringLiteral("quit");
+    int WaitTimeout = 1000;
+
+    // Starts the program with an argument list (never through a shell).
+    // Throws TaviroError with the system's reason when it cannot be started.
+    void Start(const QString &program, const QStringList &arguments);
+    bool IsRunning() const { return running_; }
+
+    // Writes text and a line feed to the program's standard input. Throws
+    // TaviroError when the write fails.
+    void WriteLine(const QString &text);
+
+    // Asks the program to end and kills it if it does not within WaitTimeout.
+    // Does not wait: the end arrives as usual through the status change.
+    void Stop();
+
+    // Stops and waits (at most WaitTimeout, then kills and reaps) before it
+    // returns; for closing the program.
+    void StopAndWait();
+
+    // How the last program ended; valid after the status change to false.
+    int LastExitCode() const { return exitCode_; }
+    bool LastEndedNormally() const { return exitStatus_ == QProcess::NormalExit; }
+    bool LastWasKilled() const { return killed_; }
+
+signals:
+    void ReceiveOutput(const QString &line);
+    void ReceiveError(const QString &chunk);
+    void ProcessStatusChange(bool isRunning);
+
+private:
+    void onStandardOutput();
+    void onStandardError();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void deliverOutputLines();
+    void killNow();
+
+    QPointer<QProcess> process_;
+    QByteArray pendingOutput_;
+    QStringDecoder errorDecoder_{QStringDecoder::Utf8};
+    QTimer killTimer_;
+    bool running_ = false;
+    bool killed_ = false;
+    int exitCode_ = 0;
+    QProcess::ExitStatus exitStatus_ = QProcess::NormalExit;
+};

@@ -1,0 +1,49 @@
+#include "overwritepolicy.h"
+
+#include "targetnaming.h"
+
+#include <QFileInfo>
+
+namespace {
+bool exists(const QString &path)
+{
+    // A dangling link still occupies the name.
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+} // namespace
+
+QString MakeAutoName(const QString &path)
+{
+    const QString extension = PathExtension(path);
+    QString candidate = path;
+    while (exists(candidate))
+        candidate += QStringLiteral("(1)") + extension;
+    return candidate;
+}
+
+QString ResolveTargetPath(const QString &path, quint8 &overwriteChoice,
+                          const std::function<quint8()> &ask)
+{
+    if (!exists(path))
+        return path;
+    if (overwriteChoice == kOverwriteAsk)
+        overwriteChoice = ask();
+    switch (overwriteChoice) {
+    case kSkipAll:
+        return QString();
+    case kOverwriteOne:
+        overwriteChoice = kOverwriteAsk;
+        return path;
+    case kOverwriteAll:
+        return path;
+    case kAutoNameOne:
+        overwriteChoice = kOverwriteAsk;
+        return MakeAutoName(path);
+    case kAutoNameAll:
+        return MakeAutoName(path);
+    default:
+        // Skip this one; the question comes again for the next existing target.
+        overwriteChoice = kOverwriteAsk;
+        return QString();
+    }
+}

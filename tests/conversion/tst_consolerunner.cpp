@@ -1,0 +1,163 @@
+#include "conversion/consolerunner.h"
+#include "shell/errors.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+// Everything the runner hands out, in order.
+struct Recorder {
+    QStringList events;
+    void attach(ConsoleRunner &r)
+    {
+        QObject::connect(&r, &ConsoleRunner::ReceiveOutput, [this](const QString &s) { events << "out:" + s; });
+        QObject::connect(&r, &ConsoleRunner::ReceiveError, [this](const QString &s) { events << "err:" + s; });
+        QObject::connect(&r, &ConsoleRunner::ProcessStatusChange,
+                         [this](bool running) { events << (running ? "running" : "ended"); });
+    }
+};
+
+class TestConsoleRunner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void outputLinesAndFinalRest_data();
+    void outputLinesAndFinalRest();
+    void errorChunksAsRead();
+    void startFailureRaisesWithoutEvent();
+    void exitStatus_data();
+    void exitStatus();
+    void stopSendsQuitThenKills();
+    void destroyingStopsTheProgram();
+
+private:
+    static void runScript(ConsoleRunner &runner, const QByteArray &script)
+    {
+        qputenv("FAKE_ENGINE_SCRIPT", script);
+        runner.Start(QStringLiteral(FAKE_ENGINE), {});
+        QTRY_VERIFY_WITH_TIMEOUT(!runner.IsRunning(), 10000);
+    }
+};
+
+void TestConsoleRunner::outputLinesAndFinalRest_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("lines, carriage return kept, empty rest")
+        << QByteArray("out a\\nb\\r\\n\\n")
+        << QStringList{"running", "out:a", "out:b\r", "out:", "out:", "ended"};
+    QTest::newRow("line cut across writes")
+        << QByteArray("out ffmpeg_release_ti\nsleep 50\nout me=1.5=ffmpeg_release_time\\ntail")
+        << QStringList{"running", "out:ffmpeg_release_time=1.5=ffmpeg_release_time", "out:tail", "ended"};
+}
+
+void TestConsoleRunner::outputLinesAndFinalRest()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, expected);
+    ConsoleRunner runner;
+    Recorder rec;
+    rec.attach(runner);
+    runScript(runner, script);
+    QCOMPARE(rec.events, expected);
+}
+
+void TestConsoleRunner::errorChunksAsRead()
+{
+    ConsoleRunner runner;
+    Recorder rec;
+    rec.attach(runner);
+    runScript(runner, "err one\\ntwo\\nthr\nsleep 100\nerr ee\\n");
+    QCOMPARE(rec.events, (QStringList{"running", "err:one\ntwo\nthr", "err:ee\n", "out:", "ended"}));
+}
+
+void TestConsoleRunner::startFailureRaisesWithoutEvent()
+{
+    ConsoleRunner runner;
+    Recorder rec;
+    rec.attach(runner);
+    QVERIFY_THROWS_EXCEPTION(TaviroError, runner.Start("/nonexistent/libm9s.exe", {"-i", "x"}));
+    QVERIFY(!runner.IsRunning());
+    QVERIFY(rec.events.isEmpty());
+    // The runner is usable afterwards.
+    runScript(runner, "out ok\\n");
+    QCOMPARE(rec.events.value(1), QStringLiteral("out:ok"));
+}
+
+void TestConsoleRunner::exitStatus_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("normal");
+    QTest::addColumn<int>("code");
+    QTest::newRow("success") << QByteArray("out x") << true << 0;
+    QTest::newRow("failure code") << QByteArray("exit 3") << true << 3;
+    QTest::newRow("crash") << QByteArray("crash") << false << 0;
+}
+
+void TestConsoleRunner::exitStatus()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, normal);
+    QFETCH(int, code);
+    ConsoleRunner runner;
+    runScript(runner, script);
+    QCOMPARE(runner.LastEndedNormally(), normal);
+    if (normal)
+        QCOMPARE(runner.LastExitCode(), code);
+    QVERIFY(!runner.LastWasKilled());
+}
+
+void TestConsoleRunner::stopSendsQuitThenKills()
+{
+    {
+        // "q" is ignored, "quit" ends it: no kill.
+        ConsoleRunner runner;
+        Recorder rec;
+        rec.attach(runner);
+        qputenv("FAKE_ENGINE_SCRIPT", "wait-quit\nout bye\\n");
+        runner.Start(QStringLiteral(FAKE_ENGINE), {});
+        runner.WriteLine("q");
+        runner.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!runner.IsRunning(), 5000);
+        QVERIFY(!runner.LastWasKilled());
+        QVERIFY(rec.events.join('|').contains("got q\ngot quit\n") || rec.events.join('|').contains("got quit"));
+        QVERIFY(rec.events.contains("out:bye"));
+    }
+    {
+        // A program that ignores everything is killed after the wait.
+        ConsoleRunner runner;
+        runner.WaitTimeout = 300;
+        qputenv("FAKE_ENGINE_SCRIPT", "hang");
+        runner.Start(QStringLiteral(FAKE_ENGINE), {});
+        QElapsedTimer clock;
+        clock.start();
+        runner.Stop();
+        QVERIFY(runner.IsRunning()); // Stop does not block
+        QTRY_VERIFY_WITH_TIMEOUT(!runner.IsRunning(), 5000);
+        QVERIFY(clock.elapsed() >= 250);
+        QVERIFY(runner.LastWasKilled());
+        QVERIFY(!runner.LastEndedNormally());
+    }
+}
+
+void TestConsoleRunner::destroyingStopsTheProgram()
+{
+    qint64 pid = 0;
+    {
+        ConsoleRunner runner;
+        runner.WaitTimeout = 300;
+        qputenv("FAKE_ENGINE_SCRIPT", "hang");
+        runner.Start(QStringLiteral(FAKE_ENGINE), {});
+        pid = runner.findChild<QProcess *>()->processId();
+        QVERIFY(pid > 0);
+        QVERIFY(::kill(pid_t(pid), 0) == 0);
+    }
+    // Reaped, not just signalled: the pid no longer names a process.
+    QVERIFY(::kill(pid_t(pid), 0) != 0);
+}
+
+QTEST_GUILESS_MAIN(TestConsoleRunner)
+#include "tst_consolerunner.moc"

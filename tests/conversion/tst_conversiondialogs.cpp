@@ -1,0 +1,222 @@
+#include "conversion/errorreport.h"
+#include "conversion/tfrmoverwrite.h"
+#include "conversion/tfrmunsupportformat.h"
+#include "httptestserver.h"
+#include "shell/errorhandler.h"
+#include "shell/messagebox.h"
+#include "shell/tfrmcommon.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+class TestConversionDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void overwriteCodes_data();
+    void overwriteCodes();
+    void overwriteCloseBoxSkips();
+    void noticeText_data();
+    void noticeText();
+    void logIntoReport();
+    void codecsButtonOpensPage();
+    void emptyEmailAsksAndSendsNothing();
+    void sendShowsReplyAndHides();
+    void failedSendKeepsDialogOpen();
+
+private:
+    QStringList boxes_, errors_;
+};
+
+void TestConversionDialogs::init()
+{
+    boxes_.clear();
+    errors_.clear();
+    SetMessageBoxResponder([this](const QString &text, QMessageBox::StandardButtons) {
+        boxes_ << text;
+        return QMessageBox::Ok;
+    });
+    SetErrorSink([this](const QString &text) { errors_ << text; });
+}
+
+void TestConversionDialogs::cleanup()
+{
+    SetMessageBoxResponder({});
+    SetErrorSink({});
+}
+
+void TestConversionDialogs::overwriteCodes_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("forAll");
+    QTest::addColumn<int>("code");
+    QTest::newRow("skip") << "buttonIgnore" << false << 0;
+    QTest::newRow("skip all") << "buttonIgnore" << true << 2;
+    QTest::newRow("overwrite") << "buttonOverWrite" << false << 3;
+    QTest::newRow("overwrite all") << "buttonOverWrite" << true << 4;
+    QTest::newRow("rename") << "buttonAutoName" << false << 5;
+    QTest::newRow("rename all") << "buttonAutoName" << true << 6;
+}
+
+void TestConversionDialogs::overwriteCodes()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, forAll);
+    QFETCH(int, code);
+    TfrmOverWrite dialog;
+    dialog.checkBoxNotice->setChecked(forAll);
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+    });
+    QCOMPARE(int(dialog.Ask()), code);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.checkBoxNotice->isChecked(), forAll); // kept for the next showing
+}
+
+void TestConversionDialogs::overwriteCloseBoxSkips()
+{
+    TfrmOverWrite dialog;
+    QVERIFY(dialog.buttonAutoName->isDefault());
+    QTimer::singleShot(0, &dialog, [&] { dialog.buttonAutoName->click(); });
+    QCOMPARE(int(dialog.Ask()), 5);
+    QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
+    QCOMPARE(int(dialog.Ask()), 0);
+    QCOMPARE(int(dialog.dialogChoice), 5);
+}
+
+void TestConversionDialogs::noticeText_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("list") << "No decoder for %s." << ".mkv,.rm" << "No decoder for .mkv,.rm.";
+    QTest::newRow("empty list") << "No decoder for %s." << "" << "No decoder for .";
+    QTest::newRow("no placeholder") << "Failed." << ".avi" << "Failed.";
+}
+
+void TestConversionDialogs::noticeText()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, list);
+    QFETCH(QString, shown);
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmUnSupportFormat dialog(common);
+    dialog.messageTemplate = format;
+    dialog.ShowFailedFormats(list);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isModal());
+    QCOMPARE(dialog.LabelUnSupportFormat->text(), shown);
+}
+
+void TestConversionDialogs::logIntoReport()
+{
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmUnSupportFormat dialog(common);
+    dialog.RichEditErrorMsg->setPlainText("typed by the user");
+    dialog.ShowFailedFormats(".avi");
+    QCOMPARE(dialog.RichEditErrorMsg->toPlainText(), QStringLiteral("typed by the user"));
+    dialog.hide();
+    WriteFileBytes(app.file("logFile.txt"), "libm9s.exe -i a\r\nline\r\r\nchunk\r\n");
+    dialog.ShowFailedFormats(".avi");
+    QCOMPARE(dialog.RichEditErrorMsg->toPlainText(), QStringLiteral("libm9s.exe -i a\nline\n\nchunk"));
+}
+
+void TestConversionDialogs::codecsButtonOpensPage()
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmUnSupportFormat dialog(common);
+    dialog.ShowFailedFormats(".mkv,.rm");
+    dialog.ButtonDownloadCodecs->click();
+    QCOMPARE(recorder.opened.size(), 1);
+    QCOMPARE(recorder.opened.at(0).toEncoded(), common.CodecsPage().toUtf8() + "?format=.mkv,.rm");
+    QVERIFY(dialog.isVisible());
+    dialog.ButtonCancel->click();
+    QVERIFY(!dialog.isVisible());
+    QDesktopServices::unsetUrlHandler("https");
+}
+
+void TestConversionDialogs::emptyEmailAsksAndSendsNothing()
+{
+    HttpTestServer server;
+    server.reply = HttpTestServer::response(200, "OK");
+    TempAppFolder app;
+    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
+    TfrmCommon common(app.path());
+    TfrmUnSupportFormat dialog(common);
+    dialog.emailPrompt = "Please enter your e-mail";
+    dialog.ShowFailedFormats(".avi");
+    dialog.ButtonSendErrorReport->click();
+    QCOMPARE(boxes_, QStringList{"Please enter your e-mail"});
+    QTest::qWait(100);
+    QVERIFY(server.requests.isEmpty());
+    QVERIFY(dialog.isVisible());
+}
+
+void TestConversionDialogs::sendShowsReplyAndHides()
+{
+    HttpTestServer server;
+    server.reply = HttpTestServer::response(200, "  Thanks\r\n");
+    TempAppFolder app;
+    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
+    TfrmCommon common(app.path());
+    TfrmUnSupportFormat dialog(common);
+    dialog.ShowFailedFormats(".avi");
+    dialog.EditUserName->setText("Li Lei");
+    dialog.EditUserEmail->setText(" ");
+    dialog.EditOrderID->setText("1,2");
+    dialog.RichEditErrorMsg->setPlainText("a\nb");
+    dialog.ButtonSendErrorReport->click();
+    QVERIFY(!dialog.isEnabled()); // waits for the answer without blocking the window
+    QTRY_COMPARE(boxes_, QStringList{"Thanks"});
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(dialog.isEnabled());
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.at(0).body,
+             QByteArray("user_name=Li+Lei&user_email=+&order_id=1%2C2&debug_info=a%0D%0Ab&reg_user_name=&"
+                        "product_name=Taviro+Video+Converter&"));
+}
+
+void TestConversionDialogs::failedSendKeepsDialogOpen()
+{
+    HttpTestServer server;
+    server.reply = HttpTestServer::response(500, "no");
+    TempAppFolder app;
+    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
+    TfrmCommon common(app.path());
+    TfrmUnSupportFormat dialog(common);
+    dialog.ShowFailedFormats(".avi");
+    dialog.EditUserEmail->setText("me@example.org");
+    dialog.ButtonSendErrorReport->click();
+    QTRY_COMPARE(errors_.size(), 1);
+    QVERIFY(errors_.first().contains("500"));
+    QVERIFY(boxes_.isEmpty());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isEnabled());
+    QCOMPARE(dialog.EditUserEmail->text(), QStringLiteral("me@example.org"));
+}
+
+QTEST_MAIN(TestConversionDialogs)
+#include "tst_conversiondialogs.moc"

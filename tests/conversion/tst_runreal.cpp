@@ -1,0 +1,309 @@
+// Whole runs through the main window with the real engine and the real FFmpeg
+// on small generated clips.
+#include "conversion/consolerunner.h"
+#include "conversion/tfrmoverwrite.h"
+#include "conversion/tfrmunsupportformat.h"
+#include "enginesupport.h"
+#include "jobs/joblistmodel.h"
+#include "shell/errorhandler.h"
+#include "shell/messagebox.h"
+#include "shell/tfrmcommon.h"
+#include "shell/tfrmmain.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// The direct children of a process, from /proc.
+QList<qint64> ChildrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QByteArray text = ReadFileBytes(tasks.next() + QStringLiteral("/children"));
+        for (const QByteArray &word : text.split(' '))
+            if (!word.trimmed().isEmpty())
+                children << word.trimmed().toLongLong();
+    }
+    return children;
+}
+
+bool Alive(qint64 pid)
+{
+    // A zombie has not been reaped yet but runs no more.
+    const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.isEmpty())
+        return false;
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) != "Z";
+}
+
+} // namespace
+
+class TestRunReal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void batchWithTwoProfiles();
+    void stopInTheMiddle();
+    void overwriteAnswers_data();
+    void overwriteAnswers();
+    void unwritableOutputFolder();
+    void closingDuringARunLeavesNoProcess();
+
+private:
+    void start(const QByteArray &config = {});
+    void selectProfile(const QString &fileName);
+    void convert();
+
+    QTemporaryDir clips_;
+    QString shortClip_, otherClip_, longClip_;
+    std::unique_ptr<TempAppFolder> app_;
+    std::unique_ptr<TfrmCommon> common_;
+    std::unique_ptr<TfrmMain> main_;
+    QStringList boxes_, errors_;
+};
+
+void TestRunReal::initTestCase()
+{
+    shortClip_ = clips_.filePath("short clip.avi");
+    otherClip_ = clips_.filePath("other.mkv");
+    longClip_ = clips_.filePath("long.avi");
+    QCOMPARE(MakeAvClip(shortClip_, 1.0), QString());
+    QCOMPARE(MakeAvClip(otherClip_, 1.5), QString());
+    QCOMPARE(MakeAvClip(longClip_, 60.0), QString());
+}
+
+void TestRunReal::init()
+{
+    boxes_.clear();
+    errors_.clear();
+    SetMessageBoxResponder([this](const QString &text, QMessageBox::StandardButtons) {
+        boxes_ << text;
+        return QMessageBox::No;
+    });
+    SetErrorSink([this](const QString &text) { errors_ << text; });
+}
+
+void TestRunReal::cleanup()
+{
+    main_.reset();
+    common_.reset();
+    app_.reset();
+    SetMessageBoxResponder({});
+    SetErrorSink({});
+}
+
+void TestRunReal::start(const QByteArray &config)
+{
+    app_ = std::make_unique<TempAppFolder>();
+    app_->copyFromBuild("libm9s.exe");
+    QDir().mkpath(app_->file("out put"));
+    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out put").toUtf8()
+                      + "\n" + config);
+    common_ = std::make_unique<TfrmCommon>(app_->path());
+    main_ = std::make_unique<TfrmMain>(*common_);
+    main_->CreateDialogs();
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QTRY_VERIFY(main_->FirstPaintDone());
+}
+
+void TestRunReal::selectProfile(const QString &fileName)
+{
+    QComboBox *formats = main_->ComboBoxFormatSelect;
+    for (int i = 0; i < formats->count(); ++i) {
+        if (formats->itemData(i).toString().endsWith(fileName)) {
+            formats->setCurrentIndex(i);
+            main_->ComboBoxFormatSelectChange(); // as a pick by the user
+            QCOMPARE(main_->OutputExtension(), QFileInfo(fileName).baseName().section(u'_', 1, 1));
+            return;
+        }
+    }
+    QFAIL(qPrintable("no profile " + fileName));
+}
+
+void TestRunReal::convert()
+{
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 120000);
+    QTest::qWait(30);
+}
+
+void TestRunReal::batchWithTwoProfiles()
+{
+    start("[setting]\nlogfile=1\n");
+    main_->AddJobFile(shortClip_);
+    main_->AddJobFile(otherClip_);
+
+    selectProfile("01_mp4_h264_aac.pf");
+    convert();
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(boxes_.size(), 1); // the end-of-run question, no failed input
+    for (const auto &[name, seconds] : {std::pair{"short clip.mp4", 1.0}, std::pair{"other.mp4", 1.5}}) {
+        const QJsonObject probe = Probe(app_->file(QStringLiteral("out put/") + name));
+        QVERIFY2(!probe.isEmpty(), name);
+        QCOMPARE(FirstStream(probe, "video").value("codec_name").toString(), QStringLiteral("h264"));
+        QCOMPARE(FirstStream(probe, "audio").value("codec_name").toString(), QStringLiteral("aac"));
+        QVERIFY(qAbs(Seconds(probe.value("format").toObject(), "duration") - seconds) < 0.15);
+    }
+    const QString log = QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt")));
+    QCOMPARE(log.count(app_->file("libm9s.exe") + " -i "), 2);
+    QVERIFY(log.contains("ffmpeg_release_duration=00:00:01.00=ffmpeg_release_duration"));
+    QVERIFY(log.contains("=ffmpeg_release_time"));
+
+    selectProfile("17_mp3_audio.pf");
+    convert();
+    const QJsonObject probe = Probe(app_->file("out put/short clip.mp3"));
+    QCOMPARE(FirstStream(probe, "audio").value("codec_name").toString(), QStringLiteral("mp3"));
+    QVERIFY(FirstStream(probe, "video").isEmpty());
+    QVERIFY(QFile::exists(app_->file("out put/other.mp3")));
+    // The log holds the last run only: two commands, both for sound alone.
+    QStringList commands;
+    for (const QString &line : QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt"))).split("\r\n"))
+        if (line.startsWith(app_->file("libm9s.exe") + " "))
+            commands << line;
+    QCOMPARE(commands.size(), 2);
+    for (const QString &command : commands)
+        QVERIFY2(command.contains(" -vn ") && command.contains(" -acodec libmp3lame "), qPrintable(command));
+}
+
+void TestRunReal::stopInTheMiddle()
+{
+    start();
+    selectProfile("07_avi_mpeg4_mp3.pf");
+    main_->AddJobFile(longClip_);
+    main_->AddJobFile(shortClip_);
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(main_->progressBarCurrent->value() >= 1, 60000);
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
+    QTest::qWait(30);
+    QVERIFY(boxes_.isEmpty());
+    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+    QVERIFY(!QFile::exists(app_->file("out put/short clip.avi")));
+    // What was converted up to the stop is a finished, playable file.
+    const QString partial = app_->file("out put/long.avi");
+    QString decodeLog;
+    QVERIFY2(DecodesCleanly(partial, &decodeLog), qPrintable(decodeLog));
+    const double seconds = Seconds(Probe(partial).value("format").toObject(), "duration");
+    QVERIFY2(seconds > 0 && seconds < 59, qPrintable(QString::number(seconds)));
+}
+
+void TestRunReal::overwriteAnswers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("forAll");
+    QTest::addColumn<QStringList>("newFiles");  // written by the run, beside the old ones
+    QTest::addColumn<bool>("oldKept");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("skip") << "buttonIgnore" << false << QStringList{} << true << 2;
+    QTest::newRow("skip all") << "buttonIgnore" << true << QStringList{} << true << 1;
+    QTest::newRow("overwrite") << "buttonOverWrite" << false << QStringList{} << false << 2;
+    QTest::newRow("overwrite all") << "buttonOverWrite" << true << QStringList{} << false << 1;
+    QTest::newRow("rename") << "buttonAutoName" << false
+                            << QStringList{"short clip.mp2(1).mp2", "other.mp2(1).mp2"} << true << 2;
+    QTest::newRow("rename all") << "buttonAutoName" << true
+                                << QStringList{"short clip.mp2(1).mp2", "other.mp2(1).mp2"} << true << 1;
+}
+
+void TestRunReal::overwriteAnswers()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, forAll);
+    QFETCH(QStringList, newFiles);
+    QFETCH(bool, oldKept);
+    QFETCH(int, questions);
+    start();
+    selectProfile("24_mp2_audio.pf");
+    main_->AddJobFile(shortClip_);
+    main_->AddJobFile(otherClip_);
+    WriteFileBytes(app_->file("out put/short clip.mp2"), "old");
+    WriteFileBytes(app_->file("out put/other.mp2"), "old");
+
+    int asked = 0;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        TfrmOverWrite *dialog = main_->frmOverWrite;
+        if (!dialog->isVisible())
+            return;
+        ++asked;
+        QCOMPARE(main_->buttonConvert->text(), QStringLiteral("Convert"));
+        QVERIFY(main_->listViewFiles->isEnabled()); // no engine runs while the question is open
+        dialog->checkBoxNotice->setChecked(forAll);
+        dialog->findChild<QPushButton *>(button)->click();
+    });
+    answerer.start(20);
+    convert();
+    answerer.stop();
+    QCOMPARE(asked, questions);
+    for (const char *name : {"short clip.mp2", "other.mp2"}) {
+        const QByteArray content = ReadFileBytes(app_->file(QStringLiteral("out put/") + name));
+        QCOMPARE(content == "old", oldKept);
+        if (!oldKept)
+            QVERIFY(!Probe(app_->file(QStringLiteral("out put/") + name)).isEmpty());
+    }
+    for (const QString &name : newFiles)
+        QVERIFY2(!Probe(app_->file("out put/" + name)).isEmpty(), qPrintable(name));
+    QCOMPARE(QDir(app_->file("out put")).count() - 2, uint(2 + newFiles.size()));
+    // Skipped jobs are neither converted nor failed: the run ends normally.
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+}
+
+void TestRunReal::unwritableOutputFolder()
+{
+    start();
+    // A file stands where the output folder should be: nothing can be created in it.
+    WriteFileBytes(app_->file("blocked"), "x");
+    main_->editOutputFolder->setText(app_->file("blocked"));
+    main_->AddJobFile(shortClip_);
+    convert();
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY2(errors_.first().contains("blocked"), qPrintable(errors_.first()));
+    QVERIFY(boxes_.isEmpty());
+    QVERIFY(main_->listViewFiles->isEnabled());
+}
+
+void TestRunReal::closingDuringARunLeavesNoProcess()
+{
+    start();
+    selectProfile("01_mp4_h264_aac.pf");
+    main_->AddJobFile(longClip_);
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(main_->progressBarCurrent->value() >= 1, 60000);
+    const qint64 engine = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    const QList<qint64> ffmpeg = ChildrenOf(engine);
+    QCOMPARE(ffmpeg.size(), 1);
+    main_->close();
+    QVERIFY(!Alive(engine));
+    QTRY_VERIFY_WITH_TIMEOUT(!Alive(ffmpeg.first()), 5000);
+}
+
+int main(int argc, char **argv)
+{
+    TaviroApplication app(argc, argv);
+    TestRunReal test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_runreal.moc"

@@ -1,0 +1,287 @@
+// The run as the main window shows it, with the stand-in engine: controls,
+// captions, progress, the log, stopping, the end of a run, closing.
+#include "conversion/consolerunner.h"
+#include "conversion/tfrmunsupportformat.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
+#include "shell/errorhandler.h"
+#include "shell/messagebox.h"
+#include "shell/tfrmcommon.h"
+#include "shell/tfrmmain.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+#include <csignal>
+#include <memory>
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+class TestRunWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void emptyListDoesNothing();
+    void controlsFollowTheEngine();
+    void progressFromMarkers();
+    void logHoldsCommandsAndOutput();
+    void endOfRunQuestionOpensFolder();
+    void failedJobsShowTheirFormats();
+    void stopFromTheConvertCommand();
+    void missingEngineReportsAndStaysUsable();
+    void closingDuringARunLeavesNoProcess();
+
+private:
+    void start(const QByteArray &config = {});
+    QString addJob(const QString &name, const QByteArray &script);
+    void waitForRunEnd();
+
+    std::unique_ptr<TempAppFolder> app_;
+    std::unique_ptr<TfrmCommon> common_;
+    std::unique_ptr<TfrmMain> main_;
+    QStringList boxes_, errors_;
+    QMessageBox::StandardButton answer_ = QMessageBox::No;
+    UrlRecorder urls_;
+};
+
+void TestRunWindow::init()
+{
+    boxes_.clear();
+    errors_.clear();
+    answer_ = QMessageBox::No;
+    SetMessageBoxResponder([this](const QString &text, QMessageBox::StandardButtons) {
+        boxes_ << text;
+        return answer_;
+    });
+    SetErrorSink([this](const QString &text) { errors_ << text; });
+    QDesktopServices::setUrlHandler("file", &urls_, "open");
+    QDesktopServices::setUrlHandler("https", &urls_, "open");
+    urls_.opened.clear();
+}
+
+void TestRunWindow::cleanup()
+{
+    main_.reset();
+    common_.reset();
+    app_.reset();
+    SetMessageBoxResponder({});
+    SetErrorSink({});
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+}
+
+void TestRunWindow::start(const QByteArray &config)
+{
+    app_ = std::make_unique<TempAppFolder>();
+    QFile::copy(QStringLiteral(FAKE_ENGINE), app_->file("libm9s.exe"));
+    QDir().mkpath(app_->file("out"));
+    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out").toUtf8() + "\n"
+                      + config);
+    common_ = std::make_unique<TfrmCommon>(app_->path());
+    main_ = std::make_unique<TfrmMain>(*common_);
+    main_->CreateDialogs();
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QTRY_VERIFY(main_->FirstPaintDone());
+    QCOMPARE(main_->OutputExtension(), QStringLiteral("mp4"));
+}
+
+QString TestRunWindow::addJob(const QString &name, const QByteArray &script)
+{
+    const QString path = app_->file(name);
+    WriteFileBytes(path, script);
+    main_->AddJobFile(path);
+    return path;
+}
+
+void TestRunWindow::waitForRunEnd()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 15000);
+    QTest::qWait(30); // the end-of-run outcome is shown from the event loop
+}
+
+void TestRunWindow::emptyListDoesNothing()
+{
+    start();
+    WriteFileBytes(app_->file("logFile.txt"), "previous run");
+    main_->ActionConvertNow->trigger();
+    QVERIFY(!main_->runDriver()->IsRunActive());
+    QCOMPARE(ReadFileBytes(app_->file("logFile.txt")), QByteArray("previous run"));
+    QVERIFY(boxes_.isEmpty());
+}
+
+void TestRunWindow::controlsFollowTheEngine()
+{
+    start();
+    addJob("a.avi", "wait\ntarget done");
+    QCOMPARE(main_->ActionConvertNow->text(), QStringLiteral("Convert"));
+    main_->ActionConvertNow->trigger();
+    QVERIFY(main_->ConsoleIO->IsRunning());
+    for (QWidget *w : QList<QWidget *>{main_->listViewFiles, main_->buttonAdd, main_->ComboBoxFormatSelect,
+                                      main_->comboBoxChannel, main_->ComboBoxAspect, main_->editOutputFolder,
+                                      main_->BitBtnOutput})
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QVERIFY(!main_->ActionFileBatchAdd->isEnabled());
+    QVERIFY(main_->ActionConvertNow->isEnabled());
+    QVERIFY(main_->ActionExit->isEnabled());
+    QCOMPARE(main_->buttonConvert->text(), QStringLiteral("Stop"));
+    QCOMPARE(main_->jobListView()->SelectedRow(), 0);
+
+    main_->ConsoleIO->WriteLine("q"); // the stand-in goes on and finishes the job
+    waitForRunEnd();
+    QVERIFY(main_->listViewFiles->isEnabled());
+    QVERIFY(main_->ComboBoxFormatSelect->isEnabled());
+    QCOMPARE(main_->buttonConvert->text(), QStringLiteral("Convert"));
+    QCOMPARE(main_->labelCurrentInfo->text(), QStringLiteral("Ready"));
+    QCOMPARE(main_->progressBarCurrent->value(), 0);
+}
+
+void TestRunWindow::progressFromMarkers()
+{
+    start();
+    const QString path = addJob("clip.avi",
+        "out noise ffmpeg_release_duration=00:00:10.00=ffmpeg_release_duration\\n"
+        "err frame=1 ffmpeg_release_ti\nsleep 40\nerr me=1=ffmpeg_release_time\n"
+        "err ffmpeg_release_time=5.0=ffmpeg_release_time\\n\nwait\ntarget out");
+    addJob("second.avi", "target out");
+    main_->ActionConvertNow->trigger();
+    QTRY_COMPARE(main_->progressBarCurrent->value(), 50);
+    const QString status = QStringLiteral("Converting 1/2 [00:00:00-00:00:10] ") + path;
+    QCOMPARE(main_->labelCurrentInfo->text(), status);
+    QCOMPARE(main_->labelCurrentInfo->toolTip(), status);
+    main_->ConsoleIO->WriteLine("q");
+    waitForRunEnd();
+    QCOMPARE(ReadFileBytes(app_->file("out/clip.mp4")), QByteArray("out"));
+}
+
+void TestRunWindow::logHoldsCommandsAndOutput()
+{
+    start("[setting]\nlogfile=1\n");
+    WriteFileBytes(app_->file("logFile.txt"), "previous run\r\n");
+    addJob("a.avi", "out line\\r\\n\nsleep 50\nerr chunk\ntarget x");
+    addJob("b.avi", "target y");
+    main_->ActionConvertNow->trigger();
+    waitForRunEnd();
+    const QStringList entries = QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt"))).split("\r\n");
+    QCOMPARE(entries.size(), 7);
+    QVERIFY(entries.at(0).startsWith(app_->file("libm9s.exe") + " -i " + app_->file("a.avi")));
+    QCOMPARE(entries.mid(1, 3), (QStringList{"line\r", "chunk", ""}));
+    QVERIFY(entries.at(4).startsWith(app_->file("libm9s.exe") + " -i " + app_->file("b.avi")));
+    QCOMPARE(entries.mid(5), (QStringList{"", ""}));
+}
+
+void TestRunWindow::endOfRunQuestionOpensFolder()
+{
+    start();
+    addJob("a.avi", "target x");
+    answer_ = QMessageBox::Yes;
+    main_->ActionConvertNow->trigger();
+    waitForRunEnd();
+    QCOMPARE(boxes_, QStringList{"All files have been converted.\n\nDo you want to open the output folder now?"});
+    QCOMPARE(urls_.opened.size(), 1);
+    QCOMPARE(urls_.opened.at(0), QUrl::fromLocalFile(app_->file("out") + QDir::separator()));
+    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+}
+
+void TestRunWindow::failedJobsShowTheirFormats()
+{
+    start();
+    addJob("a.mkv", "exit 1");
+    addJob("b.avi", "target fine");
+    addJob("c.rm", "crash");
+    main_->ActionConvertNow->trigger();
+    waitForRunEnd();
+    QVERIFY(boxes_.isEmpty());
+    QTRY_VERIFY(main_->frmUnSupportFormat->isVisible());
+    QCOMPARE(main_->frmUnSupportFormat->failedFormats, QStringLiteral(".mkv,.rm"));
+    QVERIFY(main_->frmUnSupportFormat->LabelUnSupportFormat->text().contains(".mkv,.rm"));
+    QVERIFY(!QFile::exists(app_->file("out/a.mp4")));
+    QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("fine"));
+}
+
+void TestRunWindow::stopFromTheConvertCommand()
+{
+    start();
+    addJob("a.avi", "target part\nwait\nout stopped\\n");
+    addJob("b.avi", "target b");
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
+    main_->ActionConvertNow->trigger(); // the same command stops
+    QCOMPARE(main_->labelCurrentInfo->text(), QStringLiteral("Ready"));
+    waitForRunEnd();
+    QVERIFY(boxes_.isEmpty());
+    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+    QCOMPARE(ReadFileBytes(app_->file("out/a.mp4")), QByteArray("part"));
+    QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
+    QCOMPARE(main_->progressBarCurrent->value(), 0);
+    // A new run starts from the first row (overwriting what the stop left).
+    main_->runDriver()->overwriteChoice = 4;
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
+    QCOMPARE(main_->jobListView()->SelectedRow(), 0);
+    main_->ConsoleIO->WriteLine("q");
+    waitForRunEnd();
+    QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("b"));
+}
+
+void TestRunWindow::missingEngineReportsAndStaysUsable()
+{
+    start();
+    QFile::remove(app_->file("libm9s.exe"));
+    addJob("a.avi", "target x");
+    main_->ActionConvertNow->trigger();
+    waitForRunEnd();
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY(errors_.first().contains("libm9s.exe"));
+    QVERIFY(boxes_.isEmpty());
+    QVERIFY(main_->listViewFiles->isEnabled());
+    QVERIFY(!QFile::exists(app_->file("out/a.mp4")));
+    QVERIFY(main_->runDriver()->continueRun);
+}
+
+void TestRunWindow::closingDuringARunLeavesNoProcess()
+{
+    start();
+    addJob("a.avi", "hang");
+    addJob("b.avi", "target b");
+    main_->ConsoleIO->WaitTimeout = 300;
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
+    const qint64 pid = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    main_->close();
+    QVERIFY(!main_->ConsoleIO->IsRunning());
+    QVERIFY(::kill(pid_t(pid), 0) != 0);
+    QTest::qWait(50);
+    QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
+    QCOMPARE(main_->jobList()->count(), 0);
+    QVERIFY(boxes_.isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    TaviroApplication app(argc, argv);
+    TestRunWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_runwindow.moc"
