@@ -6,4 +6,11 @@ build=${TAVIRO_BUILD_DIR:-$root/build}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${TAVIRO_BUILD_TYPE:-RelWithDebInfo}
 fi
+# Qt's moc step does not notice headers that a pull added to an existing build
+# folder; when the set of headers changes, make it look at every header again.
+headers=$(cd "$root" && find src tests tools bench -name '*.h' 2>/dev/null | sort | md5sum | cut -d' ' -f1)
+if [ "$(cat "$build/.headers" 2>/dev/null)" != "$headers" ]; then
+  find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+  echo "$headers" > "$build/.headers"
+fi
 cmake --build "$build" -j "$(nproc)"

@@ -6,6 +6,7 @@
 #include "shell/messagebox.h"
 #include "shell/tfrmcommon.h"
 #include "support/testsupport.h"
+#include "support/urlrecorder.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -15,15 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class TestConversionDialogs : public QObject
 {
@@ -144,7 +136,6 @@ void TestConversionDialogs::logIntoReport()
 void TestConversionDialogs::codecsButtonOpensPage()
 {
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("https", &recorder, "open");
     TempAppFolder app;
     TfrmCommon common(app.path());
     TfrmUnSupportFormat dialog(common);
@@ -155,7 +146,6 @@ void TestConversionDialogs::codecsButtonOpensPage()
     QVERIFY(dialog.isVisible());
     dialog.ButtonCancel->click();
     QVERIFY(!dialog.isVisible());
-    QDesktopServices::unsetUrlHandler("https");
 }
 
 void TestConversionDialogs::emptyEmailAsksAndSendsNothing()

@@ -9,6 +9,7 @@
 #include "shell/tfrmcommon.h"
 #include "shell/tfrmmain.h"
 #include "support/testsupport.h"
+#include "support/urlrecorder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,15 +27,6 @@
 
 #include <csignal>
 #include <memory>
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class TestRunWindow : public QObject
 {
@@ -75,8 +67,6 @@ void TestRunWindow::init()
         return answer_;
     });
     SetErrorSink([this](const QString &text) { errors_ << text; });
-    QDesktopServices::setUrlHandler("file", &urls_, "open");
-    QDesktopServices::setUrlHandler("https", &urls_, "open");
     urls_.opened.clear();
 }
 
@@ -87,8 +77,6 @@ void TestRunWindow::cleanup()
     app_.reset();
     SetMessageBoxResponder({});
     SetErrorSink({});
-    QDesktopServices::unsetUrlHandler("file");
-    QDesktopServices::unsetUrlHandler("https");
 }
 
 void TestRunWindow::start(const QByteArray &config)

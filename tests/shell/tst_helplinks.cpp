@@ -4,6 +4,7 @@
 #include "shell/tfrmhelpdialog.h"
 #include "shell/tfrmmain.h"
 #include "support/testsupport.h"
+#include "support/urlrecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,16 +21,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
-
-// Records what the desktop was asked to open.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class TestHelpLinks : public QObject
 {
@@ -68,15 +59,11 @@ void TestHelpLinks::init()
     errors_.clear();
     recorder_.opened.clear();
     SetErrorSink([this](const QString &text) { errors_ << text; });
-    for (const char *scheme : {"https", "http", "mailto", "file"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder_, "open");
 }
 
 void TestHelpLinks::cleanup()
 {
     SetErrorSink({});
-    for (const char *scheme : {"https", "http", "mailto", "file"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 TestHelpLinks::Started TestHelpLinks::start(const TempAppFolder &app)

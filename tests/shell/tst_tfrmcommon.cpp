@@ -1,6 +1,7 @@
 #include "shell/appendedfile.h"
 #include "shell/tfrmcommon.h"
 #include "support/testsupport.h"
+#include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -9,16 +10,6 @@
 #include <QTest>
 #include <QUrl>
 #include <QtEndian>
-
-// Records what the desktop was asked to open.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class TestTfrmCommon : public QObject
 {
@@ -157,8 +148,6 @@ void TestTfrmCommon::webLinksOverridable()
 void TestTfrmCommon::openInShell()
 {
     UrlRecorder recorder;
-    for (const char *scheme : {"https", "mailto", "file"})
-        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
     TempAppFolder app;
     TfrmCommon common(app.path());
     common.OpenInShell(common.HomePage());
@@ -168,8 +157,6 @@ void TestTfrmCommon::openInShell()
     QCOMPARE(recorder.opened.at(0), QUrl(common.HomePage()));
     QCOMPARE(recorder.opened.at(1).scheme(), QStringLiteral("mailto"));
     QCOMPARE(recorder.opened.at(2), QUrl::fromLocalFile(app.path() + "out dir/"));
-    for (const char *scheme : {"https", "mailto", "file"})
-        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 QByteArray TestTfrmCommon::carrier(const QByteArray &front, const QByteArray &engine, qint32 count)
