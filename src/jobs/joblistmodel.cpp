@@ -18,6 +18,10 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
         || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const JobRow &r = rows_.at(index.row());
+    if (role == Qt::ToolTipRole && index.column() == 0) {
+        // A file name with markup characters is shown as it is, not rendered.
+        return QStringLiteral("<qt>%1</qt>").arg(r.path.toHtmlEscaped());
+    }
     switch (index.column()) {
     case 0: return r.path;
     case 1: return r.start;

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -202,6 +203,13 @@ void TestJobList::duplicateTestIsExactAndCaseSensitive()
     jobs.ClearJobs();
     QVERIFY(jobs.AddJobFile("/v/b.avi"));
     QCOMPARE(jobs.count(), 1);
+
+    // The row's tooltip shows a name with markup characters as it stands.
+    QVERIFY(jobs.AddJobFile("/v/<b>bold</b> & co.avi"));
+    const QString tip = jobs.data(jobs.index(1, 0), Qt::ToolTipRole).toString();
+    QTextDocument shown;
+    shown.setHtml(tip);
+    QCOMPARE(shown.toPlainText(), QStringLiteral("/v/<b>bold</b> & co.avi"));
 }
 
 void TestJobList::fileDialogFilter()
