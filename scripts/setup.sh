@@ -9,7 +9,7 @@ packages=(
   nettle-dev
   ffmpeg
   clang libclang-rt-14-dev
-  fonts-noto-cjk
+  fonts-dejavu-core fonts-noto-cjk
 )
 
 missing=()
@@ -22,7 +22,10 @@ done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo -n); fi
+  if [ "$(id -u)" -ne 0 ]; then
+    # Ask for a password only where someone can type it.
+    if [ -t 0 ]; then sudo=(sudo); else sudo=(sudo -n); fi
+  fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
