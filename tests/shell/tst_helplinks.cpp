@@ -45,10 +45,7 @@ private slots:
     void updaterEndsTheProgram();
 
 private:
-    struct Started {
-        std::unique_ptr<TfrmCommon> common;
-        std::unique_ptr<TfrmMain> main;
-    };
+    using Started = StartedMainWindow;
     Started start(const TempAppFolder &app);
     QStringList errors_;
     UrlRecorder recorder_;
@@ -68,14 +65,7 @@ void TestHelpLinks::cleanup()
 
 TestHelpLinks::Started TestHelpLinks::start(const TempAppFolder &app)
 {
-    Started s;
-    s.common = std::make_unique<TfrmCommon>(app.path());
-    s.main = std::make_unique<TfrmMain>(*s.common);
-    s.main->CreateDialogs();
-    s.main->show();
-    if (!QTest::qWaitFor([&] { return s.main->FirstPaintDone(); }, 5000))
-        qWarning("main window not painted");
-    return s;
+    return StartMainWindow(app);
 }
 
 void TestHelpLinks::helpMenuOpensLinks_data()

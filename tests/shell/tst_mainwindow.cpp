@@ -42,10 +42,7 @@ private slots:
     void exitClosesAndRemovesTemporaryScript();
 
 private:
-    struct Started {
-        std::unique_ptr<TfrmCommon> common;
-        std::unique_ptr<TfrmMain> main;
-    };
+    using Started = StartedMainWindow;
     Started start(const TempAppFolder &app);
     QStringList errors_;
 };
@@ -60,16 +57,7 @@ void TestMainWindow::cleanup() { SetErrorSink({}); }
 
 TestMainWindow::Started TestMainWindow::start(const TempAppFolder &app)
 {
-    Started s;
-    s.common = std::make_unique<TfrmCommon>(app.path());
-    s.main = std::make_unique<TfrmMain>(*s.common);
-    s.main->CreateDialogs();
-    s.main->show();
-    if (!QTest::qWaitForWindowExposed(s.main.get()))
-        qWarning("main window not exposed");
-    if (!QTest::qWaitFor([&] { return s.main->FirstPaintDone(); }, 5000))
-        qWarning("main window not painted");
-    return s;
+    return StartMainWindow(app);
 }
 
 void TestMainWindow::frame()

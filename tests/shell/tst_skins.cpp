@@ -139,10 +139,7 @@ private slots:
     void looksAreDistinct();
 
 private:
-    struct Started {
-        std::unique_ptr<TfrmCommon> common;
-        std::unique_ptr<TfrmMain> main;
-    };
+    using Started = StartedMainWindow;
     static void copySkins(const TempAppFolder &app);
     Started start(const TempAppFolder &app);
     QStringList errors_;
@@ -168,14 +165,7 @@ void TestSkins::copySkins(const TempAppFolder &app)
 
 TestSkins::Started TestSkins::start(const TempAppFolder &app)
 {
-    Started s;
-    s.common = std::make_unique<TfrmCommon>(app.path());
-    s.main = std::make_unique<TfrmMain>(*s.common);
-    s.main->CreateDialogs();
-    s.main->show();
-    if (!QTest::qWaitFor([&] { return s.main->FirstPaintDone(); }, 5000))
-        qWarning("main window not painted");
-    return s;
+    return StartMainWindow(app);
 }
 
 void TestSkins::skinTable_data()

@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include "shell/tfrmcommon.h"
+#include "shell/tfrmmain.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -63,4 +66,22 @@ QByteArray TempAppFolder::config() const { return ReadFileBytes(file(QStringLite
 void TempAppFolder::copyFromBuild(const QString &relative) const
 {
     CopyTree(BuiltAppDir() + QLatin1Char('/') + relative, file(relative));
+}
+
+StartedMainWindow::StartedMainWindow() = default;
+StartedMainWindow::StartedMainWindow(StartedMainWindow &&) noexcept = default;
+StartedMainWindow::~StartedMainWindow() = default;
+
+StartedMainWindow StartMainWindow(const TempAppFolder &app)
+{
+    StartedMainWindow s;
+    s.common = std::make_unique<TfrmCommon>(app.path());
+    s.main = std::make_unique<TfrmMain>(*s.common);
+    s.main->CreateDialogs();
+    s.main->show();
+    if (!QTest::qWaitForWindowExposed(s.main.get()))
+        qWarning("main window not exposed");
+    if (!QTest::qWaitFor([&] { return s.main->FirstPaintDone(); }, 5000))
+        qWarning("main window not painted");
+    return s;
 }

@@ -4,6 +4,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class TfrmCommon;
+class TfrmMain;
+
 // Where the sources and the built app folder lie (set by CTest).
 QString SourceDir();
 QString BuiltAppDir();
@@ -31,3 +36,14 @@ private:
 };
 
 void CopyTree(const QString &from, const QString &to);
+
+// The shared services and the main window of an app folder, started as the
+// program starts them: dialogs created, shown, first paint done.
+struct StartedMainWindow {
+    std::unique_ptr<TfrmCommon> common;
+    std::unique_ptr<TfrmMain> main;
+    StartedMainWindow();
+    StartedMainWindow(StartedMainWindow &&) noexcept;
+    ~StartedMainWindow();
+};
+StartedMainWindow StartMainWindow(const TempAppFolder &app);
