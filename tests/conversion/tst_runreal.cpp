@@ -121,12 +121,10 @@ void TestRunReal::start(const QByteArray &config)
     QDir().mkpath(app_->file("out put"));
     app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out put").toUtf8()
                       + "\n" + config);
-    common_ = std::make_unique<TfrmCommon>(app_->path());
-    main_ = std::make_unique<TfrmMain>(*common_);
-    main_->CreateDialogs();
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
-    QTRY_VERIFY(main_->FirstPaintDone());
+    StartedMainWindow started = StartMainWindow(*app_);
+    common_ = std::move(started.common);
+    main_ = std::move(started.main);
+    QVERIFY(main_->FirstPaintDone());
 }
 
 void TestRunReal::selectProfile(const QString &fileName)
