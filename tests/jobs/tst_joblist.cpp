@@ -112,12 +112,9 @@ std::unique_ptr<TestJobList::Window> TestJobList::open()
 {
     auto w = std::make_unique<Window>();
     w->app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
-    w->common = std::make_unique<TfrmCommon>(w->app.path());
-    w->main = std::make_unique<TfrmMain>(*w->common);
-    w->main->CreateDialogs();
-    w->main->show();
-    if (!QTest::qWaitForWindowExposed(w->main.get()))
-        qWarning("main window not exposed");
+    StartedMainWindow started = StartMainWindow(w->app);
+    w->common = std::move(started.common);
+    w->main = std::move(started.main);
     return w;
 }
 

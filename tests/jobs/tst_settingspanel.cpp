@@ -76,12 +76,9 @@ TestSettingsPanel::open(const QList<std::pair<QString, QByteArray>> *profiles)
                 WriteFileBytes(w->app.file("profile/" + name), content);
         }
     }
-    w->common = std::make_unique<TfrmCommon>(w->app.path());
-    w->main = std::make_unique<TfrmMain>(*w->common);
-    w->main->CreateDialogs();
-    w->main->show();
-    if (!QTest::qWaitForWindowExposed(w->main.get()))
-        qWarning("main window not exposed");
+    StartedMainWindow started = StartMainWindow(w->app);
+    w->common = std::move(started.common);
+    w->main = std::move(started.main);
     return w;
 }
 
