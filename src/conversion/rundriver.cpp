@@ -176,7 +176,9 @@ void RunDriver::StopConversion()
 {
     continueRun = false;
     host_.ShowReadyStatus();
-    if (!runner_.IsRunning())
+    // A second stop while the engine finishes changes nothing: it has been
+    // told, and its time counts from the first.
+    if (!runner_.IsRunning() || jobStopped_)
         return;
     jobStopped_ = true;
     stoppedAt_.start();
