@@ -2,8 +2,11 @@
 // standard input to its end, for shipped profiles at 1080p and 4K. Each job
 // converts a 60-second 640x480 clip and is stopped after a few seconds, when
 // the encoder holds a full backlog of frames. Prints every stop, then per
-// profile and size the median, the lowest and highest time and how many of
-// the stopped files ffprobe reads with a duration.
+// profile and size the median, the lowest and highest time and how many
+// stopped files Taviro keeps: the engine ended with success and ffprobe
+// reads a duration. (An engine that had to terminate FFmpeg ends with a
+// failure status even where FFmpeg still wrote a readable file; Taviro
+// removes such a file.)
 //
 //   build/bench/bench_stop [turns=3] [stop-after-seconds=6] [profiles=01,02,05,03,04,07]
 //                          [sizes=1920x1080,3840x2160]
@@ -55,8 +58,8 @@ QString boxText(const ProfileOption &option)
 }
 
 struct Stop {
-    double seconds = 0;  // "q" to the engine's end
-    bool finished = false; // ffprobe reads a duration
+    double seconds = 0;    // "q" to the engine's end
+    bool finished = false; // exit status 0 and ffprobe reads a duration
 };
 
 double median(QList<double> values)
@@ -132,12 +135,12 @@ int main(int argc, char **argv)
                 Stop stop;
                 stop.seconds = clock.nsecsElapsed() / 1e9;
                 const double playable = probedSeconds(job.targetPath);
-                stop.finished = playable > 0;
+                stop.finished = engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 0 && playable > 0;
                 stops << stop;
                 std::printf("%-26s %-9s turn %d: %6.3f s  exit %d  file %s\n", qPrintable(files.first()),
                             qPrintable(size), turn + 1, stop.seconds, engine.exitCode(),
-                            stop.finished ? qPrintable(QStringLiteral("plays %1 s").arg(playable, 0, 'f', 2))
-                                          : "broken");
+                            playable > 0 ? qPrintable(QStringLiteral("reads as %1 s").arg(playable, 0, 'f', 2))
+                                         : "unreadable");
                 std::fflush(stdout);
             }
             QList<double> seconds;
@@ -148,7 +151,7 @@ int main(int argc, char **argv)
             }
             if (seconds.isEmpty())
                 continue;
-            std::printf("== %-26s %-9s median %.3f s  min %.3f  max %.3f  finished %d/%lld\n",
+            std::printf("== %-26s %-9s median %.3f s  min %.3f  max %.3f  kept %d/%lld\n",
                         qPrintable(files.first()), qPrintable(size), median(seconds),
                         *std::min_element(seconds.begin(), seconds.end()),
                         *std::max_element(seconds.begin(), seconds.end()), finished, qlonglong(stops.size()));
