@@ -323,6 +323,9 @@ void TestRunReal::closingDuringARunLeavesNoProcess()
     main_->close();
     QVERIFY(!Alive(engine));
     QTRY_VERIFY_WITH_TIMEOUT(!Alive(ffmpeg.first()), 5000);
+    // The engine finished what it had converted; nothing else is left.
+    QVERIFY(!Probe(app_->file("out put/long.mp4")).isEmpty());
+    QCOMPARE(partFiles(), QStringList());
 }
 
 void TestRunReal::existingTargetSurvives_data()

@@ -299,6 +299,8 @@ void TestRunWindow::closingDuringARunLeavesNoProcess()
     QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
     QCOMPARE(main_->jobList()->count(), 0);
     QVERIFY(boxes_.isEmpty());
+    // Neither the placeholder nor the engine's part file stays behind.
+    QCOMPARE(QDir(app_->file("out")).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 void TestRunWindow::closingWaitsForAStoppedEngine()
