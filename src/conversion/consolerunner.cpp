@@ -78,6 +78,28 @@ void ConsoleRunner::StopAndWait()
     }
 }
 
+QProcess *ConsoleRunner::TakeProcess()
+{
+    QProcess *process = process_;
+    if (!running_ || !process)
+        return nullptr;
+    killTimer_.stop();
+    onStandardError();
+    pendingOutput_ += process->readAllStandardOutput();
+    deliverOutputLines();
+    const QString rest = QString::fromUtf8(pendingOutput_);
+    pendingOutput_.clear();
+    process->disconnect(this);
+    process->setParent(nullptr);
+    process_ = nullptr;
+    exitCode_ = 0;
+    exitStatus_ = QProcess::NormalExit;
+    emit ReceiveOutput(rest);
+    running_ = false;
+    emit ProcessStatusChange(false);
+    return process;
+}
+
 void ConsoleRunner::killNow()
 {
     if (process_ && process_->state() != QProcess::NotRunning) {

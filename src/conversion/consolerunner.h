@@ -42,6 +42,12 @@ public:
     // Does not wait: the end arrives as usual through the status change.
     void Stop();
 
+    // Hands the running program over to the caller, who then owns it: what it
+    // printed so far is delivered, nothing after, and the status change to
+    // false follows (before this returns) as if it had ended. The runner is
+    // free to start the next program at once. Null when nothing runs.
+    QProcess *TakeProcess();
+
     // Stops and waits (at most WaitTimeout, then kills and reaps) before it
     // returns; for closing the program.
     void StopAndWait();

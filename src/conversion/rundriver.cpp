@@ -3,43 +3,19 @@
 #include "conversion/overwritepolicy.h"
 #include "conversion/targetnaming.h"
 #include "shell/errors.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTimer>
-
-namespace {
-
-void writePlaceholder(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TaviroError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = RunDriver::Placeholder();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw TaviroError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-}
-
-bool holdsOnlyPlaceholder(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return !QFileInfo::exists(path);
-    return file.size() == RunDriver::Placeholder().size() && file.readAll() == RunDriver::Placeholder();
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-} // namespace
+#include "engine/samefile.h"
 
 RunDriver::RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent)
     : QObject(parent), host_(host), runner_(runner), log_(std::move(log))
 {
     connect(&runner_, &ConsoleRunner::ProcessStatusChange, this, &RunDriver::onProcessStatusChange);
+    handOverTimer_.setSingleShot(true);
+    connect(&handOverTimer_, &QTimer::timeout, this, &RunDriver::handOver);
+}
+
+RunDriver::~RunDriver()
+{
+    Abort();
 }
 
 void RunDriver::RunJobList()
@@ -60,22 +36,21 @@ void RunDriver::advance()
 {
     while (active_) {
         ++index_;
-        if (index_ >= count_ || index_ >= host_.JobCount()) {
-            endRun(true);
-            return;
-        }
+        // A stop counts before the end of the list: a run stopped during its
+        // last job has not converted all files.
         if (!continueRun) {
             endRun(false);
+            return;
+        }
+        if (index_ >= count_ || index_ >= host_.JobCount()) {
+            endRun(true);
             return;
         }
         try {
             if (startJob(index_))
                 return; // the engine runs; its end brings us back
         } catch (const TaviroError &e) {
-            removePlaceholder();
-            active_ = false;
-            host_.ShowRunError(e.text());
-            emit runEnded();
+            failRun(e.text());
             return;
         }
     }
@@ -83,7 +58,6 @@ void RunDriver::advance()
 
 bool RunDriver::startJob(int index)
 {
-    currentTarget_.clear();
     jobStopped_ = false;
     host_.ResetProgress();
     host_.SelectJob(index);
@@ -92,18 +66,20 @@ bool RunDriver::startJob(int index)
 
     const QString target = folder_ + TargetFileName(job.path, host_.OutputExtension());
     QString resolved = ResolveTargetPath(target, overwriteChoice, [this] { return host_.AskOverwrite(); });
+    if (!active_)
+        return false; // the window closed while the question was open
     if (resolved.isEmpty()) {
         outcomes_.append(Outcome::Skipped);
         return false;
     }
-    // Converting a file onto itself would destroy the source before it is read.
-    if (sameFile(resolved, job.path))
+    // Converting a file onto itself (also through a link) would replace the
+    // source with its own conversion.
+    if (IsSameFile(resolved, job.path))
         resolved = MakeAutoName(resolved);
 
-    writePlaceholder(resolved);
-    currentTarget_ = resolved;
+    output_ = JobOutput::Reserve(resolved);
 
-    const JobCommand command = host_.AssembleJobCommand(job.path, resolved, job.start, job.duration);
+    const JobCommand command = host_.AssembleJobCommand(job.path, output_->part(), job.start, job.duration);
     if (command.program.isEmpty()) {
         finishJob(false);
         return false;
@@ -124,34 +100,62 @@ void RunDriver::onProcessStatusChange(bool running)
     if (running || !jobRunning_)
         return;
     jobRunning_ = false;
+    handOverTimer_.stop();
     if (!active_)
         return;
-    finishJob(true);
+    try {
+        finishJob(true);
+    } catch (const TaviroError &e) {
+        failRun(e.text());
+        return;
+    }
     advance();
 }
 
 void RunDriver::finishJob(bool engineRan)
 {
-    const bool bare = holdsOnlyPlaceholder(currentTarget_);
-    Outcome outcome;
-    if (jobStopped_)
-        outcome = Outcome::Stopped;
-    else if (!engineRan || bare || !runner_.LastEndedNormally() || runner_.LastExitCode() != 0)
-        outcome = Outcome::Failed;
-    else
-        outcome = Outcome::Converted;
-    if (bare)
-        removePlaceholder();
-    if (outcome == Outcome::Failed)
-        failedExtensions_ += PathExtension(currentSource_) + u',';
-    outcomes_.append(outcome);
-    currentTarget_.clear();
+    if (!output_) {
+        // Handed to a finisher, which settles its files.
+        outcomes_.append(Outcome::Stopped);
+        return;
+    }
+    JobOutput output = std::move(*output_);
+    output_.reset();
+    const bool succeeded = engineRan && runner_.LastEndedNormally() && runner_.LastExitCode() == 0
+                           && !runner_.LastWasKilled();
+    if (jobStopped_) {
+        outcomes_.append(Outcome::Stopped);
+        output.SettleStopped(succeeded);
+        return;
+    }
+    if (succeeded && output.HasOutput()) {
+        try {
+            output.Commit();
+        } catch (const TaviroError &) {
+            outcomes_.append(Outcome::Failed);
+            throw;
+        }
+        outcomes_.append(Outcome::Converted);
+        return;
+    }
+    output.Discard();
+    failedExtensions_ += PathExtension(currentSource_) + u',';
+    outcomes_.append(Outcome::Failed);
 }
 
-void RunDriver::removePlaceholder() const
+void RunDriver::failRun(const QString &text)
 {
-    if (!currentTarget_.isEmpty() && holdsOnlyPlaceholder(currentTarget_))
-        QFile::remove(currentTarget_);
+    discardOutput();
+    active_ = false;
+    host_.ShowRunError(text);
+    emit runEnded();
+}
+
+void RunDriver::discardOutput()
+{
+    if (output_)
+        output_->Discard();
+    output_.reset();
 }
 
 void RunDriver::endRun(bool completed)
@@ -172,29 +176,69 @@ void RunDriver::StopConversion()
 {
     continueRun = false;
     host_.ShowReadyStatus();
-    if (!runner_.IsRunning())
+    // A second stop while the engine finishes changes nothing: it has been
+    // told, and its time counts from the first.
+    if (!runner_.IsRunning() || jobStopped_)
         return;
     jobStopped_ = true;
-    try {
-        runner_.WriteLine(QStringLiteral("q"));
-    } catch (const TaviroError &) {
-        // An engine that no longer reads its input is ended by the stop below.
+    stoppedAt_.start();
+    // "q" asks the engine to finish the file it writes; "quit" is the
+    // runner's own terminate command. An engine that no longer reads its
+    // input is dealt with by the finisher.
+    for (const QString &line : {QStringLiteral("q"), runner_.TerminateCommand}) {
+        try {
+            runner_.WriteLine(line);
+        } catch (const TaviroError &) {
+        }
     }
-    runner_.Stop();
+    handOverTimer_.start(runner_.WaitTimeout);
+}
+
+void RunDriver::handOver()
+{
+    if (!jobRunning_ || !jobStopped_ || !runner_.IsRunning() || !output_)
+        return;
+    JobOutput output = std::move(*output_);
+    output_.reset();
+    // The status change inside ends the job (and the run) as stopped.
+    QProcess *engine = runner_.TakeProcess();
+    if (!engine) {
+        output.Discard();
+        return;
+    }
+    auto *finisher = new EngineFinisher(engine, std::move(output), finishLimits, stoppedAt_, this);
+    finishers_.append(finisher);
+    connect(finisher, &EngineFinisher::finished, this, [this, finisher](const QString &error) {
+        finishers_.removeOne(finisher);
+        finisher->deleteLater();
+        if (!error.isEmpty() && !aborting_)
+            host_.ShowRunError(error);
+    });
 }
 
 void RunDriver::Abort()
 {
+    aborting_ = true;
     continueRun = false;
-    const bool wasActive = active_;
     active_ = false;
+    handOverTimer_.stop();
     if (runner_.IsRunning()) {
-        jobStopped_ = true;
-        runner_.StopAndWait();
+        if (!jobStopped_) {
+            jobStopped_ = true;
+            stoppedAt_.start();
+            try {
+                runner_.WriteLine(runner_.TerminateCommand);
+            } catch (const TaviroError &) {
+            }
+        }
+        handOver();
     }
-    if (wasActive) {
-        removePlaceholder();
-        currentTarget_.clear();
-    }
+    discardOutput();
+    // Each wait ends by its finisher's own limits; a copy, since the list
+    // shrinks as they end.
+    const QList<EngineFinisher *> finishers = finishers_;
+    for (EngineFinisher *finisher : finishers)
+        finisher->WaitForEnd();
     continueRun = true;
+    aborting_ = false;
 }

@@ -2,11 +2,17 @@
 
 #include "conversion/consolerunner.h"
 #include "conversion/conversionlog.h"
+#include "conversion/enginefinisher.h"
+#include "conversion/joboutput.h"
 #include "jobs/joblistmodel.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <optional>
 
 // How the engine is started for one job: the program and its arguments, each
 // switch and each value one argument. An empty program means no engine.
@@ -47,22 +53,39 @@ public:
 // the window: each job starts when the previous engine has ended.
 //
 // A job counts as failed when the engine ends with a non-zero status or by a
-// signal, or leaves its target holding only the placeholder; a job the user
-// stopped counts neither as converted nor as failed. The placeholder is never
-// left behind as if it were an output.
+// signal, or writes nothing; a job the user stopped counts neither as
+// converted nor as failed. The engine writes a part file that takes the
+// target's place only when the job succeeds (JobOutput), so a failed job
+// leaves the target as it was before the run.
+//
+// A stopped engine has WaitTimeout of its runner to end; one that is still
+// finishing its file then (a large picture takes seconds to flush) is handed
+// to an EngineFinisher and the run ends without it, so the window is free at
+// once. A run that the user stopped, also during its last job, shows no
+// outcome.
 class RunDriver : public QObject
 {
     Q_OBJECT
 public:
     RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent = nullptr);
+    // Ends the run as Abort does.
+    ~RunDriver() override;
 
-    // What stands at a target while its job runs, until the engine writes it.
-    static QByteArray Placeholder() { return QByteArrayLiteral("temp\r\n"); }
+    // What stands at a free target while its job runs.
+    static QByteArray Placeholder() { return JobOutput::Placeholder(); }
 
     void RunJobList();
     void StopConversion();
-    // For closing the window: ends the engine (waiting for it) and the run.
+    // For closing the window: stops the engine and ends the run, then waits
+    // for every stopped engine to finish its file, within FinishLimits, and
+    // kills those that do not. Blocks the calling thread meanwhile.
     void Abort();
+
+    // How long stopped engines may take to finish their files.
+    FinishLimits finishLimits;
+    // Stopped engines that are still finishing their files.
+    int FinishingEngines() const { return int(finishers_.size()); }
+    const QList<EngineFinisher *> &Finishers() const { return finishers_; }
 
     bool IsRunActive() const { return active_; }
     bool continueRun = true;
@@ -80,8 +103,10 @@ private:
     bool startJob(int index);
     void onProcessStatusChange(bool running);
     void finishJob(bool engineRan);
+    void failRun(const QString &text);
     void endRun(bool completed);
-    void removePlaceholder() const;
+    void handOver();
+    void discardOutput();
 
     RunHost &host_;
     ConsoleRunner &runner_;
@@ -93,7 +118,11 @@ private:
     int count_ = 0;
     QString folder_;
     QString failedExtensions_;
+    bool aborting_ = false;
     QString currentSource_;
-    QString currentTarget_;
+    std::optional<JobOutput> output_;
+    QTimer handOverTimer_;
+    QElapsedTimer stoppedAt_;
+    QList<EngineFinisher *> finishers_;
     QList<Outcome> outcomes_;
 };

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -130,6 +131,11 @@ void TfrmMain::FormClose()
     if (closed_)
         return;
     closed_ = true;
+    // Stopped engines may take some seconds to finish their files; nothing
+    // is left on screen to wait for meanwhile.
+    for (QDialog *dialog : findChildren<QDialog *>())
+        dialog->hide();
+    hide();
     folderScanner_->Stop();
     jobList_->ClearJobs();
     runDriver_->Abort();

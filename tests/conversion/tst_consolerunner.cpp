@@ -32,6 +32,7 @@ private slots:
     void exitStatus();
     void stopSendsQuitThenKills();
     void destroyingStopsTheProgram();
+    void takingTheProgramFreesTheRunner();
 
 private:
     static void runScript(ConsoleRunner &runner, const QByteArray &script)
@@ -157,6 +158,33 @@ void TestConsoleRunner::destroyingStopsTheProgram()
     }
     // Reaped, not just signalled: the pid no longer names a process.
     QVERIFY(::kill(pid_t(pid), 0) != 0);
+}
+
+void TestConsoleRunner::takingTheProgramFreesTheRunner()
+{
+    ConsoleRunner runner;
+    Recorder rec;
+    rec.attach(runner);
+    qputenv("FAKE_ENGINE_SCRIPT", "out one\\npart\nwait\nout later\\n");
+    runner.Start(QStringLiteral(FAKE_ENGINE), {});
+    QTRY_VERIFY(rec.events.contains("out:one"));
+    std::unique_ptr<QProcess> taken(runner.TakeProcess());
+    QVERIFY(taken);
+    QVERIFY(!runner.IsRunning());
+    // What came before is delivered, the unfinished line too; the end follows.
+    QCOMPARE(rec.events, (QStringList{"running", "out:one", "out:part", "ended"}));
+    QCOMPARE(taken->state(), QProcess::Running);
+    QCOMPARE(taken->parent(), nullptr);
+    QVERIFY(!runner.TakeProcess());
+
+    // The runner starts the next program while the taken one goes on.
+    rec.events.clear();
+    runScript(runner, "out next\\n");
+    QCOMPARE(rec.events, (QStringList{"running", "out:next", "out:", "ended"}));
+    taken->write("q\n");
+    QVERIFY(taken->waitForFinished(5000));
+    QVERIFY(taken->readAllStandardOutput().contains("later"));
+    QVERIFY(!rec.events.join('|').contains("later"));
 }
 
 QTEST_GUILESS_MAIN(TestConsoleRunner)

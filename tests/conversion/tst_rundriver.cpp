@@ -3,11 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 // The main window as the run sees it, with plain data: jobs whose source
 // files script the stand-in engine.
@@ -65,11 +67,16 @@ private slots:
     void failureDetection_data();
     void failureDetection();
     void stopBeforeLastJobCancelsTheRun();
-    void stopDuringLastJobEndsNormally();
+    void stopDuringLastJobShowsNoOutcome();
     void stopKillsAnEngineThatIgnoresIt();
+    void targetOnlyEverGetsAFinishedFile_data();
+    void targetOnlyEverGetsAFinishedFile();
+    void newRunWhileAStoppedEngineFinishes();
+    void abortWaitsForAStoppedEngine();
     void engineThatCannotStart();
     void unwritableOutputFolder();
     void overwriteAnswers();
+    void sourceIsNeverItsOwnTarget_data();
     void sourceIsNeverItsOwnTarget();
     void emptyCommandFails();
     void abortLeavesNoProcess();
@@ -78,6 +85,8 @@ private slots:
 private:
     QString source(const QString &name, const QByteArray &script);
     void run(RunDriver &driver);
+    // The part files the engine wrote into, still in the output folder.
+    QStringList partFiles() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TestHost> host_;
@@ -113,6 +122,16 @@ void TestRunDriver::run(RunDriver &driver)
     QTest::qWait(20); // let the queued end-of-run call arrive
 }
 
+QStringList TestRunDriver::partFiles() const
+{
+    QStringList parts;
+    const QDir out(host_->folder);
+    for (const QString &name : out.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (IsPartFileName(name))
+            parts << name;
+    return parts;
+}
+
 void TestRunDriver::convertsEveryJobInOrder()
 {
     WriteFileBytes(dir_->filePath("logFile.txt"), "old run");
@@ -138,7 +157,7 @@ void TestRunDriver::failureDetection_data()
     QTest::addColumn<bool>("failed");
     QTest::addColumn<QByteArray>("leftAtTarget"); // "-" for no file
     QTest::newRow("short clip converted quickly") << QByteArray("target real") << false << QByteArray("real");
-    QTest::newRow("non-zero exit after writing") << QByteArray("target part\nexit 1") << true << QByteArray("part");
+    QTest::newRow("non-zero exit after writing") << QByteArray("target part\nexit 1") << true << QByteArray("-");
     QTest::newRow("non-zero exit, nothing written") << QByteArray("exit 1") << true << QByteArray("-");
     QTest::newRow("crash") << QByteArray("crash") << true << QByteArray("-");
     QTest::newRow("success but no output") << QByteArray("out nothing\\n") << true << QByteArray("-");
@@ -160,6 +179,7 @@ void TestRunDriver::failureDetection()
         QVERIFY(!QFile::exists(target));
     else
         QCOMPARE(ReadFileBytes(target), leftAtTarget);
+    QCOMPARE(partFiles(), QStringList());
 }
 
 void TestRunDriver::stopBeforeLastJobCancelsTheRun()
@@ -186,7 +206,7 @@ void TestRunDriver::stopBeforeLastJobCancelsTheRun()
     QCOMPARE(driver_->Outcomes(), (QList<O>{O::Converted, O::Converted}));
 }
 
-void TestRunDriver::stopDuringLastJobEndsNormally()
+void TestRunDriver::stopDuringLastJobShowsNoOutcome()
 {
     source("a.avi", "target a");
     source("b.avi", "target partial\nwait");
@@ -195,23 +215,132 @@ void TestRunDriver::stopDuringLastJobEndsNormally()
     QTRY_VERIFY(host_->selected.size() == 2 && runner_->IsRunning());
     driver_->StopConversion();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
-    QTRY_COMPARE(host_->completed, 1);
-    QCOMPARE(host_->completedList, QString());
+    QTest::qWait(20); // an end-of-run call would arrive now
+    using O = RunDriver::Outcome;
+    QCOMPARE(driver_->Outcomes(), (QList<O>{O::Converted, O::Stopped}));
+    QCOMPARE(host_->completed, 0);
+    QCOMPARE(host_->events.last(), QStringLiteral("ready"));
+    // The engine finished what it had: a shorter, whole file.
     QCOMPARE(ReadFileBytes(dir_->filePath("out/b.out")), QByteArray("partial"));
 }
 
 void TestRunDriver::stopKillsAnEngineThatIgnoresIt()
 {
-    source("a.avi", "hang");
+    source("a.avi", "target part\nhang");
     source("b.avi", "target b");
     runner_->WaitTimeout = 300;
+    driver_->finishLimits.stallMs = 500;
+    QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
+    driver_->RunJobList();
+    QTRY_VERIFY(runner_->IsRunning());
+    const qint64 pid = runner_->findChild<QProcess *>()->processId();
+    driver_->StopConversion();
+    // The window is free again before the engine is given up.
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
+    QCOMPARE(driver_->FinishingEngines(), 1);
+    QVERIFY(::kill(pid_t(pid), 0) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(driver_->FinishingEngines(), 0, 5000);
+    QVERIFY(::kill(pid_t(pid), 0) != 0);
+    QCOMPARE(host_->completed, 0);
+    // What it wrote was never finished: nothing of it is left.
+    QVERIFY(!QFile::exists(dir_->filePath("out/a.out")));
+    QCOMPARE(partFiles(), QStringList());
+}
+
+void TestRunDriver::targetOnlyEverGetsAFinishedFile_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("existing");     // "old" stands at the target before the run
+    QTest::addColumn<QByteArray>("result"); // "-" for no file
+    const QByteArray late = "target partial\nwait\nsleep 700\ntarget finished";
+    for (bool existing : {false, true}) {
+        const QByteArray old = existing ? "old" : "-";
+        const char *at = existing ? ", over a file" : ", free target";
+        QTest::addRow("converted%s", at) << QByteArray("target new") << false << existing << QByteArray("new");
+        QTest::addRow("failed after writing%s", at) << QByteArray("target part\nexit 1") << false << existing << old;
+        QTest::addRow("crashed after writing%s", at) << QByteArray("target part\ncrash") << false << existing << old;
+        QTest::addRow("stopped, finished at once%s", at)
+            << QByteArray("target partial\nwait") << true << existing << (existing ? old : QByteArray("partial"));
+        QTest::addRow("stopped, finished in the background%s", at)
+            << late << true << existing << (existing ? old : QByteArray("finished"));
+        QTest::addRow("stopped, failed%s", at) << QByteArray("target partial\nwait\nexit 1") << true << existing << old;
+        QTest::addRow("stopped, never ends%s", at) << QByteArray("target partial\nhang") << true << existing << old;
+    }
+}
+
+void TestRunDriver::targetOnlyEverGetsAFinishedFile()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, stop);
+    QFETCH(bool, existing);
+    QFETCH(QByteArray, result);
+    const QString target = dir_->filePath("out/clip.out");
+    if (existing)
+        WriteFileBytes(target, "old");
+    source("clip.avi", script);
+    host_->answers = {3}; // overwrite
+    runner_->WaitTimeout = 200;
+    driver_->finishLimits.stallMs = 500;
+    QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
+    driver_->RunJobList();
+    if (stop) {
+        QTRY_VERIFY(runner_->IsRunning() && partFiles().size() == 1
+                    && QFileInfo(dir_->filePath("out/" + partFiles().first())).size() > 0);
+        // The engine writes beside the target, which stays as it was meanwhile.
+        const QString part = partFiles().first();
+        QVERIFY(part.startsWith(".clip."));
+        QVERIFY(part.endsWith(".out"));
+        QCOMPARE(ReadFileBytes(target), existing ? QByteArray("old") : RunDriver::Placeholder());
+        driver_->StopConversion();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(driver_->FinishingEngines(), 0, 5000);
+    if (result == "-")
+        QVERIFY(!QFile::exists(target));
+    else
+        QCOMPARE(ReadFileBytes(target), result);
+    QCOMPARE(partFiles(), QStringList());
+    QCOMPARE(QDir(host_->folder).entryList(QDir::Files | QDir::Hidden).size(), result == "-" ? 0 : 1);
+}
+
+void TestRunDriver::newRunWhileAStoppedEngineFinishes()
+{
+    const QString a = source("a.avi", "target partial\nwait\nsleep 1500\ntarget finished");
+    runner_->WaitTimeout = 200;
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
     driver_->RunJobList();
     QTRY_VERIFY(runner_->IsRunning());
     driver_->StopConversion();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
-    QVERIFY(runner_->LastWasKilled());
-    QCOMPARE(host_->completed, 0);
+    QCOMPARE(driver_->FinishingEngines(), 1);
+    // The same job again, over what the stopped one reserved.
+    WriteFileBytes(a, "target second");
+    host_->answers = {3};
+    run(*driver_);
+    using O = RunDriver::Outcome;
+    QCOMPARE(driver_->Outcomes(), QList<O>{O::Converted});
+    QTRY_COMPARE_WITH_TIMEOUT(driver_->FinishingEngines(), 0, 5000);
+    // The late end of the stopped engine takes nothing from the new output.
+    QCOMPARE(ReadFileBytes(dir_->filePath("out/a.out")), QByteArray("second"));
+    QCOMPARE(partFiles(), QStringList());
+}
+
+void TestRunDriver::abortWaitsForAStoppedEngine()
+{
+    source("a.avi", "target partial\nwait\nsleep 700\ntarget finished");
+    runner_->WaitTimeout = 100;
+    QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
+    driver_->RunJobList();
+    QTRY_VERIFY(runner_->IsRunning());
+    driver_->StopConversion();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
+    QCOMPARE(driver_->FinishingEngines(), 1);
+    const qint64 pid = driver_->Finishers().first()->ProcessId();
+    driver_->Abort();
+    QVERIFY(::kill(pid_t(pid), 0) != 0);
+    QCOMPARE(ReadFileBytes(dir_->filePath("out/a.out")), QByteArray("finished"));
+    QCOMPARE(partFiles(), QStringList());
 }
 
 void TestRunDriver::engineThatCannotStart()
@@ -268,15 +397,35 @@ void TestRunDriver::overwriteAnswers()
     QCOMPARE(host_->completed, 1);
 }
 
+void TestRunDriver::sourceIsNeverItsOwnTarget_data()
+{
+    QTest::addColumn<QString>("link"); // how the target's name reaches the source
+    QTest::newRow("the same path") << "";
+    QTest::newRow("a hard link") << "hard";
+    QTest::newRow("a symbolic link") << "symbolic";
+}
+
 void TestRunDriver::sourceIsNeverItsOwnTarget()
 {
-    host_->folder = dir_->path();
+    QFETCH(QString, link);
     host_->extension = "avi";
     const QString src = source("same.avi", "target converted");
+    if (link.isEmpty()) {
+        host_->folder = dir_->path();
+    } else {
+        const QByteArray from = QFile::encodeName(src);
+        const QByteArray to = QFile::encodeName(dir_->filePath("out/same.avi"));
+        QCOMPARE(link == "hard" ? ::link(from.constData(), to.constData())
+                                : ::symlink(from.constData(), to.constData()),
+                 0);
+    }
+    const QString target = QDir(host_->folder).filePath("same.avi");
     host_->answers = {3};
     run(*driver_);
     QCOMPARE(ReadFileBytes(src), QByteArray("target converted")); // source untouched
-    QCOMPARE(ReadFileBytes(dir_->filePath("same.avi(1).avi")), QByteArray("converted"));
+    QCOMPARE(ReadFileBytes(target), QByteArray("target converted"));
+    QCOMPARE(ReadFileBytes(target + "(1).avi"), QByteArray("converted"));
+    QCOMPARE(partFiles(), QStringList());
 }
 
 void TestRunDriver::emptyCommandFails()
@@ -290,18 +439,21 @@ void TestRunDriver::emptyCommandFails()
 
 void TestRunDriver::abortLeavesNoProcess()
 {
-    source("a.avi", "hang");
+    source("a.avi", "target part\nhang");
     source("b.avi", "target b");
     runner_->WaitTimeout = 300;
+    driver_->finishLimits.stallMs = 300;
     driver_->RunJobList();
     QTRY_VERIFY(runner_->IsRunning());
     const qint64 pid = runner_->findChild<QProcess *>()->processId();
     driver_->Abort();
     QVERIFY(!runner_->IsRunning());
     QVERIFY(::kill(pid_t(pid), 0) != 0);
+    QCOMPARE(driver_->FinishingEngines(), 0);
     QTest::qWait(50);
     QCOMPARE(host_->selected, QList<int>{0});
     QVERIFY(!QFile::exists(dir_->filePath("out/a.out")));
+    QCOMPARE(partFiles(), QStringList());
 }
 
 void TestRunDriver::rowsAddedDuringARunWaitForTheNext()

@@ -1,6 +1,8 @@
 // Whole runs through the main window with the real engine and the real FFmpeg
 // on small generated clips.
 #include "conversion/consolerunner.h"
+#include "conversion/joboutput.h"
+#include "conversion/rundriver.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "enginesupport.h"
@@ -70,11 +72,18 @@ private slots:
     void overwriteAnswers();
     void unwritableOutputFolder();
     void closingDuringARunLeavesNoProcess();
+    void existingTargetSurvives_data();
+    void existingTargetSurvives();
+    void slow4kJobStoppedMidwayPlays();
 
 private:
     void start(const QByteArray &config = {});
     void selectProfile(const QString &fileName);
     void convert();
+    // Stops the run once the engine has converted something; processes gets
+    // the engine's and FFmpeg's process ids.
+    void stopOnceProgressShows(QList<qint64> &processes);
+    QStringList partFiles() const;
 
     QTemporaryDir clips_;
     QString shortClip_, otherClip_, longClip_;
@@ -146,6 +155,24 @@ void TestRunReal::convert()
     main_->ActionConvertNow->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 120000);
     QTest::qWait(30);
+}
+
+void TestRunReal::stopOnceProgressShows(QList<qint64> &processes)
+{
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(main_->progressBarCurrent->value() >= 1, 120000);
+    const qint64 engine = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    processes = QList<qint64>{engine} + ChildrenOf(engine);
+    main_->ActionConvertNow->trigger();
+}
+
+QStringList TestRunReal::partFiles() const
+{
+    QStringList parts;
+    for (const QString &name : QDir(app_->file("out put")).entryList(QDir::Files | QDir::Hidden))
+        if (IsPartFileName(name))
+            parts << name;
+    return parts;
 }
 
 void TestRunReal::batchWithTwoProfiles()
@@ -296,6 +323,74 @@ void TestRunReal::closingDuringARunLeavesNoProcess()
     main_->close();
     QVERIFY(!Alive(engine));
     QTRY_VERIFY_WITH_TIMEOUT(!Alive(ffmpeg.first()), 5000);
+    // The engine finished what it had converted; nothing else is left.
+    QVERIFY(!Probe(app_->file("out put/long.mp4")).isEmpty());
+    QCOMPARE(partFiles(), QStringList());
+}
+
+void TestRunReal::existingTargetSurvives_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("failed job") << false;
+    QTest::newRow("stopped job") << true;
+}
+
+void TestRunReal::existingTargetSurvives()
+{
+    QFETCH(bool, stop);
+    start();
+    selectProfile("01_mp4_h264_aac.pf");
+    const QString broken = app_->file("broken.avi");
+    WriteFileBytes(broken, QByteArray("RIFF") + QByteArray(4000, '\x5a'));
+    main_->AddJobFile(stop ? longClip_ : broken);
+    const QString target = app_->file(stop ? "out put/long.mp4" : "out put/broken.mp4");
+    const QByteArray known = "the user's own file, to be kept unless replaced by a whole one";
+    WriteFileBytes(target, known);
+    main_->runDriver()->overwriteChoice = 4; // overwrite, without asking
+    if (stop) {
+        QList<qint64> processes;
+        stopOnceProgressShows(processes);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(main_->runDriver()->FinishingEngines(), 0, 30000);
+    } else {
+        convert();
+        QTRY_VERIFY(main_->frmUnSupportFormat->isVisible());
+    }
+    QCOMPARE(ReadFileBytes(target), known);
+    QCOMPARE(partFiles(), QStringList());
+}
+
+void TestRunReal::slow4kJobStoppedMidwayPlays()
+{
+    start();
+    selectProfile("01_mp4_h264_aac.pf");
+    const int size = main_->comboBoxVideoSize->findText(QStringLiteral("3840x2160"));
+    QVERIFY(size >= 0);
+    main_->comboBoxVideoSize->setCurrentIndex(size);
+    main_->AddJobFile(longClip_);
+    QList<qint64> processes;
+    stopOnceProgressShows(processes);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(processes.size(), 2); // the engine and its FFmpeg
+    // The window is ready again while the encoder may still be flushing.
+    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
+    QVERIFY(main_->listViewFiles->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(main_->runDriver()->FinishingEngines(), 0, 30000);
+    for (qint64 pid : processes)
+        QTRY_VERIFY_WITH_TIMEOUT(!Alive(pid), 5000);
+    QVERIFY(boxes_.isEmpty());
+    const QString result = app_->file("out put/long.mp4");
+    const QJsonObject probe = Probe(result);
+    QVERIFY2(!probe.isEmpty(), "ffprobe cannot read the stopped job's file");
+    const double seconds = Seconds(probe.value("format").toObject(), "duration");
+    QVERIFY2(seconds > 0 && seconds < 59, qPrintable(QString::number(seconds)));
+    QCOMPARE(FirstStream(probe, "video").value("width").toInt(), 3840);
+    QString decodeLog;
+    QVERIFY2(DecodesCleanly(result, &decodeLog), qPrintable(decodeLog));
+    QCOMPARE(partFiles(), QStringList());
 }
 
 int main(int argc, char **argv)

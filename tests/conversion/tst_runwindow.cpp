@@ -41,8 +41,11 @@ private slots:
     void endOfRunQuestionOpensFolder();
     void failedJobsShowTheirFormats();
     void stopFromTheConvertCommand();
+    void stopDuringTheLastJobShowsNoOutcome_data();
+    void stopDuringTheLastJobShowsNoOutcome();
     void missingEngineReportsAndStaysUsable();
     void closingDuringARunLeavesNoProcess();
+    void closingWaitsForAStoppedEngine();
 
 private:
     void start(const QByteArray &config = {});
@@ -231,6 +234,39 @@ void TestRunWindow::stopFromTheConvertCommand()
     QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("b"));
 }
 
+void TestRunWindow::stopDuringTheLastJobShowsNoOutcome_data()
+{
+    QTest::addColumn<QByteArray>("first"); // empty: the stopped job is the only one
+    QTest::addColumn<QByteArray>("last");
+    QTest::newRow("only job, finished by the engine") << QByteArray() << QByteArray("target part\nwait");
+    QTest::newRow("only job, failed after the stop") << QByteArray() << QByteArray("target part\nwait\nexit 1");
+    QTest::newRow("after a converted job") << QByteArray("target a") << QByteArray("target part\nwait");
+    QTest::newRow("after a failed job") << QByteArray("exit 1") << QByteArray("target part\nwait");
+}
+
+void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, last);
+    start();
+    if (!first.isEmpty())
+        addJob("first.avi", first);
+    addJob("last.avi", last);
+    const int lastRow = first.isEmpty() ? 0 : 1;
+    answer_ = QMessageBox::Yes;
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY(main_->ConsoleIO->IsRunning() && main_->jobListView()->SelectedRow() == lastRow);
+    main_->ActionConvertNow->trigger();
+    waitForRunEnd();
+    QTest::qWait(100); // time for an outcome to show, if one were to come
+    QVERIFY(boxes_.isEmpty());
+    QVERIFY(urls_.opened.isEmpty());
+    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+    QCOMPARE(main_->labelCurrentInfo->text(), QStringLiteral("Ready"));
+    QCOMPARE(main_->buttonConvert->text(), QStringLiteral("Convert"));
+    QVERIFY(main_->runDriver()->continueRun);
+}
+
 void TestRunWindow::missingEngineReportsAndStaysUsable()
 {
     start();
@@ -252,6 +288,7 @@ void TestRunWindow::closingDuringARunLeavesNoProcess()
     addJob("a.avi", "hang");
     addJob("b.avi", "target b");
     main_->ConsoleIO->WaitTimeout = 300;
+    main_->runDriver()->finishLimits.stallMs = 300;
     main_->ActionConvertNow->trigger();
     QTRY_VERIFY(main_->ConsoleIO->IsRunning());
     const qint64 pid = main_->ConsoleIO->findChild<QProcess *>()->processId();
@@ -262,6 +299,28 @@ void TestRunWindow::closingDuringARunLeavesNoProcess()
     QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
     QCOMPARE(main_->jobList()->count(), 0);
     QVERIFY(boxes_.isEmpty());
+    // Neither the placeholder nor the engine's part file stays behind.
+    QCOMPARE(QDir(app_->file("out")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void TestRunWindow::closingWaitsForAStoppedEngine()
+{
+    start();
+    addJob("a.avi", "target partial\nwait\nsleep 700\ntarget finished");
+    main_->ConsoleIO->WaitTimeout = 100;
+    main_->ActionConvertNow->trigger();
+    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
+    main_->ActionConvertNow->trigger();
+    // Ready again while the stopped engine still finishes its file.
+    waitForRunEnd();
+    QVERIFY(main_->listViewFiles->isEnabled());
+    QCOMPARE(main_->runDriver()->FinishingEngines(), 1);
+    const qint64 pid = main_->runDriver()->Finishers().first()->ProcessId();
+    main_->close();
+    QVERIFY(!main_->isVisible());
+    QVERIFY(::kill(pid_t(pid), 0) != 0);
+    QCOMPARE(ReadFileBytes(app_->file("out/a.mp4")), QByteArray("finished"));
+    QCOMPARE(QDir(app_->file("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mp4"});
 }
 
 int main(int argc, char **argv)

@@ -327,7 +327,8 @@ void TestEngine::stubbornFfmpegIsEnded()
     const qint64 ffmpeg = ChildProcesses(engine.processId()).first();
 
     engine.write("q\n");
-    QVERIFY(engine.waitForFinished(10000));
+    // 12 seconds to finish the file, 2 more after the terminate.
+    QVERIFY(engine.waitForFinished(20000));
     QCOMPARE(engine.exitCode(), 125);
     QVERIFY(engine.readAllStandardError().contains("ffmpeg did not end; killing it"));
     QTRY_VERIFY_WITH_TIMEOUT(IsDead(ffmpeg), 2000);

@@ -25,8 +25,11 @@ void WriteLog(const QByteArray &text)
 // Twice a second at least, as Taviro's progress bar expects; FFmpeg itself
 // reports as often.
 constexpr int kMarkerIntervalMs = 250;
-// After "q" FFmpeg only flushes its encoders and writes the trailer.
-constexpr int kStopGraceMs = 3000;
+// After "q" FFmpeg only flushes its encoders and writes the trailer; with a
+// large picture and a look-ahead encoder that takes several seconds on a slow
+// machine. Taviro waits up to 15 seconds for a stopped engine, so the engine
+// gives up first and still reports it.
+constexpr int kStopGraceMs = 12000;
 constexpr int kTerminateGraceMs = 2000;
 
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "conversion/joboutput.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QTimer>
+
+// How long a stopped engine may take to finish its file. Encoders that hold
+// many frames (large pictures, look-ahead) need seconds to flush them.
+struct FinishLimits {
+    // Killed when it neither prints nor grows its file for this long.
+    int stallMs = 5000;
+    // Killed when this long has passed since the stop, progress or not.
+    int totalMs = 15000;
+};
+
+// Sees a stopped engine to its end apart from the run, so that the window is
+// free at once and a new run may start meanwhile: the engine finishes its
+// file, and when it has ended the job's files are settled as for any stopped
+// job (JobOutput::SettleStopped). An engine that stops making progress or
+// outlasts the limit is killed, and its unfinished file is removed.
+class EngineFinisher : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes the engine over (it has been asked to stop already); stoppedAt
+    // is when, the total limit counts from there.
+    EngineFinisher(QProcess *engine, JobOutput output, FinishLimits limits, QElapsedTimer stoppedAt,
+                   QObject *parent = nullptr);
+    // Kills and reaps an engine that is still running, and removes its file.
+    ~EngineFinisher() override;
+
+    // Blocks until the engine has ended and its files are settled, within the
+    // limits; for closing the program, when no window is left to serve.
+    void WaitForEnd();
+    bool IsDone() const { return done_; }
+    qint64 ProcessId() const;
+
+signals:
+    // Once, after the files are settled. error is empty, or names the file
+    // that could not be put in place.
+    void finished(const QString &error);
+
+private:
+    void onOutput();
+    void check();
+    void kill();
+    void onFinished();
+    void settle();
+
+    QProcess *engine_;
+    JobOutput output_;
+    FinishLimits limits_;
+    QElapsedTimer sinceStop_;
+    QElapsedTimer sinceProgress_;
+    QTimer poll_;
+    qint64 lastSize_ = -1;
+    bool killed_ = false;
+    bool done_ = false;
+};
