@@ -71,8 +71,8 @@ std::optional<qint64> ReadInteger(QStringView text)
 }
 
 // Whole seconds of "h:m:s.fraction", 0 when the text has another form; none
-// when a part is not an integer, and then *culprit names it. Each part
-// holds at most 32 bits, so the sum stays far within 64.
+// when a part is not an integer, and then *culprit (when given) names it.
+// Each part holds at most 32 bits, so the sum stays far within 64.
 std::optional<qint64> ReadTimeText(QStringView text, QString *culprit)
 {
     const QStringList halves = SplitText(text, u".");
@@ -87,7 +87,8 @@ std::optional<qint64> ReadTimeText(QStringView text, QString *culprit)
     for (int i = 0; i < 4; ++i) {
         const std::optional<qint64> value = ReadInteger(parts.at(i));
         if (!value) {
-            *culprit = parts.at(i);
+            if (culprit)
+                *culprit = parts.at(i);
             return std::nullopt;
         }
         values[i] = *value;
@@ -150,9 +151,8 @@ JobProgress ShowJobProgress(QStringView output, const JobRow *selectedRow, int r
         // (which writes only numbers): it is ignored, and the previous
         // state stands.
         const QString duration = TrimBlanks(ExtractMarkedValue(kDurationOpen, kDurationClose, output));
-        QString culprit;
         if (!duration.isEmpty())
-            result.state.sourceDuration = ReadTimeText(duration, &culprit).value_or(result.state.sourceDuration);
+            result.state.sourceDuration = ReadTimeText(duration, nullptr).value_or(result.state.sourceDuration);
 
         qint64 engineTime = result.state.maxEngineTime;
         const QString time = TrimBlanks(ExtractMarkedValue(kTimeOpen, kTimeClose, output));
