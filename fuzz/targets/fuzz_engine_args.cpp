@@ -1,7 +1,7 @@
 // Arbitrary engine command lines (arguments separated by NUL bytes) and
 // arbitrary FFmpeg output: parsing never crashes, an accepted command names
-// its source and target, and nothing from outside reaches the filter chain
-// but numbers, sizes and colours.
+// its source and target, nothing from outside reaches the filter chain but
+// numbers, sizes and colours, and the relayed log holds no marker text.
 #include "../tools/libm9s/enginecommand.h"
 #include "../tools/libm9s/engineprogress.h"
 
@@ -62,13 +62,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
     }
 
+    // The first argument stands for the source's name, which FFmpeg prints
+    // into the log as it stands.
     ProgressReader progress;
-    LogDurationScanner duration;
+    LogDurationScanner duration(args.first());
+    MarkerNeutraliser neutraliser;
+    QByteArray relayed;
     for (qsizetype at = 0; at < bytes.size(); at += 7) {
-        progress.feed(bytes.mid(at, 7));
-        if (const auto cs = duration.feed(bytes.mid(at, 7)); cs && *cs < 0)
+        const QByteArray chunk = bytes.mid(at, 7);
+        progress.feed(chunk);
+        if (const auto cs = duration.feed(chunk); cs && *cs < 0)
             abort();
+        const QByteArray part = neutraliser.feed(chunk);
+        if (part.contains("ffmpeg_release_"))
+            abort();
+        relayed += part;
     }
+    relayed += neutraliser.flush();
+    // Everything relayed, in order, with only the marker texts changed.
+    if (relayed != QByteArray(bytes).replace("ffmpeg_release_", "ffmpeg_release-"))
+        abort();
     if (progress.outTimeMicroseconds() < 0 || !TimeMarker(progress.outTimeMicroseconds()).endsWith('\n'))
         abort();
     return 0;

@@ -1,6 +1,6 @@
 // Arbitrary engine output: the marked value is a piece of the text, and the
 // progress computation either shows a percentage from 0 to 99 or reports a
-// conversion error, whatever the text and the job's row hold.
+// conversion error of the job's row, whatever the text and the row hold.
 #include "engine/progress.h"
 #include "jobs/joblistmodel.h"
 
@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const ProgressState state{static_cast<qint64>(size) - 50, static_cast<qint64>(size)};
     const JobProgress p = ShowJobProgress(text, &row, 3, 5, state, QStringLiteral("Converting %s"));
     if (p.display.has_value() == !p.error.isEmpty())
+        abort();
+    // A marker, whatever its value, never raises an error: only a row text
+    // that is no time does.
+    if (lf < 0 && !p.error.isEmpty())
         abort();
     if (p.display && (p.display->percentage < 0 || p.display->percentage > 99))
         abort();

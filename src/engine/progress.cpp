@@ -50,26 +50,55 @@ QString TrimBlanks(QStringView text)
 namespace {
 
 // A signed 32-bit decimal integer: an optional sign and digits, nothing else.
-qint64 ToInteger(QStringView text)
+std::optional<qint64> ReadInteger(QStringView text)
 {
     const qsizetype digitsAt = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
-    bool ok = text.size() > digitsAt;
+    if (text.size() <= digitsAt)
+        return std::nullopt;
     qint64 value = 0;
-    for (qsizetype i = digitsAt; ok && i < text.size(); ++i) {
+    for (qsizetype i = digitsAt; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        ok = c >= u'0' && c <= u'9' && value <= std::numeric_limits<qint32>::max();
+        // Stopping at the first digit too many keeps the value far from overflowing.
+        if (c < u'0' || c > u'9' || value > std::numeric_limits<qint32>::max())
+            return std::nullopt;
         value = value * 10 + (c - u'0');
     }
     if (digitsAt == 1 && text[0] == u'-')
         value = -value;
-    if (!ok || value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
-        throw TaviroError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
+        return std::nullopt;
     return value;
 }
 
+// Whole seconds of "h:m:s.fraction", 0 when the text has another form; none
+// when a part is not an integer, and then *culprit (when given) names it.
+// Each part holds at most 32 bits, so the sum stays far within 64.
+std::optional<qint64> ReadTimeText(QStringView text, QString *culprit)
+{
+    const QStringList halves = SplitText(text, u".");
+    if (halves.size() != 2)
+        return 0;
+    const QStringList hms = SplitText(halves.at(0), u":");
+    if (hms.size() != 3)
+        return 0;
+    // The fraction must be a number, its value is not used.
+    const QStringList parts{hms.at(0), hms.at(1), hms.at(2), halves.at(1)};
+    qint64 values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<qint64> value = ReadInteger(parts.at(i));
+        if (!value) {
+            if (culprit)
+                *culprit = parts.at(i);
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    return values[0] * 3600 + values[1] * 60 + values[2];
+}
+
 // A decimal number with "." as the point, rounded to the nearest whole
-// number, halfway to the even neighbour.
-qint64 ToRoundedSeconds(QStringView text)
+// number, halfway to the even neighbour; none for another text.
+std::optional<qint64> ReadRoundedSeconds(QStringView text)
 {
     bool ok = false;
     const double value = QLocale::c().toDouble(text, &ok);
@@ -83,7 +112,7 @@ qint64 ToRoundedSeconds(QStringView text)
     // Beyond this a whole number of seconds makes no sense and would not fit.
     constexpr double kLimit = 9.0e15;
     if (!plain || rounded > kLimit || rounded < -kLimit)
-        throw TaviroError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        return std::nullopt;
     return static_cast<qint64>(rounded);
 }
 
@@ -91,18 +120,11 @@ qint64 ToRoundedSeconds(QStringView text)
 
 qint64 TimeTextToSeconds(QStringView text)
 {
-    const QStringList halves = SplitText(text, u".");
-    if (halves.size() != 2)
-        return 0;
-    const QStringList hms = SplitText(halves.at(0), u":");
-    if (hms.size() != 3)
-        return 0;
-    const qint64 hours = ToInteger(hms.at(0));
-    const qint64 minutes = ToInteger(hms.at(1));
-    const qint64 seconds = ToInteger(hms.at(2));
-    ToInteger(halves.at(1)); // the fraction must be a number, its value is not used
-    // 64 bits: large hours must not wrap round into a negative duration.
-    return hours * 3600 + minutes * 60 + seconds;
+    QString culprit;
+    const std::optional<qint64> seconds = ReadTimeText(text, &culprit);
+    if (!seconds)
+        throw TaviroError(QStringLiteral("'%1' is not a valid integer value").arg(culprit));
+    return *seconds;
 }
 
 QString SecondsToTimeText(qint64 seconds)
@@ -125,14 +147,17 @@ JobProgress ShowJobProgress(QStringView output, const JobRow *selectedRow, int r
         return result;
 
     try {
+        // A marker value that cannot be read is no marker of the engine's
+        // (which writes only numbers): it is ignored, and the previous
+        // state stands.
         const QString duration = TrimBlanks(ExtractMarkedValue(kDurationOpen, kDurationClose, output));
         if (!duration.isEmpty())
-            result.state.sourceDuration = TimeTextToSeconds(duration);
+            result.state.sourceDuration = ReadTimeText(duration, nullptr).value_or(result.state.sourceDuration);
 
         qint64 engineTime = result.state.maxEngineTime;
         const QString time = TrimBlanks(ExtractMarkedValue(kTimeOpen, kTimeClose, output));
-        if (!time.isEmpty()) {
-            engineTime = ToRoundedSeconds(time);
+        if (const std::optional<qint64> seconds = time.isEmpty() ? std::nullopt : ReadRoundedSeconds(time)) {
+            engineTime = *seconds;
             if (engineTime > result.state.maxEngineTime)
                 result.state.maxEngineTime = engineTime;
         }

@@ -26,7 +26,7 @@ QStringList SplitText(QStringView text, QStringView separator);
 QString TrimBlanks(QStringView text);
 
 // Whole seconds of "h:m:s.fraction"; 0 when the text does not have that form.
-// Throws TaviroError naming a part that is not a decimal integer.
+// Throws TaviroError naming a part that is not a 32-bit decimal integer.
 qint64 TimeTextToSeconds(QStringView text);
 
 // hh:mm:ss, hours not limited to two digits.
@@ -54,7 +54,9 @@ struct JobProgress {
     // Empty when no row is selected or when error is set: the bar and the
     // status line then keep what they show.
     std::optional<ProgressDisplay> display;
-    // A marker value that is not a number: the text of the error to raise.
+    // A start or duration text of the job's row that is not a time: the
+    // text of the error to raise. A marker value that cannot be read raises
+    // nothing; that marker is ignored.
     QString error;
 };
 

@@ -26,8 +26,9 @@ private slots:
     void showJobProgress_data();
     void showJobProgress();
     void noSelectedRowChangesNothing();
-    void markerThatIsNoNumber_data();
-    void markerThatIsNoNumber();
+    void unreadableMarkerIsIgnored_data();
+    void unreadableMarkerIsIgnored();
+    void rowTextThatIsNoTime();
     void numbersIgnoreTheUsersLocale();
 };
 
@@ -101,6 +102,8 @@ void TestProgress::timeTextToSeconds_data()
     QTest::newRow("empty part dropped") << "00::02.0" << qint64(0);
     QTest::newRow("no range check") << "0:0:75.0" << qint64(75);
     QTest::newRow("hours beyond 32-bit seconds") << "1000000:00:00.0" << qint64(3600000000);
+    QTest::newRow("largest parts") << "2147483647:2147483647:2147483647.0" << qint64(7861937631667);
+    QTest::newRow("negative parts") << "-2147483648:0:-1.0" << qint64(-7730941132801);
     QTest::newRow("empty") << "" << qint64(0);
 }
 
@@ -120,6 +123,8 @@ void TestProgress::timeTextConversionError_data()
     QTest::newRow("fraction not a number") << "00:00:01.4x" << "4x";
     QTest::newRow("decimal comma") << "00:00:01,5.0" << "01,5";
     QTest::newRow("beyond 32 bits") << "00:00:2147483648.0" << "2147483648";
+    QTest::newRow("18 digits") << "00:03:222222222222222225.40" << "222222222222222225";
+    QTest::newRow("fraction beyond 32 bits") << "00:00:01.99999999999" << "99999999999";
     QTest::newRow("sign only") << "-:00:00.0" << "-";
 }
 
@@ -236,38 +241,54 @@ void TestProgress::noSelectedRowChangesNothing()
     QCOMPARE(p.error, QString());
 }
 
-void TestProgress::markerThatIsNoNumber_data()
+void TestProgress::unreadableMarkerIsIgnored_data()
 {
     QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("start");
     QTest::addColumn<ProgressState>("after");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("time not a number, duration already read")
-        << Duration("00:03:25.40") + Time("12a") << "00:00:00" << ProgressState{205, 9}
-        << "'12a' is not a valid floating point value";
-    QTest::newRow("time with a decimal comma") << Time("12,5") << "00:00:00" << ProgressState{0, 9}
-                                               << "'12,5' is not a valid floating point value";
-    QTest::newRow("time of nan") << Time("nan") << "00:00:00" << ProgressState{0, 9}
-                                 << "'nan' is not a valid floating point value";
-    QTest::newRow("time too large for seconds") << Time("1e300") << "00:00:00" << ProgressState{0, 9}
-                                                << "'1e300' is not a valid floating point value";
-    QTest::newRow("duration parts not integers") << Duration("0x:03:25.40") << "00:00:00" << ProgressState{0, 9}
-                                                 << "'0x' is not a valid integer value";
-    QTest::newRow("start text not a time") << Time("3") << "ab:00:00" << ProgressState{0, 9}
-                                           << "'ab' is not a valid integer value";
+    QTest::addColumn<int>("percentage");
+
+    // Before: a source of 100 s, 9 s converted. The engine writes numbers
+    // only; anything else in a marker is no marker of its.
+    QTest::newRow("time not a number, duration read")
+        << Duration("00:03:00.00") + Time("12a") << ProgressState{180, 9} << 5;
+    QTest::newRow("title tag of a source") << Time("oops") << ProgressState{100, 9} << 9;
+    QTest::newRow("time with a decimal comma") << Time("12,5") << ProgressState{100, 9} << 9;
+    QTest::newRow("time of nan") << Time("nan") << ProgressState{100, 9} << 9;
+    QTest::newRow("time of infinity") << Time("inf") << ProgressState{100, 9} << 9;
+    QTest::newRow("time too large for seconds") << Time("1e300") << ProgressState{100, 9} << 9;
+    QTest::newRow("time of 19 digits") << Time("2222222222222222222") << ProgressState{100, 9} << 9;
+    QTest::newRow("duration parts not integers") << Duration("0x:03:25.40") << ProgressState{100, 9} << 9;
+    QTest::newRow("duration fraction not a number") << Duration("00:03:25.4x") << ProgressState{100, 9} << 9;
+    QTest::newRow("duration seconds of 18 digits")
+        << Duration("00:03:222222222222222225.40") << ProgressState{100, 9} << 9;
+    QTest::newRow("duration hours beyond 32 bits") << Duration("2147483648:00:00.00") << ProgressState{100, 9} << 9;
+    QTest::newRow("bad duration, good time") << Duration("ab:00:00.00") + Time("50") << ProgressState{100, 50} << 50;
+    QTest::newRow("largest parts are read")
+        << Duration("2147483647:2147483647:2147483647.2147483647") << ProgressState{7861937631667, 9} << 0;
 }
 
-void TestProgress::markerThatIsNoNumber()
+void TestProgress::unreadableMarkerIsIgnored()
 {
     QFETCH(QString, output);
-    QFETCH(QString, start);
     QFETCH(ProgressState, after);
-    QFETCH(QString, error);
-    const JobRow row{QStringLiteral("/v/a.avi"), start, QString()};
-    const JobProgress p = ShowJobProgress(output, &row, 1, 1, ProgressState{0, 9}, kFormat);
-    QCOMPARE(p.error, error);
-    QVERIFY(!p.display); // the bar and the status line keep what they show
-    QCOMPARE(p.state.sourceDuration, after.sourceDuration);
+    QFETCH(int, percentage);
+    const JobRow row{QStringLiteral("/v/a.avi"), QStringLiteral("00:00:00"), QString()};
+    const JobProgress p = ShowJobProgress(output, &row, 1, 1, ProgressState{100, 9}, kFormat);
+    QCOMPARE(p.error, QString());
+    QCOMPARE(p.state, after);
+    QVERIFY(p.display);
+    QCOMPARE(p.display->percentage, percentage);
+}
+
+void TestProgress::rowTextThatIsNoTime()
+{
+    // The row's own texts come from the edit panel; one that is not a time
+    // is an error, and the bar and the status line keep what they show.
+    const JobRow row{QStringLiteral("/v/a.avi"), QStringLiteral("ab:00:00"), QString()};
+    const JobProgress p = ShowJobProgress(Duration("00:03:25.40") + Time("3"), &row, 1, 1, ProgressState{0, 9}, kFormat);
+    QCOMPARE(p.error, QStringLiteral("'ab' is not a valid integer value"));
+    QVERIFY(!p.display);
+    QCOMPARE(p.state, (ProgressState{205, 9}));
 }
 
 void TestProgress::numbersIgnoreTheUsersLocale()

@@ -24,6 +24,8 @@ private slots:
     void progressReader();
     void durationFromLog_data();
     void durationFromLog();
+    void markerTextsInTheLog_data();
+    void markerTextsInTheLog();
     void markers();
     void stopLines_data();
     void stopLines();
@@ -260,28 +262,55 @@ void TestEngineCommandLine::progressReader()
 
 void TestEngineCommandLine::durationFromLog_data()
 {
+    QTest::addColumn<QString>("source"); // as FFmpeg was given it
     QTest::addColumn<QByteArrayList>("chunks");
     QTest::addColumn<qint64>("centiseconds"); // -1: none
 
-    QTest::newRow("plain") << QByteArrayList{"Input #0, avi, from 'a.avi':\n  Duration: 00:03:25.40, start: 0.000000, bitrate: 1 kb/s\n"}
+    const QByteArray heading = "Input #0, avi, from 'a.avi':\n";
+    QTest::newRow("plain") << "a.avi" << QByteArrayList{heading + "  Duration: 00:03:25.40, start: 0.000000, bitrate: 1 kb/s\n"}
                            << qint64(20540);
-    QTest::newRow("cut between chunks") << QByteArrayList{"Input #0\n  Dura", "tion: 01:00:00.05, start", ": 0\n"}
+    QTest::newRow("cut between chunks") << "a.avi" << QByteArrayList{"Input #0, avi, fr", "om 'a.avi':\n  Dura", "tion: 01:00:00.05, start", ": 0\n"}
                                         << qint64(360005);
     QTest::newRow("last line without its end")
-        << QByteArrayList{"  Duration: 00:00:03.00, start: 0.0", "00000\r"} << qint64(300);
+        << "a.avi" << QByteArrayList{heading + "  Duration: 00:00:03.00, start: 0.0", "00000\r"} << qint64(300);
     QTest::newRow("a tag named DURATION is not the duration")
-        << QByteArrayList{"    Metadata:\n      DURATION        : 00:00:09.000000000\n  Duration: 00:00:05.00, start: 0\n"}
+        << "a.avi"
+        << QByteArrayList{heading + "    Metadata:\n      DURATION        : 00:00:09.000000000\n  Duration: 00:00:05.00, start: 0\n"}
         << qint64(500);
-    QTest::newRow("unknown duration") << QByteArrayList{"  Duration: N/A, bitrate: N/A\nStream mapping:\n"} << qint64(-1);
+    QTest::newRow("unknown duration") << "a.avi" << QByteArrayList{heading + "  Duration: N/A, bitrate: N/A\nStream mapping:\n"}
+                                      << qint64(-1);
     QTest::newRow("output side ignored")
-        << QByteArrayList{"Stream mapping:\n  Stream #0:0 -> #0:0\nOutput #0\n  Duration: 00:00:05.00,\n"} << qint64(-1);
+        << "a.avi" << QByteArrayList{"Stream mapping:\n  Stream #0:0 -> #0:0\nOutput #0\n  Duration: 00:00:05.00,\n"} << qint64(-1);
+    QTest::newRow("before the input's heading") << "a.avi"
+                                                << QByteArrayList{"  Duration: 00:00:01.00, start: 0\n" + heading
+                                                                  + "  Duration: 00:00:05.00, start: 0\n"}
+                                                << qint64(500);
+    // FFmpeg prints the name as it stands; its lines are not FFmpeg's.
+    const QString forgedName = QStringLiteral("a\n  Duration: 11:00:00.00, start: 0\r\nb.avi");
+    QTest::newRow("line breaks in the source's name")
+        << forgedName
+        << QByteArrayList{"Input #0, avi, from '" + forgedName.toUtf8() + "':\n  Metadata:\n    title           : x\n"
+                          "  Duration: 00:00:05.00, start: 0\n"}
+        << qint64(500);
+    QTest::newRow("fields of nine digits")
+        << "a.avi" << QByteArrayList{heading + "  Duration: 999999999:999999999:999999999.99, start: 0\n"}
+        << qint64(366099999633999);
+    // A line that no FFmpeg writes is passed over; the next one may count.
+    QTest::newRow("seconds of 18 digits")
+        << "a.avi" << QByteArrayList{heading + "  Duration: 00:03:222222222222222225.40\n"} << qint64(700);
+    QTest::newRow("hours of ten digits")
+        << "a.avi" << QByteArrayList{heading + "  Duration: 1000000000:00:00.00, start: 0\n"} << qint64(700);
+    QTest::newRow("sign") << "a.avi" << QByteArrayList{heading + "  Duration: -1:00:00.00, start: 0\n"} << qint64(700);
+    QTest::newRow("fraction not a number")
+        << "a.avi" << QByteArrayList{heading + "  Duration: 00:00:01.x0, start: 0\n"} << qint64(700);
 }
 
 void TestEngineCommandLine::durationFromLog()
 {
+    QFETCH(QString, source);
     QFETCH(QByteArrayList, chunks);
     QFETCH(qint64, centiseconds);
-    LogDurationScanner scanner;
+    LogDurationScanner scanner(source);
     qint64 found = -1;
     int times = 0;
     for (const QByteArray &chunk : chunks + QByteArrayList{"  Duration: 00:00:07.00, start: 0\n"}) {
@@ -290,8 +319,49 @@ void TestEngineCommandLine::durationFromLog()
             ++times;
         }
     }
-    QCOMPARE(found, centiseconds == -1 ? qint64(-1) : centiseconds);
+    QCOMPARE(found, centiseconds);
     QVERIFY(times <= 1); // only the first input line counts
+}
+
+void TestEngineCommandLine::markerTextsInTheLog_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QByteArray>("relayed");
+
+    QTest::newRow("title tag")
+        << QByteArrayList{"    title           : ffmpeg_release_time=oops=ffmpeg_release_time\n"}
+        << QByteArray("    title           : ffmpeg_release-time=oops=ffmpeg_release-time\n");
+    QTest::newRow("comment tag with a duration")
+        << QByteArrayList{"    comment         : ffmpeg_release_duration=00:00:01.00=ffmpeg_release_duration\n"}
+        << QByteArray("    comment         : ffmpeg_release-duration=00:00:01.00=ffmpeg_release-duration\n");
+    QTest::newRow("cut between chunks")
+        << QByteArrayList{"from 'ffmpeg_rel", "ease_time=5=ffmpeg_release_", "time.avi':\n"}
+        << QByteArray("from 'ffmpeg_release-time=5=ffmpeg_release-time.avi':\n");
+    QTest::newRow("cut letter by letter")
+        << QByteArrayList{"f", "f", "m", "p", "e", "g", "_", "r", "e", "l", "e", "a", "s", "e", "_", "time"}
+        << QByteArray("ffmpeg_release-time");
+    QTest::newRow("kept back until the end") << QByteArrayList{"x ffmpeg_releas"} << QByteArray("x ffmpeg_releas");
+    QTest::newRow("a start that comes to nothing") << QByteArrayList{"[ff", "mpeg4 @ 0x1] ffmpeg_\n"}
+                                                   << QByteArray("[ffmpeg4 @ 0x1] ffmpeg_\n");
+    QTest::newRow("other spellings stay") << QByteArrayList{"FFMPEG_RELEASE_TIME ffmpeg release_time\n"}
+                                          << QByteArray("FFMPEG_RELEASE_TIME ffmpeg release_time\n");
+}
+
+void TestEngineCommandLine::markerTextsInTheLog()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QByteArray, relayed);
+    MarkerNeutraliser neutraliser;
+    QByteArray out;
+    for (const QByteArray &chunk : chunks) {
+        const QByteArray part = neutraliser.feed(chunk);
+        QVERIFY(!part.contains("ffmpeg_release_"));
+        out += part;
+    }
+    out += neutraliser.flush();
+    QCOMPARE(out, relayed);
+    // A line goes out whole at once: the log is not held back behind it.
+    QCOMPARE(neutraliser.feed(relayed + '\n'), relayed + '\n');
 }
 
 void TestEngineCommandLine::markers()

@@ -3,6 +3,9 @@
 
 #include "enginesupport.h"
 
+#include "conversion/consolerunner.h"
+#include "engine/progress.h"
+#include "jobs/joblistmodel.h"
 #include "shell/appendedfile.h"
 #include "support/testsupport.h"
 
@@ -14,6 +17,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 class TestEngine : public QObject
 {
@@ -29,6 +33,10 @@ private slots:
     void killedEngineTakesFfmpegAlong();
     void failures_data();
     void failures();
+    void outputOverTheSourceUnderAnotherName_data();
+    void outputOverTheSourceUnderAnotherName();
+    void forgedMarkersInTheSource_data();
+    void forgedMarkersInTheSource();
     void stubbornFfmpegIsEnded();
     void ffmpegMissingOrBroken_data();
     void ffmpegMissingOrBroken();
@@ -311,6 +319,114 @@ void TestEngine::failures()
     if (exitCode == 64) // refused before anything was started
         QVERIFY(!QFile::exists(target));
     QVERIFY(ReadFileBytes(source) == before);
+}
+
+void TestEngine::outputOverTheSourceUnderAnotherName_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("hard link") << "hard link" << true;
+    QTest::newRow("symbolic link") << "symbolic link" << true;
+    QTest::newRow("another spelling") << "spelling" << true;
+    QTest::newRow("a copy is another file") << "copy" << false;
+}
+
+void TestEngine::outputOverTheSourceUnderAnotherName()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, refused);
+
+    const QString source = path(QStringLiteral("same.avi"));
+    if (!QFile::exists(source))
+        QVERIFY(QFile::copy(clip_, source));
+    const QByteArray before = ReadFileBytes(source);
+    QString target = path(QStringLiteral("same-other.avi"));
+    QFile::remove(target);
+    if (kind == u"hard link")
+        QCOMPARE(::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()), 0);
+    else if (kind == u"symbolic link")
+        QCOMPARE(::symlink(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()), 0);
+    else if (kind == u"spelling")
+        target = dir_.path() + QStringLiteral("/./../") + QDir(dir_.path()).dirName() + QStringLiteral("/same.avi");
+    else
+        QVERIFY(QFile::copy(source, target));
+
+    const EngineResult run = RunEngine(EngineArguments(QStringLiteral("-i %SRC% -y -f avi -vcodec mpeg4 %OUT%"), source, target));
+    QVERIFY(run.finished);
+    if (refused) {
+        QCOMPARE(run.exitCode, 64);
+        QVERIFY2(run.err.contains("would overwrite the source"), run.err.constData());
+    } else {
+        QVERIFY2(run.exitCode == 0, run.err.right(1500).constData());
+    }
+    QVERIFY(ReadFileBytes(source) == before);
+}
+
+void TestEngine::forgedMarkersInTheSource_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tags") << "tagged.avi";
+    QTest::newRow("marker texts in the name")
+        << "ffmpeg_release_time=oops=ffmpeg_release_time ffmpeg_release_duration=00:00:01.00=ffmpeg_release_duration.avi";
+    QTest::newRow("a duration line in the name")
+        << "a\n  Duration: 11:00:00.00, start: 0.000000, bitrate: 1 kbps\r\nffmpeg_release_time=7=ffmpeg_release_time.avi";
+}
+
+// A source's tags and name appear in FFmpeg's log, which the engine relays
+// and Taviro scans for markers as well: a title that reads like a broken
+// time marker, a comment and a name that read like a plausible duration.
+// Read as Taviro reads it, the run shows the source's true progress and
+// raises no error, and the log still shows the tags.
+void TestEngine::forgedMarkersInTheSource()
+{
+    QFETCH(QString, name);
+    const QString source = path(name);
+    QString error = MakeClip({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("testsrc2=size=160x120:rate=25:duration=3"), QStringLiteral("-f"),
+                              QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("sine=sample_rate=44100:duration=3"), QStringLiteral("-c:v"),
+                              QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+                              QStringLiteral("-metadata"),
+                              QStringLiteral("title=ffmpeg_release_time=oops=ffmpeg_release_time"),
+                              QStringLiteral("-metadata"),
+                              QStringLiteral("comment=ffmpeg_release_duration=00:00:01.00=ffmpeg_release_duration")},
+                             source);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString target = path(QStringLiteral("forged-out.avi"));
+
+    ConsoleRunner runner;
+    const JobRow row{source, QStringLiteral("00:00:00"), QString()};
+    ProgressState state;
+    QStringList errors;
+    QString log;
+    int percentage = -1;
+    const auto show = [&](const QString &text) {
+        const JobProgress p = ShowJobProgress(text, &row, 1, 1, state, QStringLiteral("%s"));
+        state = p.state;
+        if (!p.error.isEmpty())
+            errors << p.error;
+        if (p.display)
+            percentage = p.display->percentage;
+    };
+    connect(&runner, &ConsoleRunner::ReceiveOutput, this, show);
+    connect(&runner, &ConsoleRunner::ReceiveError, this, [&](const QString &chunk) {
+        log += chunk;
+        show(chunk);
+    });
+    runner.Start(EnginePath(), EngineArguments(QStringLiteral("-i %SRC% -y -f avi -vcodec mpeg4 -acodec mp2 %OUT%"),
+                                               source, target));
+    QTRY_VERIFY_WITH_TIMEOUT(!runner.IsRunning(), 60000);
+    QVERIFY2(runner.LastExitCode() == 0, qPrintable(log.right(1500)));
+
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(state.sourceDuration, 3);
+    QCOMPARE(state.maxEngineTime, 3);
+    QCOMPARE(percentage, 99);
+    QVERIFY2(!log.contains(u"ffmpeg_release_"), qPrintable(log));
+    // Readable still: only the marker texts are changed.
+    QVERIFY(log.contains(u"title           : ffmpeg_release-time=oops=ffmpeg_release-time"));
+    QVERIFY(log.contains(u"comment         : ffmpeg_release-duration=00:00:01.00=ffmpeg_release-duration"));
+    QVERIFY(log.contains(QString(name).replace(QStringLiteral("ffmpeg_release_"), QStringLiteral("ffmpeg_release-"))));
 }
 
 // FFmpeg waiting to open a FIFO that nobody writes cannot read its "q" and

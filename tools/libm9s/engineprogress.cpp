@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,29 @@ bool ReadInt64(const QByteArray &text, qint64 *value)
     return ok;
 }
 
+// One field of FFmpeg's "hh:mm:ss.ff": digits only. Nine of them are far more
+// than any real duration has and keep the sum of the fields far from
+// overflowing; a longer field is no duration of ours.
+constexpr qsizetype kMaxFieldDigits = 9;
+
+bool ReadField(const QByteArray &text, qint64 *value)
+{
+    if (text.isEmpty() || text.size() > kMaxFieldDigits)
+        return false;
+    qint64 v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// What every marker text begins with, and what it becomes in relayed text.
+const QByteArray kMarkerStem = QByteArrayLiteral("ffmpeg_release_");
+const QByteArray kNeutralStem = QByteArrayLiteral("ffmpeg_release-");
+
 } // namespace
 
 void ProgressReader::feed(const QByteArray &bytes)
@@ -65,6 +89,11 @@ void ProgressReader::readLine(const QByteArray &line)
     }
 }
 
+LogDurationScanner::LogDurationScanner(QStringView sourceArgument)
+    : nameLineBreaks_(sourceArgument.count(u'\n') + sourceArgument.count(u'\r'))
+{
+}
+
 std::optional<qint64> LogDurationScanner::feed(const QByteArray &bytes)
 {
     if (done_)
@@ -83,13 +112,27 @@ std::optional<qint64> LogDurationScanner::feed(const QByteArray &bytes)
 
 std::optional<qint64> LogDurationScanner::readLine(const QByteArray &line)
 {
-    // The input's own line has exactly two leading blanks; tags that happen
-    // to be called "duration" stand deeper and in another form.
-    static const QByteArray prefix = "  Duration: ";
     if (line.startsWith("Stream mapping:") || line.startsWith("Output #")) {
         done_ = true; // the input has been described without a duration
         return std::nullopt;
     }
+    if (!headingSeen_) {
+        // "Input #0, avi, from '<source>':", the source's line breaks
+        // included; the lines of the name are not FFmpeg's.
+        if (line.startsWith("Input #0, ")) {
+            headingSeen_ = true;
+            nameLinesLeft_ = nameLineBreaks_;
+        }
+        return std::nullopt;
+    }
+    if (nameLinesLeft_ > 0) {
+        --nameLinesLeft_;
+        return std::nullopt;
+    }
+    // The input's own line has exactly two leading blanks; tags that happen
+    // to be called "duration" stand deeper and in another form, and FFmpeg
+    // indents every further line of a tag's value.
+    static const QByteArray prefix = "  Duration: ";
     if (!line.startsWith(prefix))
         return std::nullopt;
     const QByteArray rest = line.mid(prefix.size());
@@ -100,16 +143,35 @@ std::optional<qint64> LogDurationScanner::readLine(const QByteArray &line)
         return std::nullopt; // "N/A": no duration known
     const QList<QByteArray> secondsParts = hms.at(2).split('.');
     qint64 hours = 0, minutes = 0, seconds = 0, hundredths = 0;
-    if (!ReadInt64(hms.at(0), &hours) || !ReadInt64(hms.at(1), &minutes)
-        || !ReadInt64(secondsParts.at(0), &seconds) || hours < 0 || minutes < 0 || seconds < 0)
+    if (secondsParts.size() > 2 || !ReadField(hms.at(0), &hours) || !ReadField(hms.at(1), &minutes)
+        || !ReadField(secondsParts.at(0), &seconds))
         return std::nullopt;
-    if (secondsParts.size() > 1) {
-        const QByteArray fraction = (secondsParts.at(1) + "00").left(2);
-        if (!ReadInt64(fraction, &hundredths) || hundredths < 0)
-            return std::nullopt;
-    }
+    if (secondsParts.size() > 1 && !ReadField((secondsParts.at(1) + "00").left(2), &hundredths))
+        return std::nullopt;
     done_ = true;
     return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
+}
+
+QByteArray MarkerNeutraliser::feed(const QByteArray &bytes)
+{
+    QByteArray text = held_ + bytes;
+    held_.clear();
+    // The stem has no part that is both its beginning and its end, so its
+    // occurrences never overlap and the neutral form never makes a new one.
+    text.replace(kMarkerStem, kNeutralStem);
+    for (qsizetype n = qMin(text.size(), kMarkerStem.size() - 1); n > 0; --n) {
+        if (kMarkerStem.startsWith(QByteArrayView(text).last(n))) {
+            held_ = text.last(n);
+            text.chop(n);
+            break;
+        }
+    }
+    return text;
+}
+
+QByteArray MarkerNeutraliser::flush()
+{
+    return std::exchange(held_, QByteArray());
 }
 
 QByteArray DurationMarker(qint64 centiseconds)

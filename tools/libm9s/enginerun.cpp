@@ -1,7 +1,7 @@
 #include "enginerun.h"
 
 #include "childprocess.h"
-#include "enginecommand.h"
+#include "enginelog.h"
 #include "exitcodes.h"
 
 #include <cstdio>
@@ -16,12 +16,6 @@ void WriteMarker(const QByteArray &marker)
     std::fflush(stdout);
 }
 
-void WriteLog(const QByteArray &text)
-{
-    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-    std::fflush(stderr);
-}
-
 // Twice a second at least, as Taviro's progress bar expects; FFmpeg itself
 // reports as often.
 constexpr int kMarkerIntervalMs = 250;
@@ -34,8 +28,9 @@ constexpr int kTerminateGraceMs = 2000;
 
 } // namespace
 
-EngineRun::EngineRun(QString ffmpeg, QStringList arguments, QObject *parent)
-    : QObject(parent), ffmpeg_(std::move(ffmpeg)), arguments_(std::move(arguments))
+EngineRun::EngineRun(QString ffmpeg, const EngineCommand &command, QObject *parent)
+    : QObject(parent), ffmpeg_(std::move(ffmpeg)), arguments_(command.ffmpegArguments()),
+      duration_(LocalFileArgument(command.source))
 {
     ticker_.setInterval(kMarkerIntervalMs);
     escalation_.setSingleShot(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enginecommand.h"
 #include "engineprogress.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,7 @@ class EngineRun : public QObject
 {
     Q_OBJECT
 public:
-    EngineRun(QString ffmpeg, QStringList arguments, QObject *parent = nullptr);
+    EngineRun(QString ffmpeg, const EngineCommand &command, QObject *parent = nullptr);
 
     void start();
     // Asks FFmpeg to finish with what it has ("q"), so the output is

@@ -4,12 +4,14 @@
 
 #include "childprocess.h"
 #include "enginecommand.h"
+#include "enginelog.h"
 #include "enginerun.h"
 #include "exitcodes.h"
 #include "stdinwatcher.h"
 
+#include "engine/samefile.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,24 +26,17 @@ const char kUsage[] =
 
 void Say(const QString &text)
 {
-    const QByteArray line = "libm9s: " + text.toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
+    WriteLog("libm9s: " + text.toLocal8Bit() + '\n');
 }
 
 // Ends without running destructors: the input thread may still be reading,
 // and FFmpeg has ended (or was never started) whenever we get here.
 [[noreturn]] void End(int code)
 {
+    FlushLog();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
-}
-
-bool SameFile(const QString &a, const QString &b)
-{
-    const QFileInfo first(a), second(b);
-    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 } // namespace
@@ -65,7 +60,7 @@ int main(int argc, char *argv[])
         Say(QStringLiteral("refused: %1").arg(parsed.error));
         End(ExitRefusedCommand);
     }
-    if (SameFile(parsed.command.source, parsed.command.target)) {
+    if (IsSameFile(parsed.command.source, parsed.command.target)) {
         Say(QStringLiteral("refused: the output would overwrite the source %1").arg(parsed.command.source));
         End(ExitRefusedCommand);
     }
@@ -79,7 +74,7 @@ int main(int argc, char *argv[])
     }
 
     IgnoreBrokenPipes();
-    EngineRun run(ffmpeg, parsed.command.ffmpegArguments());
+    EngineRun run(ffmpeg, parsed.command);
     QObject::connect(&run, &EngineRun::finished, &app, [](int code) { End(code); });
     QObject::connect(StdinWatcher::Start(), &StdinWatcher::stopRequested, &run, &EngineRun::requestStop);
     CatchStopSignals(&run, [&run] { run.requestStop(); });
