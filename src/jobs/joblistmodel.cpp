@@ -1,5 +1,6 @@
 #include "joblistmodel.h"
 
+#include "shell/regularfile.h"
 #include "supportedfiles.h"
 
 int JobListModel::rowCount(const QModelIndex &parent) const
@@ -54,7 +55,9 @@ int JobListModel::AddJobFiles(const QStringList &paths)
 {
     QVector<JobRow> added;
     for (const QString &path : paths) {
-        if (listed_.contains(path) || !IsSupportedJobFile(path))
+        // A FIFO or device named like a video would block the engine that
+        // opens it, so it never becomes a job.
+        if (listed_.contains(path) || !IsSupportedJobFile(path) || IsSpecialFile(path))
             continue;
         listed_.insert(path);
         added.append({path, QString::fromLatin1(kNewJobStart), QString()});

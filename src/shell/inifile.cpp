@@ -1,8 +1,8 @@
 #include "inifile.h"
 
 #include "errors.h"
+#include "regularfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -91,15 +91,7 @@ void forEachLine(QByteArrayView text, F &&f)
 
 std::optional<QByteArray> readWhole(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() > kIniMaxFileSize)
-        return std::nullopt;
-    QByteArray bytes = file.read(kIniMaxFileSize + 1);
-    if (bytes.size() > kIniMaxFileSize)
-        return std::nullopt;
-    return bytes;
+    return ReadRegularFile(path, kIniMaxFileSize);
 }
 
 [[noreturn]] void throwWriteError(const QString &path)
@@ -155,26 +147,29 @@ std::optional<int> ParseIniInteger(QStringView text)
     return static_cast<int>(result);
 }
 
-IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+IniDocument IniDocument::fromBytes(const QByteArray &bytes, LegacyCodePage fallback)
 {
     IniDocument doc;
     Section *current = nullptr;
-    forEachLine(withoutBom(bytes), [&](QByteArrayView line, qsizetype, qsizetype) {
-        const LineView view = classify(decodeLine(line));
+    const QString text = DecodeFileText(bytes, fallback);
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const LineView view = classify(line.toString());
         if (view.kind == LineView::SectionHeader) {
             doc.sections_.push_back(Section{view.name, {}});
             current = &doc.sections_.back();
         } else if (view.kind == LineView::KeyValue && current) {
             current->entries.push_back(Entry{view.name, view.value});
         }
-    });
+    }
     return doc;
 }
 
-IniDocument IniDocument::fromFile(const QString &path)
+IniDocument IniDocument::fromFile(const QString &path, LegacyCodePage fallback)
 {
     const auto bytes = readWhole(path);
-    return bytes ? fromBytes(*bytes) : IniDocument();
+    return bytes ? fromBytes(*bytes, fallback) : IniDocument();
 }
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
@@ -270,12 +265,12 @@ QByteArray IniSetValue(const QByteArray &original, QStringView section, QStringV
 
 QString IniFile::ReadString(QStringView section, QStringView key, const QString &def) const
 {
-    return IniDocument::fromFile(path_).readString(section, key, def);
+    return IniDocument::fromFile(path_, fallback_).readString(section, key, def);
 }
 
 int IniFile::ReadInteger(QStringView section, QStringView key, int def) const
 {
-    return IniDocument::fromFile(path_).readInteger(section, key, def);
+    return IniDocument::fromFile(path_, fallback_).readInteger(section, key, def);
 }
 
 void IniFile::WriteString(QStringView section, QStringView key, const QString &value) const
@@ -289,6 +284,8 @@ void IniFile::WriteString(QStringView section, QStringView key, const QString &v
         if (!bytes) // Rewriting a file we cannot read would lose its content.
             throwWriteError(path_);
         original = *bytes;
+        if (!IsValidUtf8(withoutBom(original)))
+            original = DecodeFileText(original, fallback_).toUtf8();
     }
     const QByteArray updated = IniSetValue(original, section, key, value);
     if (updated == original && QFileInfo::exists(path_))

@@ -98,7 +98,7 @@ void TfrmCommon::RunUpdater() const
 
 QString TfrmCommon::ReadProductName() const
 {
-    return IniFile(languageFile_).ReadString(u"frmMain", u"caption", QString());
+    return IniFile(languageFile_, FileCodePage()).ReadString(u"frmMain", u"caption", QString());
 }
 
 void TfrmCommon::OpenInShell(const QString &target) const

@@ -38,8 +38,12 @@ public:
     // The page of other product 1..7; empty when it has none.
     QString ProductPage(int number) const;
 
+    // The code page of files made by hand for this interface on Windows
+    // (language file, profiles, settings) that are not UTF-8.
+    LegacyCodePage FileCodePage() const { return CodePageOfInterface(IsChinese()); }
+
     // The settings file; every call opens it afresh.
-    IniFile Config() const { return IniFile(configFile_); }
+    IniFile Config() const { return IniFile(configFile_, FileCodePage()); }
 
     bool IsWelcomeEnabled() const;
     bool IsLogEnabled() const;

@@ -151,15 +151,21 @@ void TfrmMain::ActionSetDirectoryExecute()
 void TfrmMain::ActionLoadProfileExecute()
 {
     const QByteArray passphrase = ReadProfilePassphrase(common_.Config());
+    // A profile that cannot be read is left out and the others are still
+    // offered; the faults of all of them are told in one message, each
+    // naming its file.
+    QStringList faults;
     for (const QString &path : ListProfileFiles(common_.AppFile(QStringLiteral("profile")))) {
-        // A profile that cannot be read is reported and left out; the others
-        // are still offered.
-        Guarded([&] {
-            VideoProfile.LoadFromFile(path, passphrase);
+        try {
+            VideoProfile.LoadFromFile(path, passphrase, common_.FileCodePage());
             ComboBoxFormatSelect->addItem(
                 ProfileItemText(VideoProfile.ProfileName(), VideoProfile.Extension()), path);
-        });
+        } catch (const TaviroError &e) {
+            faults << e.text();
+        }
     }
+    if (!faults.isEmpty())
+        ShowErrorMessage(faults.join(QStringLiteral("\n\n")));
     if (!HasProfiles()) {
         // Without a profile there is no format to convert to.
         ActionConvertNow->setEnabled(false);
@@ -175,7 +181,8 @@ void TfrmMain::ActionChangeProfileExecute()
     const QString path = ComboBoxFormatSelect->currentData().toString();
     if (path.isEmpty())
         return;
-    VideoProfile.LoadFromFile(path, ReadProfilePassphrase(common_.Config()));
+    VideoProfile.LoadFromFile(path, ReadProfilePassphrase(common_.Config()),
+                              common_.FileCodePage());
     const TVideoProfile &p = VideoProfile;
     const std::pair<QComboBox *, const ProfileOption &> boxes[] = {
         {ComboBoxVideoCodec, p.VideoCodecs()},     {comboBoxVideoBitrate, p.VideoBitrates()},
