@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 class TestTfrmCommon : public QObject
 {
     Q_OBJECT
@@ -228,6 +230,10 @@ void TestTfrmCommon::missingCarrier()
     // A target that cannot be written fails too.
     WriteFileBytes(dir.filePath("plug.exe"), carrier({}, "x", 5));
     QVERIFY(!ExtractAppendedFile(dir.filePath("plug.exe"), dir.filePath("no/such/folder/libm9s.exe")));
+    // A FIFO as the carrier fails at once instead of blocking the start.
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.exe")).constData(), 0600), 0);
+    QVERIFY(!ExtractAppendedFile(dir.filePath("fifo.exe"), dir.filePath("libm9s.exe")));
+    QVERIFY(!QFile::exists(dir.filePath("libm9s.exe")));
 }
 
 void TestTfrmCommon::qtTranslationsFollowTheInterface_data()
