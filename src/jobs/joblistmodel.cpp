@@ -1,6 +1,5 @@
 #include "joblistmodel.h"
 
-#include "shell/regularfile.h"
 #include "supportedfiles.h"
 
 int JobListModel::rowCount(const QModelIndex &parent) const
@@ -55,9 +54,7 @@ int JobListModel::AddJobFiles(const QStringList &paths)
 {
     QVector<JobRow> added;
     for (const QString &path : paths) {
-        // A FIFO or device named like a video would block the engine that
-        // opens it, so it never becomes a job.
-        if (listed_.contains(path) || !IsSupportedJobFile(path) || IsSpecialFile(path))
+        if (listed_.contains(path) || !IsSupportedJobFile(path))
             continue;
         listed_.insert(path);
         added.append({path, QString::fromLatin1(kNewJobStart), QString()});

@@ -103,8 +103,23 @@ std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxSize, Q
     }
 }
 
+bool IsSpecialFile(const QFileInfo &info)
+{
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 bool IsSpecialFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile() && !info.isDir();
+    return IsSpecialFile(QFileInfo(path));
+}
+
+QStringList WithoutSpecialFiles(const QStringList &paths)
+{
+    QStringList kept;
+    kept.reserve(paths.size());
+    for (const QString &path : paths) {
+        if (!IsSpecialFile(path))
+            kept << path;
+    }
+    return kept;
 }

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QFile;
+class QFileInfo;
 
 // Everything the program reads from beside its executable (settings,
 // language files, profiles, skins, the splash picture) is a regular file. A
@@ -23,5 +25,9 @@ std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxSize,
                                           QString *reason = nullptr);
 
 // True for an existing entry that is neither a regular file nor a folder: a
-// FIFO, socket or device. Such an entry is never a job's source.
+// FIFO, socket or device. Such an entry is never a job's source: the engine
+// would block for ever reading it.
 bool IsSpecialFile(const QString &path);
+bool IsSpecialFile(const QFileInfo &info);
+// The paths that are not special files, in their order.
+QStringList WithoutSpecialFiles(const QStringList &paths);

@@ -11,9 +11,11 @@
 #include "jobs/joblistview.h"
 #include "jobs/settingbox.h"
 #include "jobs/settingspanel.h"
+#include "jobs/supportedfiles.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 #include "messagebox.h"
+#include "regularfile.h"
 #include "tfrmcommon.h"
 
 #include <QAction>
@@ -84,7 +86,7 @@ void TfrmMain::AddJobFolder(const QString &folder, bool includeSubFolders, const
 
 void TfrmMain::ActionFileAddExecute()
 {
-    jobList_->AddJobFiles(ChooseJobFiles(this));
+    addNamedFiles(ChooseJobFiles(this));
 }
 
 void TfrmMain::ActionFileBatchAddExecute()
@@ -118,7 +120,18 @@ void TfrmMain::ActionFileMoveDownExecute()
 
 void TfrmMain::WMDropFiles(const QStringList &paths)
 {
-    jobList_->AddJobFiles(paths);
+    addNamedFiles(paths);
+}
+
+void TfrmMain::addNamedFiles(const QStringList &paths)
+{
+    // Only the paths the list would take are looked at on disk.
+    QStringList candidates;
+    for (const QString &path : paths) {
+        if (IsSupportedJobFile(path) && !jobList_->IsJobListed(path))
+            candidates << path;
+    }
+    jobList_->AddJobFiles(WithoutSpecialFiles(candidates));
 }
 
 void TfrmMain::listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos)

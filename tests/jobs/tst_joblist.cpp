@@ -241,6 +241,8 @@ void TestJobList::addCommandTakesTheDialogsFilesInOrder()
     QTemporaryDir dir;
     for (const char *name : {"a.avi", "b.mkv", "c.avi", "d.txt"})
         WriteFileBytes(dir.filePath(name), "x");
+    // A FIFO named like a video is no job: the engine would block on it.
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.avi")).constData(), 0600), 0);
     w->AddJobFile(dir.filePath("a.avi"));
     bool answered = false;
     QTimer::singleShot(0, this, [&] {
@@ -251,7 +253,7 @@ void TestJobList::addCommandTakesTheDialogsFilesInOrder()
         QCOMPARE(dialog->nameFilters().size(), 32);
         QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
         dialog->setDirectory(dir.path());
-        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "d.txt" "b.mkv")");
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "fifo.avi" "d.txt" "b.mkv")");
         static_cast<QDialog *>(dialog)->accept();
         answered = true;
     });
