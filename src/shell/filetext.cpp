@@ -91,14 +91,19 @@ bool IsValidUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
+QString DecodeCodePage(QByteArrayView bytes, LegacyCodePage page)
+{
+    if (auto text = filetext_detail::DecodeWithQt(bytes, page))
+        return *text;
+    if (auto text = filetext_detail::DecodeWithIconv(bytes, page))
+        return *text;
+    return QString::fromUtf8(bytes);
+}
+
 QString DecodeFileText(QByteArrayView bytes, LegacyCodePage fallback)
 {
     bytes = WithoutBom(bytes);
     if (IsValidUtf8(bytes))
         return QString::fromUtf8(bytes);
-    if (auto text = filetext_detail::DecodeWithQt(bytes, fallback))
-        return *text;
-    if (auto text = filetext_detail::DecodeWithIconv(bytes, fallback))
-        return *text;
-    return QString::fromUtf8(bytes);
+    return DecodeCodePage(bytes, fallback);
 }

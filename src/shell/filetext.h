@@ -24,6 +24,9 @@ QString DecodeFileText(QByteArrayView bytes, LegacyCodePage fallback);
 
 bool IsValidUtf8(QByteArrayView bytes);
 
+// The bytes read in the code page, whatever they are.
+QString DecodeCodePage(QByteArrayView bytes, LegacyCodePage page);
+
 namespace filetext_detail {
 // The two ways to decode a code page: Qt's converters (present where Qt is
 // built with ICU) and the C library's iconv. nullopt where the way is missing.

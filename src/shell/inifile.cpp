@@ -151,18 +151,21 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes, LegacyCodePage fallb
 {
     IniDocument doc;
     Section *current = nullptr;
-    const QString text = DecodeFileText(bytes, fallback);
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        if (line.endsWith(u'\r'))
+    // One encoding for the whole file, each line read by itself as the
+    // writer (IniSetValue) reads it.
+    const QByteArrayView text = withoutBom(bytes);
+    const bool utf8 = IsValidUtf8(text);
+    forEachLine(text, [&](QByteArrayView line, qsizetype, qsizetype) {
+        if (!utf8 && line.endsWith('\r'))
             line.chop(1);
-        const LineView view = classify(line.toString());
+        const LineView view = classify(utf8 ? decodeLine(line) : DecodeCodePage(line, fallback));
         if (view.kind == LineView::SectionHeader) {
             doc.sections_.push_back(Section{view.name, {}});
             current = &doc.sections_.back();
         } else if (view.kind == LineView::KeyValue && current) {
             current->entries.push_back(Entry{view.name, view.value});
         }
-    }
+    });
     return doc;
 }
 
@@ -198,9 +201,16 @@ int IniDocument::readInteger(QStringView section, QStringView key, int def) cons
     return ParseIniInteger(*text).value_or(def);
 }
 
-QByteArray IniSetValue(const QByteArray &original, QStringView section, QStringView key,
-                       const QString &value)
+QByteArray IniSetValue(const QByteArray &given, QStringView section, QStringView key,
+                       const QString &value, LegacyCodePage fallback)
 {
+    // Lines are told apart below as UTF-8; a text in a code page is turned
+    // into UTF-8 first, so they read as the reader reads them.
+    QByteArray original = given;
+    if (!IsValidUtf8(withoutBom(original))) {
+        const QByteArray bom = original.startsWith("\xEF\xBB\xBF") ? original.left(3) : QByteArray();
+        original = bom + DecodeFileText(original, fallback).toUtf8();
+    }
     const QByteArray lineBreak = original.contains("\r\n") ? QByteArrayLiteral("\r\n")
                                                             : QByteArrayLiteral("\n");
     const qsizetype bomSize = original.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -284,10 +294,8 @@ void IniFile::WriteString(QStringView section, QStringView key, const QString &v
         if (!bytes) // Rewriting a file we cannot read would lose its content.
             throwWriteError(path_);
         original = *bytes;
-        if (!IsValidUtf8(withoutBom(original)))
-            original = DecodeFileText(original, fallback_).toUtf8();
     }
-    const QByteArray updated = IniSetValue(original, section, key, value);
+    const QByteArray updated = IniSetValue(original, section, key, value, fallback_);
     if (updated == original && QFileInfo::exists(path_))
         return;
 

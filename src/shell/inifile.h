@@ -60,9 +60,12 @@ private:
 std::optional<int> ParseIniInteger(QStringView text);
 
 // Returns the INI text with [section] key set to value, every other line kept
-// as it stands (comments, order, other keys, line endings). Pure, for tests.
+// as it stands (comments, order, other keys, line endings). A text that is
+// not UTF-8 is read in the fallback code page and comes back whole in UTF-8,
+// so a file never holds two encodings. Pure, for tests.
 QByteArray IniSetValue(const QByteArray &original, QStringView section, QStringView key,
-                       const QString &value);
+                       const QString &value,
+                       LegacyCodePage fallback = LegacyCodePage::Windows1252);
 
 // One INI file on disk. Every read and every write opens the file afresh, so a
 // written value is on disk at once and every reader sees the latest one.
