@@ -175,6 +175,8 @@ void TfrmMain::ActionLoadProfileExecute()
                 ProfileItemText(VideoProfile.ProfileName(), VideoProfile.Extension()), path);
         } catch (const TaviroError &e) {
             faults << e.text();
+        } catch (const std::exception &e) {
+            faults << QString::fromLocal8Bit(e.what());
         }
     }
     if (!faults.isEmpty())
