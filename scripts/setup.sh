@@ -10,6 +10,7 @@ packages=(
   ffmpeg
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
+  qt6-translations-l10n
 )
 
 missing=()

@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(font);
 
     TfrmCommon common;
+    common.LoadQtTranslations();
 
     // The splash comes and goes before the main window is created. A picture
     // that cannot be loaded is reported and the start goes on without it.

@@ -3,6 +3,7 @@
 #include "profilecipher.h"
 #include "shell/errors.h"
 #include "shell/inifile.h"
+#include "shell/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,13 +88,22 @@ private:
     QString source_;
 };
 
+QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// A damaged profile keeps the text of its fault and names the file.
+[[noreturn]] void ThrowDamaged(const QString &path, const QString &fault)
+{
+    throw TaviroError(QStringLiteral("The profile \"%1\" is damaged: %2").arg(Native(path), fault));
+}
+
 // The bytes up to the first carriage return or line feed, or to the end.
 QByteArray ReadFirstLine(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, path, &reason)) {
         throw TaviroError(QStringLiteral("Unable to read the profile \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+                              .arg(Native(path), reason));
     }
     QByteArray line;
     char chunk[4096];
@@ -101,14 +111,14 @@ QByteArray ReadFirstLine(const QString &path)
         const qint64 n = file.read(chunk, sizeof chunk);
         if (n < 0) {
             throw TaviroError(QStringLiteral("Unable to read the profile \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                  .arg(Native(path), file.errorString()));
         }
         const QByteArrayView piece(chunk, n);
         const qsizetype cr = piece.indexOf('\r'), lf = piece.indexOf('\n');
         const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
         line.append(end < 0 ? piece : piece.first(end));
         if (line.size() > kMaxProfileLineBytes)
-            throw TaviroError(QStringLiteral("Invalid file format"));
+            ThrowDamaged(path, QStringLiteral("Invalid file format"));
         if (end >= 0 || n == 0)
             return line;
     }
@@ -137,7 +147,8 @@ TVideoProfile TVideoProfile::FromPlainLine(const QString &line, const QString &s
     return p;
 }
 
-void TVideoProfile::LoadFromFile(const QString &path, QByteArrayView passphrase)
+void TVideoProfile::LoadFromFile(const QString &path, QByteArrayView passphrase,
+                                 LegacyCodePage codePage)
 {
     // The key is derived before the file is opened and lives for this read only.
     std::optional<ProfileKey> key;
@@ -152,11 +163,15 @@ void TVideoProfile::LoadFromFile(const QString &path, QByteArrayView passphrase)
             throw TaviroError(
                 QStringLiteral("The profile \"%1\" is enciphered, but no passphrase is set "
                                "(key \"passphrase\" in section [profile] of config.ini).")
-                    .arg(QDir::toNativeSeparators(path)));
+                    .arg(Native(path)));
         }
-        line = DecipherProfileLine(line, *key);
+        try {
+            line = DecipherProfileLine(line, *key);
+        } catch (const TaviroError &e) {
+            ThrowDamaged(path, e.text());
+        }
     }
     // Parsed whole into a fresh value first, so a failed load leaves the
     // previous profile intact rather than half overwritten.
-    *this = FromPlainLine(QString::fromUtf8(line), QFileInfo(path).fileName());
+    *this = FromPlainLine(DecodeFileText(line, codePage), QFileInfo(path).fileName());
 }

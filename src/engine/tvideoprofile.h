@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/filetext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -43,8 +45,12 @@ class TVideoProfile
 public:
     // Reads the file's first line, deciphers it when it is not plain (with a
     // key derived from passphrase for this read alone) and replaces all 14
-    // fields. A load that fails throws TaviroError and changes nothing.
-    void LoadFromFile(const QString &path, QByteArrayView passphrase);
+    // fields. The line is UTF-8 when its bytes are valid UTF-8, else in the
+    // code page given (profiles made on Windows). A load that fails throws
+    // TaviroError naming the file and changes nothing; only regular files
+    // are read.
+    void LoadFromFile(const QString &path, QByteArrayView passphrase,
+                      LegacyCodePage codePage = LegacyCodePage::Windows1252);
 
     // The profile of a plain line. Throws TaviroError naming the first
     // missing field or part; source names the file in that message.

@@ -1,5 +1,7 @@
 #include "folderscan.h"
 
+#include "shell/regularfile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -74,7 +76,9 @@ bool FolderScan::Step(const QDeadlineTimer &deadline, QStringList &found)
                 level.lister->next();
                 const QFileInfo info = level.lister->fileInfo();
                 const QString name = info.fileName();
-                if (MatchesPattern(name, pattern_))
+                // The listing already knows each entry's type, so leaving out
+                // FIFOs and devices costs nothing here.
+                if (MatchesPattern(name, pattern_) && !IsSpecialFile(info))
                     level.entries.append({name, name.toCaseFolded(),
                                           includeSubFolders_ && IsPlainFolder(info)});
                 if (deadline.hasExpired())

@@ -13,8 +13,9 @@ class QDirIterator;
 // One scan of a folder for the "Add Files" dialog. The entries matching
 // "*." + extension are taken in name order; a plain sub-folder among them is
 // scanned in its place when sub-folders are included (depth first), every
-// other entry is a candidate for the job list. A symbolic link, junction or
-// hidden folder is never descended into, so a link loop cannot trap the scan.
+// other entry but a FIFO, socket or device is a candidate for the job list.
+// A symbolic link, junction or hidden folder is never descended into, so a
+// link loop cannot trap the scan.
 //
 // The scan works in slices: Step runs until its deadline and can be called
 // again, so a window thread can drive it without freezing.

@@ -41,7 +41,9 @@ public:
 
     bool IsJobListed(const QString &path) const { return listed_.contains(path); }
     // Appends a job for a supported path not yet listed; the path is kept as
-    // given. Returns whether a row was added.
+    // given. Returns whether a row was added. The model looks at no file:
+    // whoever hands in paths from outside leaves out FIFOs and devices
+    // (WithoutSpecialFiles, the folder scan).
     bool AddJobFile(const QString &path);
     // The same for many paths in their order, inserted as one block so the
     // view lays out once. Returns the number of rows added.

@@ -1,13 +1,15 @@
 #include "appendedfile.h"
 
+#include "regularfile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 
 bool ExtractAppendedFile(const QString &source, const QString &target)
 {
-    QFile carrier(source);
-    if (!carrier.open(QIODevice::ReadOnly))
+    QFile carrier;
+    if (!OpenRegularFile(carrier, source))
         return false;
     const qint64 size = carrier.size();
     if (size < 4 || !carrier.seek(size - 4))

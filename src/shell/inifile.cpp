@@ -1,8 +1,8 @@
 #include "inifile.h"
 
 #include "errors.h"
+#include "regularfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -91,15 +91,7 @@ void forEachLine(QByteArrayView text, F &&f)
 
 std::optional<QByteArray> readWhole(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() > kIniMaxFileSize)
-        return std::nullopt;
-    QByteArray bytes = file.read(kIniMaxFileSize + 1);
-    if (bytes.size() > kIniMaxFileSize)
-        return std::nullopt;
-    return bytes;
+    return ReadRegularFile(path, kIniMaxFileSize);
 }
 
 [[noreturn]] void throwWriteError(const QString &path)
@@ -155,12 +147,18 @@ std::optional<int> ParseIniInteger(QStringView text)
     return static_cast<int>(result);
 }
 
-IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+IniDocument IniDocument::fromBytes(const QByteArray &bytes, LegacyCodePage fallback)
 {
     IniDocument doc;
     Section *current = nullptr;
-    forEachLine(withoutBom(bytes), [&](QByteArrayView line, qsizetype, qsizetype) {
-        const LineView view = classify(decodeLine(line));
+    // One encoding for the whole file, each line read by itself as the
+    // writer (IniSetValue) reads it.
+    const QByteArrayView text = withoutBom(bytes);
+    const bool utf8 = IsValidUtf8(text);
+    forEachLine(text, [&](QByteArrayView line, qsizetype, qsizetype) {
+        if (!utf8 && line.endsWith('\r'))
+            line.chop(1);
+        const LineView view = classify(utf8 ? decodeLine(line) : DecodeCodePage(line, fallback));
         if (view.kind == LineView::SectionHeader) {
             doc.sections_.push_back(Section{view.name, {}});
             current = &doc.sections_.back();
@@ -171,10 +169,10 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
     return doc;
 }
 
-IniDocument IniDocument::fromFile(const QString &path)
+IniDocument IniDocument::fromFile(const QString &path, LegacyCodePage fallback)
 {
     const auto bytes = readWhole(path);
-    return bytes ? fromBytes(*bytes) : IniDocument();
+    return bytes ? fromBytes(*bytes, fallback) : IniDocument();
 }
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
@@ -203,9 +201,16 @@ int IniDocument::readInteger(QStringView section, QStringView key, int def) cons
     return ParseIniInteger(*text).value_or(def);
 }
 
-QByteArray IniSetValue(const QByteArray &original, QStringView section, QStringView key,
-                       const QString &value)
+QByteArray IniSetValue(const QByteArray &given, QStringView section, QStringView key,
+                       const QString &value, LegacyCodePage fallback)
 {
+    // Lines are told apart below as UTF-8; a text in a code page is turned
+    // into UTF-8 first, so they read as the reader reads them.
+    QByteArray original = given;
+    if (!IsValidUtf8(withoutBom(original))) {
+        const QByteArray bom = original.startsWith("\xEF\xBB\xBF") ? original.left(3) : QByteArray();
+        original = bom + DecodeFileText(original, fallback).toUtf8();
+    }
     const QByteArray lineBreak = original.contains("\r\n") ? QByteArrayLiteral("\r\n")
                                                             : QByteArrayLiteral("\n");
     const qsizetype bomSize = original.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -270,12 +275,12 @@ QByteArray IniSetValue(const QByteArray &original, QStringView section, QStringV
 
 QString IniFile::ReadString(QStringView section, QStringView key, const QString &def) const
 {
-    return IniDocument::fromFile(path_).readString(section, key, def);
+    return IniDocument::fromFile(path_, fallback_).readString(section, key, def);
 }
 
 int IniFile::ReadInteger(QStringView section, QStringView key, int def) const
 {
-    return IniDocument::fromFile(path_).readInteger(section, key, def);
+    return IniDocument::fromFile(path_, fallback_).readInteger(section, key, def);
 }
 
 void IniFile::WriteString(QStringView section, QStringView key, const QString &value) const
@@ -290,7 +295,7 @@ void IniFile::WriteString(QStringView section, QStringView key, const QString &v
             throwWriteError(path_);
         original = *bytes;
     }
-    const QByteArray updated = IniSetValue(original, section, key, value);
+    const QByteArray updated = IniSetValue(original, section, key, value, fallback_);
     if (updated == original && QFileInfo::exists(path_))
         return;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filetext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -15,7 +17,9 @@
 // - a value is cut at 2047 characters;
 // - an integer is decimal, or hexadecimal after "0x", "0X" or "$"; anything
 //   else gives the caller's default.
-// Files are UTF-8 (a byte order mark is skipped).
+// A file is read as UTF-8 when it is valid UTF-8 (a byte order mark is
+// skipped), else in the Windows code page of its interface language; it is
+// written in UTF-8.
 
 inline constexpr int kIniMaxValueLength = 2047;
 // Larger files are treated as unreadable rather than loaded into memory.
@@ -28,9 +32,12 @@ class IniDocument
 public:
     IniDocument() = default;
 
-    static IniDocument fromBytes(const QByteArray &bytes);
-    // A missing, unreadable or oversized file gives an empty document.
-    static IniDocument fromFile(const QString &path);
+    static IniDocument fromBytes(const QByteArray &bytes,
+                                 LegacyCodePage fallback = LegacyCodePage::Windows1252);
+    // A missing, unreadable or oversized file, or one that is not a regular
+    // file, gives an empty document.
+    static IniDocument fromFile(const QString &path,
+                                LegacyCodePage fallback = LegacyCodePage::Windows1252);
 
     std::optional<QString> value(QStringView section, QStringView key) const;
     QString readString(QStringView section, QStringView key, const QString &def = {}) const;
@@ -53,9 +60,12 @@ private:
 std::optional<int> ParseIniInteger(QStringView text);
 
 // Returns the INI text with [section] key set to value, every other line kept
-// as it stands (comments, order, other keys, line endings). Pure, for tests.
+// as it stands (comments, order, other keys, line endings). A text that is
+// not UTF-8 is read in the fallback code page and comes back whole in UTF-8,
+// so a file never holds two encodings. Pure, for tests.
 QByteArray IniSetValue(const QByteArray &original, QStringView section, QStringView key,
-                       const QString &value);
+                       const QString &value,
+                       LegacyCodePage fallback = LegacyCodePage::Windows1252);
 
 // One INI file on disk. Every read and every write opens the file afresh, so a
 // written value is on disk at once and every reader sees the latest one.
@@ -64,7 +74,10 @@ QByteArray IniSetValue(const QByteArray &original, QStringView section, QStringV
 class IniFile
 {
 public:
-    explicit IniFile(QString path) : path_(std::move(path)) {}
+    explicit IniFile(QString path, LegacyCodePage fallback = LegacyCodePage::Windows1252)
+        : path_(std::move(path)), fallback_(fallback)
+    {
+    }
 
     const QString &path() const { return path_; }
 
@@ -73,10 +86,12 @@ public:
 
     // Throws TaviroError("Unable to write to <path>") when the file cannot be
     // written, or when the value holds a line break (it would split the line
-    // and could add keys of its own).
+    // and could add keys of its own). A file in a Windows code page is
+    // rewritten whole in UTF-8, so it never holds two encodings.
     void WriteString(QStringView section, QStringView key, const QString &value) const;
     void WriteInteger(QStringView section, QStringView key, int value) const;
 
 private:
     QString path_;
+    LegacyCodePage fallback_;
 };

@@ -1,9 +1,9 @@
 #include "skintable.h"
 
 #include "errors.h"
+#include "regularfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -26,16 +26,10 @@ std::optional<QString> ReadSkinFile(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
-    const auto unreadable = [&] {
-        return TaviroError(QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(path)));
-    };
-    QFile file(path);
-    if (!info.isFile() || info.size() > kSkinMaxFileSize || !file.open(QIODevice::ReadOnly))
-        throw unreadable();
-    const QByteArray bytes = file.read(kSkinMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kSkinMaxFileSize)
-        throw unreadable();
-    return QString::fromUtf8(bytes);
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kSkinMaxFileSize);
+    if (!bytes)
+        throw TaviroError(QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(path)));
+    return QString::fromUtf8(*bytes);
 }
 
 QString ResolveSkinUrls(const QString &sheet, const QString &skinFolder)

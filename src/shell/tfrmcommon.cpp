@@ -9,7 +9,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProcess>
+#include <QTranslator>
 #include <QUrl>
 
 TfrmCommon::TfrmCommon(const QString &appPath, QObject *parent)
@@ -98,7 +101,7 @@ void TfrmCommon::RunUpdater() const
 
 QString TfrmCommon::ReadProductName() const
 {
-    return IniFile(languageFile_).ReadString(u"frmMain", u"caption", QString());
+    return IniFile(languageFile_, FileCodePage()).ReadString(u"frmMain", u"caption", QString());
 }
 
 void TfrmCommon::OpenInShell(const QString &target) const
@@ -109,6 +112,24 @@ void TfrmCommon::OpenInShell(const QString &target) const
     const bool isAddress = asUrl.isValid() && asUrl.scheme().size() > 1
                            && !QDir::isAbsolutePath(target);
     QDesktopServices::openUrl(isAddress ? asUrl : QUrl::fromLocalFile(target));
+}
+
+bool TfrmCommon::LoadQtTranslations()
+{
+    if (!IsChinese())
+        return false;
+    if (!qtTranslator_)
+        qtTranslator_ = new QTranslator(this);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 AppFile(QStringLiteral("translations"))};
+    for (const QString &folder : folders) {
+        if (qtTranslator_->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(qtTranslator_);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TfrmCommon::ExtractAppendedFile(const QString &source, const QString &target) const

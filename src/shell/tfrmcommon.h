@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QTranslator;
 class TsuiSkinEngine;
 
 // The shared services: where every file beside the executable lies, which
@@ -38,8 +39,12 @@ public:
     // The page of other product 1..7; empty when it has none.
     QString ProductPage(int number) const;
 
+    // The code page of files made by hand for this interface on Windows
+    // (language file, profiles, settings) that are not UTF-8.
+    LegacyCodePage FileCodePage() const { return CodePageOfInterface(IsChinese()); }
+
     // The settings file; every call opens it afresh.
-    IniFile Config() const { return IniFile(configFile_); }
+    IniFile Config() const { return IniFile(configFile_, FileCodePage()); }
 
     bool IsWelcomeEnabled() const;
     bool IsLogEnabled() const;
@@ -70,6 +75,13 @@ public:
     // caller has run the main window's close steps before.
     void RunUpdater() const;
 
+    // Makes Qt's own texts (the standard buttons of message boxes, the file
+    // dialog) speak the interface language. Qt's translations are taken from
+    // the system, or else from the folder "translations" beside the
+    // executable; English needs none. The program's own texts come from its
+    // language file all the same. Returns whether a translation was loaded.
+    bool LoadQtTranslations();
+
     bool ExtractAppendedFile(const QString &source, const QString &target) const;
 
     // Opens the codecs page for the formats that failed ("?format=" and the
@@ -88,4 +100,5 @@ private:
     QString helpFile_;
     QString splashFile_;
     WebLinks web_;
+    QTranslator *qtTranslator_ = nullptr;
 };

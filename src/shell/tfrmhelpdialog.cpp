@@ -30,7 +30,10 @@ TfrmHelpDialog::TfrmHelpDialog(TfrmCommon &common, QWidget *parent)
 
     connect(ButtonYes, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonYesClick(); }); });
     connect(ButtonNo, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonNoClick(); }); });
-    connect(CheckBoxDontDisplay, &QCheckBox::clicked, this,
+    // Every change of the box counts, however it was made: a click, the
+    // space key, or a screen reader's toggle (which sends no click). The box
+    // starts clear by construction, so the program itself never toggles it.
+    connect(CheckBoxDontDisplay, &QCheckBox::toggled, this,
             [this] { Guarded([this] { CheckBoxDontDisplayClick(); }); });
     // The close box and Escape hide the dialog like No (QDialog's own reject).
 }

@@ -27,8 +27,8 @@ public:
 
     void ButtonYesClick();
     void ButtonNoClick();
-    // Writes [setting] displayHelpDialog at every click: 0 when ticked, 1
-    // when cleared. The dialog stays open.
+    // Writes [setting] displayHelpDialog at every change of the box: 0 when
+    // ticked, 1 when cleared. The dialog stays open.
     void CheckBoxDontDisplayClick();
 
 private:

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -40,7 +41,12 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
 
     jobList_ = new JobListModel(this);
     listViewFiles->setModel(jobList_);
-    listViewFiles->setColumnWidth(0, 298);
+    // The file column takes what the two time columns leave, so the columns
+    // always fit the list (whatever the skin's frame and scroll bar) and no
+    // sideways scroll bar appears; a long path shows in full as a tooltip.
+    QHeaderView *header = listViewFiles->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
     listViewFiles->setColumnWidth(1, 70);
     listViewFiles->setColumnWidth(2, 90);
 

@@ -274,6 +274,9 @@ private:
     void applySkin(int index);
     void connectJobs();
     void connectJobDialogs();
+    // Adds files named from outside (dropped, picked in the file dialog),
+    // leaving out FIFOs, sockets and devices: the engine would block on them.
+    void addNamedFiles(const QStringList &paths);
     void showProfileStatus();
     void createRun();
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);

@@ -11,9 +11,11 @@
 #include "jobs/joblistview.h"
 #include "jobs/settingbox.h"
 #include "jobs/settingspanel.h"
+#include "jobs/supportedfiles.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 #include "messagebox.h"
+#include "regularfile.h"
 #include "tfrmcommon.h"
 
 #include <QAction>
@@ -84,7 +86,7 @@ void TfrmMain::AddJobFolder(const QString &folder, bool includeSubFolders, const
 
 void TfrmMain::ActionFileAddExecute()
 {
-    jobList_->AddJobFiles(ChooseJobFiles(this));
+    addNamedFiles(ChooseJobFiles(this));
 }
 
 void TfrmMain::ActionFileBatchAddExecute()
@@ -118,7 +120,18 @@ void TfrmMain::ActionFileMoveDownExecute()
 
 void TfrmMain::WMDropFiles(const QStringList &paths)
 {
-    jobList_->AddJobFiles(paths);
+    addNamedFiles(paths);
+}
+
+void TfrmMain::addNamedFiles(const QStringList &paths)
+{
+    // Only the paths the list would take are looked at on disk.
+    QStringList candidates;
+    for (const QString &path : paths) {
+        if (IsSupportedJobFile(path) && !jobList_->IsJobListed(path))
+            candidates << path;
+    }
+    jobList_->AddJobFiles(WithoutSpecialFiles(candidates));
 }
 
 void TfrmMain::listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos)
@@ -151,15 +164,23 @@ void TfrmMain::ActionSetDirectoryExecute()
 void TfrmMain::ActionLoadProfileExecute()
 {
     const QByteArray passphrase = ReadProfilePassphrase(common_.Config());
+    // A profile that cannot be read is left out and the others are still
+    // offered; the faults of all of them are told in one message, each
+    // naming its file.
+    QStringList faults;
     for (const QString &path : ListProfileFiles(common_.AppFile(QStringLiteral("profile")))) {
-        // A profile that cannot be read is reported and left out; the others
-        // are still offered.
-        Guarded([&] {
-            VideoProfile.LoadFromFile(path, passphrase);
+        try {
+            VideoProfile.LoadFromFile(path, passphrase, common_.FileCodePage());
             ComboBoxFormatSelect->addItem(
                 ProfileItemText(VideoProfile.ProfileName(), VideoProfile.Extension()), path);
-        });
+        } catch (const TaviroError &e) {
+            faults << e.text();
+        } catch (const std::exception &e) {
+            faults << QString::fromLocal8Bit(e.what());
+        }
     }
+    if (!faults.isEmpty())
+        ShowErrorMessage(faults.join(QStringLiteral("\n\n")));
     if (!HasProfiles()) {
         // Without a profile there is no format to convert to.
         ActionConvertNow->setEnabled(false);
@@ -175,7 +196,8 @@ void TfrmMain::ActionChangeProfileExecute()
     const QString path = ComboBoxFormatSelect->currentData().toString();
     if (path.isEmpty())
         return;
-    VideoProfile.LoadFromFile(path, ReadProfilePassphrase(common_.Config()));
+    VideoProfile.LoadFromFile(path, ReadProfilePassphrase(common_.Config()),
+                              common_.FileCodePage());
     const TVideoProfile &p = VideoProfile;
     const std::pair<QComboBox *, const ProfileOption &> boxes[] = {
         {ComboBoxVideoCodec, p.VideoCodecs()},     {comboBoxVideoBitrate, p.VideoBitrates()},

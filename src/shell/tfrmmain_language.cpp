@@ -7,6 +7,7 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
+#include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
 
 #include <QAction>
@@ -20,7 +21,8 @@
 
 void TfrmMain::LoadLanguage(const QString &languageFile)
 {
-    ApplyLanguageBindings(IniDocument::fromFile(languageFile), AllLanguageBindings());
+    ApplyLanguageBindings(IniDocument::fromFile(languageFile, common_.FileCodePage()),
+                          AllLanguageBindings());
     if (frmHelpDialog)
         frmHelpDialog->update();
 }

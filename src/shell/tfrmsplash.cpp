@@ -3,9 +3,11 @@
 #include "dialogframe.h"
 #include "errorhandler.h"
 #include "errors.h"
+#include "regularfile.h"
 #include "tfrmcommon.h"
 
 #include <QBitmap>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
@@ -13,6 +15,63 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPropertyAnimation>
+
+namespace {
+
+// A splash picture is a few hundred kilobytes; anything far larger is refused.
+constexpr qint64 kSplashMaxFileSize = 32 * 1024 * 1024;
+
+quint32 Le32(QByteArrayView b, qsizetype at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8
+           | quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
+}
+
+quint16 Le16(QByteArrayView b, qsizetype at)
+{
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+
+} // namespace
+
+bool BitmapIsComplete(QByteArrayView file)
+{
+    if (!file.startsWith("BM"))
+        return true;
+    const qint64 size = file.size();
+    if (size < 26)
+        return false;
+    const qint64 declaredSize = Le32(file, 2);
+    const qint64 offset = Le32(file, 10);
+    const quint32 headerSize = Le32(file, 14);
+    qint64 width, height, bitsPerPixel;
+    quint32 compression = 0, imageSize = 0;
+    if (headerSize == 12) { // the old OS/2 header
+        width = Le16(file, 18);
+        height = Le16(file, 20);
+        bitsPerPixel = Le16(file, 24);
+    } else {
+        if (size < 38)
+            return false;
+        width = qint32(Le32(file, 18));
+        height = qint32(Le32(file, 22));
+        bitsPerPixel = Le16(file, 28);
+        compression = Le32(file, 30);
+        imageSize = Le32(file, 34);
+    }
+    if (declaredSize > size || offset > size)
+        return false;
+    const qint64 available = size - offset;
+    enum { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBitFields = 6 };
+    if (compression == Rgb || compression == BitFields || compression == AlphaBitFields) {
+        // Rows are padded to whole 32-bit words.
+        const qint64 stride = ((qAbs(width) * bitsPerPixel + 31) / 32) * 4;
+        const qint64 rows = qAbs(height);
+        return stride == 0 || rows <= available / stride;
+    }
+    // Compressed pixels: the header tells how many bytes they take.
+    return imageSize <= available;
+}
 
 QRegion SplashMask(const QImage &picture, const QSize &window)
 {
@@ -93,10 +152,18 @@ void TfrmSplash::fade(qreal from, qreal to, int milliseconds)
 
 void TfrmSplash::LoadPicture(const QString &path)
 {
-    QImageReader reader(path);
+    const auto unreadable = [&] {
+        return TaviroError(QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(path)));
+    };
+    std::optional<QByteArray> bytes = ReadRegularFile(path, kSplashMaxFileSize);
+    if (!bytes || !BitmapIsComplete(*bytes))
+        throw unreadable();
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     const QImage picture = reader.read();
     if (picture.isNull())
-        throw TaviroError(QStringLiteral("Unable to read %1").arg(QDir::toNativeSeparators(path)));
+        throw unreadable();
     imageSplash->setPixmap(QPixmap::fromImage(picture));
     setMask(SplashMask(picture, size()));
 }

@@ -12,6 +12,11 @@ class TfrmCommon;
 // gives the window its outline.
 inline constexpr QRgb kSplashKeyColour = qRgb(128, 128, 128);
 
+// False for a Windows bitmap whose pixels end beyond the end of the file
+// (a cut-off copy), which image readers would show part black without a
+// word; true for a complete one and for anything that is not a bitmap.
+bool BitmapIsComplete(QByteArrayView file);
+
 // The part of a window of the given size that stays visible under the
 // picture drawn from its top-left corner: everything but the key-grey pixels.
 QRegion SplashMask(const QImage &picture, const QSize &window);
@@ -42,6 +47,8 @@ public:
     void AnimateHide(int milliseconds);
 
     // Puts the picture into imageSplash and cuts the window to its outline.
+    // A picture that is missing, not a regular file, or does not decode
+    // completely throws TaviroError("Unable to read <path>").
     void LoadPicture(const QString &path);
 
 protected:

@@ -5,8 +5,11 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ProfileOption)
 
@@ -30,6 +33,8 @@ private slots:
     void badFilesChangeNothing();
     void unreadableFile_data();
     void unreadableFile();
+    void windowsCodePages_data();
+    void windowsCodePages();
     void passphraseComesFromConfig();
 
 private:
@@ -268,6 +273,8 @@ void TestVideoProfile::badFilesChangeNothing()
         return;
     }
     QVERIFY2(error.contains(message.contains(u"%1") ? message.arg(path) : message), qPrintable(error));
+    // Among many profiles, each message must say which file it is about.
+    QVERIFY2(error.contains(QFileInfo(path).fileName()), qPrintable(error));
     QCOMPARE(p, earlier);
 }
 
@@ -276,12 +283,17 @@ void TestVideoProfile::unreadableFile_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << "missing.pf";
     QTest::newRow("a folder") << "folder.pf";
+    // Would block the read for ever, or never end.
+    QTest::newRow("a FIFO") << "fifo.pf";
+    QTest::newRow("a device") << "/dev/zero";
 }
 
 void TestVideoProfile::unreadableFile()
 {
     QFETCH(QString, name);
     QDir(dir_.path()).mkdir(QStringLiteral("folder.pf"));
+    if (!QFileInfo::exists(dir_.filePath("fifo.pf")))
+        QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath("fifo.pf")).constData(), 0600), 0);
     TVideoProfile p;
     p.LoadFromFile(write(Line(SampleFields())), {});
     const TVideoProfile before = p;
@@ -289,6 +301,42 @@ void TestVideoProfile::unreadableFile()
     const QString error = ErrorOf([&] { p.LoadFromFile(path, "tulp"); });
     QVERIFY2(error.startsWith(QStringLiteral("Unable to read the profile \"%1\": ").arg(path)), qPrintable(error));
     QCOMPARE(p, before);
+}
+
+void TestVideoProfile::windowsCodePages_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("enciphered");
+    QTest::addColumn<LegacyCodePage>("codePage");
+    QTest::addColumn<QString>("expected");
+
+    const auto western = LegacyCodePage::Windows1252;
+    const auto chinese = LegacyCodePage::Gbk;
+    QTest::newRow("Latin-1 made on Windows") << QByteArray("Vid\xE9o") << false << western << u"Vidéo"_qs;
+    QTest::newRow("the same, enciphered") << QByteArray("Vid\xE9o") << true << western << u"Vidéo"_qs;
+    QTest::newRow("GBK made on Windows") << QByteArray("\xCA\xD3\xC6\xB5") << false << chinese << u"视频"_qs;
+    QTest::newRow("the same, enciphered") << QByteArray("\xCA\xD3\xC6\xB5") << true << chinese << u"视频"_qs;
+    QTest::newRow("UTF-8 under the Chinese interface")
+        << QByteArray("Vid\xC3\xA9o") << false << chinese << u"Vidéo"_qs;
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xEF\xBB\xBF\xE8\xA7\x86\xE9\xA2\x91") << false << western << u"视频"_qs;
+}
+
+void TestVideoProfile::windowsCodePages()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, enciphered);
+    QFETCH(LegacyCodePage, codePage);
+    QFETCH(QString, expected);
+    QStringList fields = SampleFields();
+    fields[0] = QStringLiteral("NAME");
+    QByteArray line = Line(fields).replace("NAME", name);
+    if (enciphered)
+        line = EncipherProfileLine(line, "tulp");
+    TVideoProfile p;
+    p.LoadFromFile(write(line), "tulp", codePage);
+    QCOMPARE(p.ProfileName(), expected);
+    QCOMPARE(p.Extension(), QStringLiteral("avi"));
 }
 
 void TestVideoProfile::passphraseComesFromConfig()

@@ -23,12 +23,18 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // The job list, the "Add Files" dialog, the job edit panel and the output
 // folder, driven through the main window as a user would.
@@ -46,6 +52,7 @@ private slots:
     void addCommandTakesTheDialogsFilesInOrder();
     void addCommandCancelledAddsNothing();
     void dropsAddFilesWholeAndIgnoreFolders();
+    void fifosAndSocketsNeverBecomeJobs();
     void removeRules();
     void clearAll_data();
     void clearAll();
@@ -234,6 +241,8 @@ void TestJobList::addCommandTakesTheDialogsFilesInOrder()
     QTemporaryDir dir;
     for (const char *name : {"a.avi", "b.mkv", "c.avi", "d.txt"})
         WriteFileBytes(dir.filePath(name), "x");
+    // A FIFO named like a video is no job: the engine would block on it.
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.avi")).constData(), 0600), 0);
     w->AddJobFile(dir.filePath("a.avi"));
     bool answered = false;
     QTimer::singleShot(0, this, [&] {
@@ -244,7 +253,7 @@ void TestJobList::addCommandTakesTheDialogsFilesInOrder()
         QCOMPARE(dialog->nameFilters().size(), 32);
         QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
         dialog->setDirectory(dir.path());
-        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "d.txt" "b.mkv")");
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "fifo.avi" "d.txt" "b.mkv")");
         static_cast<QDialog *>(dialog)->accept();
         answered = true;
     });
@@ -304,6 +313,35 @@ void TestJobList::dropsAddFilesWholeAndIgnoreFolders()
     // A folder is refused unless its own name looks supported.
     drop(w.main.get(), {"folder.mkv"});
     QCOMPARE(w.jobs().row(3).path, dir.filePath("folder.mkv"));
+}
+
+void TestJobList::fifosAndSocketsNeverBecomeJobs()
+{
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir dir;
+    const auto path = [&](const char *f) { return QDir::toNativeSeparators(dir.filePath(f)); };
+    WriteFileBytes(dir.filePath("clip.avi"), "x");
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.avi")).constData(), 0600), 0);
+    QVERIFY(QFile::link(dir.filePath("fifo.avi"), dir.filePath("link-to-fifo.mp4")));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(dir.filePath("socket.mkv")).constData(),
+             sizeof address.sun_path);
+    QCOMPARE(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const auto closeSocket = qScopeGuard([sock] { ::close(sock); });
+
+    // Adding the folder: the FIFO would block the engine's read, so only the
+    // regular file is a job.
+    w->AddJobFolder(dir.path(), false, "*");
+    waitForScan(w);
+    QCOMPARE(paths(w.jobs()), QStringList{path("clip.avi")});
+    // Dropped or picked in the file dialog: the same rule.
+    w.jobs().ClearJobs();
+    w->WMDropFiles({path("fifo.avi"), path("link-to-fifo.mp4"), path("socket.mkv"), path("clip.avi")});
+    QCOMPARE(paths(w.jobs()), QStringList{path("clip.avi")});
+    QVERIFY(errors_.isEmpty());
 }
 
 void TestJobList::removeRules()

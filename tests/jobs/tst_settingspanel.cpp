@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestSettingsPanel : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ private slots:
     void shippedProfilesListedAndFirstSelected();
     void pickingAFormatRefillsTheBoxes();
     void brokenProfileReportedAndTheOthersKept();
+    void brokenProfilesToldInOneMessage();
+    void windowsCodePages_data();
+    void windowsCodePages();
     void noProfileAtAll_data();
     void noProfileAtAll();
     void failedSelectionKeepsThePanel();
@@ -45,8 +50,10 @@ private:
         std::unique_ptr<TfrmMain> main;
         TfrmMain *operator->() const { return main.get(); }
     };
-    // profiles: file name -> content; null keeps the shipped profiles.
-    std::unique_ptr<Window> open(const QList<std::pair<QString, QByteArray>> *profiles = nullptr);
+    // profiles: file name -> content; null keeps the shipped profiles. A name
+    // ending in "/" is made a folder, one ending in "|" a FIFO.
+    std::unique_ptr<Window> open(const QList<std::pair<QString, QByteArray>> *profiles = nullptr,
+                                 const QByteArray &config = {});
     static QByteArray plainProfile(const QString &name, const QString &extension,
                                    const QStringList &groups);
     static QStringList items(QComboBox *box);
@@ -62,16 +69,19 @@ void TestSettingsPanel::init()
 void TestSettingsPanel::cleanup() { SetErrorSink({}); }
 
 std::unique_ptr<TestSettingsPanel::Window>
-TestSettingsPanel::open(const QList<std::pair<QString, QByteArray>> *profiles)
+TestSettingsPanel::open(const QList<std::pair<QString, QByteArray>> *profiles,
+                        const QByteArray &config)
 {
     auto w = std::make_unique<Window>();
-    w->app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
+    w->app.writeConfig("[setting]\ndisplayHelpDialog=0\n" + config);
     if (profiles) {
         QDir(w->app.file("profile")).removeRecursively();
         QDir().mkpath(w->app.file("profile"));
         for (const auto &[name, content] : *profiles) {
             if (name.endsWith('/'))
                 QDir().mkpath(w->app.file("profile/" + name));
+            else if (name.endsWith('|'))
+                ::mkfifo(QFile::encodeName(w->app.file("profile/" + name.chopped(1))).constData(), 0600);
             else
                 WriteFileBytes(w->app.file("profile/" + name), content);
         }
@@ -192,6 +202,76 @@ void TestSettingsPanel::brokenProfileReportedAndTheOthersKept()
     QCOMPARE(items(w->ComboBoxFormatSelect), (QStringList{"First(*.one)", "Third(*.three)"}));
     QCOMPARE(w->OutputExtension(), QStringLiteral("one"));
     QVERIFY(w->ActionConvertNow->isEnabled());
+}
+
+void TestSettingsPanel::brokenProfilesToldInOneMessage()
+{
+    const QStringList groups(8, "a|a;b|1");
+    QByteArray thirteen = plainProfile("Broken", "bad", groups);
+    thirteen.replace("[QUENSAR]1\n", "\n");
+    // Each broken file with the fault its message keeps.
+    const QList<std::pair<QString, QString>> broken = {
+        {"b64.pf", "Invalid Base64 Character"},   {"binary.pf", "Invalid Base64 Character"},
+        {"cut.pf", "Invalid file format"},        {"empty.pf", "Invalid file format"},
+        {"short.pf", "field 14 (reserved flag) is missing"},
+        {"fifo.pf", "Not a regular file"},        {"crlf.pf", "Invalid file format"},
+        {"huge.pf", "Invalid file format"},
+    };
+    const QList<std::pair<QString, QByteArray>> profiles = {
+        {"a.pf", plainProfile("First", "one", groups)},
+        {"b64.pf", "!!!!not base64!!!!"},
+        {"binary.pf", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10)},
+        {"cut.pf", "QUJDREVGR0g="},
+        {"empty.pf", ""},
+        {"short.pf", thirteen},
+        {"fifo.pf|", {}},
+        {"crlf.pf", "\r\nFirst[QUENSAR]"},
+        {"huge.pf", QByteArray(2 * 1024 * 1024, 'A')},
+        {"z.pf", plainProfile("Last", "two", groups)},
+    };
+    auto window = open(&profiles, "[profile]\npassphrase=tulp\n");
+    Window &w = *window;
+    QCOMPARE(errors_.size(), 1);
+    const QString message = errors_.first();
+    // One paragraph per broken file, each naming its file and keeping its fault.
+    const QStringList paragraphs = message.split("\n\n");
+    QCOMPARE(paragraphs.size(), broken.size());
+    for (const auto &[name, fault] : broken) {
+        const QString path = QDir::toNativeSeparators(w.app.file("profile/" + name));
+        const auto it = std::find_if(paragraphs.begin(), paragraphs.end(), [&](const QString &p) {
+            return p.contains(name) && p.contains(fault);
+        });
+        QVERIFY2(it != paragraphs.end(), qPrintable(name + " / " + fault + " in:\n" + message));
+        QVERIFY(it->contains(path) || it->contains('"' + name + '"'));
+    }
+    QCOMPARE(items(w->ComboBoxFormatSelect), (QStringList{"First(*.one)", "Last(*.two)"}));
+    QCOMPARE(w->OutputExtension(), QStringLiteral("one"));
+}
+
+void TestSettingsPanel::windowsCodePages_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("English interface, Windows-1252") << 2 << QByteArray("Vid\xE9o") << u"Vidéo(*.x)"_qs;
+    QTest::newRow("Chinese interface, GBK") << 1 << QByteArray("\xCA\xD3\xC6\xB5") << u"视频(*.x)"_qs;
+    QTest::newRow("Chinese interface, UTF-8") << 1 << QByteArray("\xE8\xA7\x86\xE9\xA2\x91") << u"视频(*.x)"_qs;
+}
+
+void TestSettingsPanel::windowsCodePages()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QByteArray profile = plainProfile("NAME", "x", QStringList(8, "a|a;b|1"));
+    profile.replace("NAME", name);
+    const QList<std::pair<QString, QByteArray>> profiles = {{"a.pf", profile}};
+    auto window = open(&profiles, QStringLiteral("[common]\nlanguage=%1\n").arg(language).toUtf8());
+    Window &w = *window;
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(items(w->ComboBoxFormatSelect), QStringList{shown});
+    // The selection reads the file again, in the same code page.
+    QCOMPARE(w->VideoProfile.ProfileName() + "(*.x)", shown);
 }
 
 void TestSettingsPanel::noProfileAtAll_data()

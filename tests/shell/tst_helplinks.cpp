@@ -6,6 +6,8 @@
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +37,8 @@ private slots:
     void manualCoversEveryCommand_data();
     void manualCoversEveryCommand();
 
-    void welcomeCheckBoxWritesAtEveryClick();
+    void welcomeCheckBoxWritesAtEveryChange_data();
+    void welcomeCheckBoxWritesAtEveryChange();
     void welcomeButtonsAndCloseBoxHide();
     void welcomeWriteErrorKeepsDialogOpen();
     void welcomeTurnedOffStaysOff();
@@ -174,24 +177,51 @@ void TestHelpLinks::manualCoversEveryCommand()
     }
 }
 
-void TestHelpLinks::welcomeCheckBoxWritesAtEveryClick()
+void TestHelpLinks::welcomeCheckBoxWritesAtEveryChange_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("space key") << "space";
+    // What a screen reader does: no click reaches the box.
+    QTest::newRow("accessibility toggle") << "toggle";
+    QTest::newRow("accessibility press") << "press";
+}
+
+void TestHelpLinks::welcomeCheckBoxWritesAtEveryChange()
+{
+    QFETCH(QString, how);
     TempAppFolder app;
     auto s = start(app);
     TfrmHelpDialog *d = s.main->frmHelpDialog;
     QVERIFY(d->isVisible());
-    QVERIFY(!d->CheckBoxDontDisplay->isChecked());
+    QCheckBox *box = d->CheckBoxDontDisplay;
+    QVERIFY(!box->isChecked());
     const auto stored = [&] { return IniFile(app.file("config.ini")).ReadString(u"setting", u"displayHelpDialog", "none"); };
+    // Setting the box up at the start wrote nothing.
     QCOMPARE(stored(), QStringLiteral("none"));
-    QTest::mouseClick(d->CheckBoxDontDisplay, Qt::LeftButton);
-    QCOMPARE(stored(), QStringLiteral("0"));
+
+    const auto change = [&] {
+        if (how == "mouse") {
+            QTest::mouseClick(box, Qt::LeftButton);
+        } else if (how == "space") {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        } else {
+            QAccessibleInterface *access = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(access && access->actionInterface());
+            QAccessibleActionInterface *actions = access->actionInterface();
+            const QString action = how == "toggle" ? actions->toggleAction() : actions->pressAction();
+            actions->doAction(action);
+        }
+    };
+    change();
+    QTRY_VERIFY(box->isChecked());
+    QTRY_COMPARE(stored(), QStringLiteral("0"));
     QVERIFY(!s.common->IsWelcomeEnabled());
-    QTest::mouseClick(d->CheckBoxDontDisplay, Qt::LeftButton);
-    QCOMPARE(stored(), QStringLiteral("1"));
-    // The keyboard is a click too.
-    d->CheckBoxDontDisplay->setFocus();
-    QTest::keyClick(d->CheckBoxDontDisplay, Qt::Key_Space);
-    QCOMPARE(stored(), QStringLiteral("0"));
+    change();
+    QTRY_VERIFY(!box->isChecked());
+    QTRY_COMPARE(stored(), QStringLiteral("1"));
+    QVERIFY(s.common->IsWelcomeEnabled());
     QVERIFY(d->isVisible());
     QVERIFY(errors_.isEmpty());
 }

@@ -25,6 +25,7 @@ private slots:
     void everyReadSeesTheLatestWrite();
     void failedWriteRaisesAndKeepsFile();
     void lineBreakInValueIsRefused();
+    void codePageFileIsReadAndRewrittenInUtf8();
 };
 
 void TestIniFile::readRules_data()
@@ -217,6 +218,26 @@ void TestIniFile::lineBreakInValueIsRefused()
     QVERIFY_THROWS_EXCEPTION(TaviroError, IniFile(path).WriteString(u"setting", u"outputFolder",
                                                                     "/x\n[setting]\nlogfile=1"));
     QCOMPARE(ReadFileBytes(path), QByteArray("[setting]\noutputFolder=/a\n"));
+}
+
+void TestIniFile::codePageFileIsReadAndRewrittenInUtf8()
+{
+    // A settings file saved on a Chinese Windows: GBK, CRLF, a comment.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    WriteFileBytes(path, "; \xC9\xE8\xD6\xC3\r\n[setting]\r\noutputFolder=D:\\\xCA\xD3\xC6\xB5\r\n"
+                         "[skin]\r\nskin=3\r\n");
+    const IniFile ini(path, LegacyCodePage::Gbk);
+    QCOMPARE(ini.ReadString(u"setting", u"outputFolder", {}), u"D:\\视频"_qs);
+
+    // Our write leaves one encoding in the file: all of it UTF-8.
+    ini.WriteInteger(u"skin", u"skin", 7);
+    QCOMPARE(ReadFileBytes(path), QByteArray("; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[setting]\r\n"
+                                             "outputFolder=D:\\\xE8\xA7\x86\xE9\xA2\x91\r\n"
+                                             "[skin]\r\nskin=7\r\n"));
+    QCOMPARE(ini.ReadString(u"setting", u"outputFolder", {}), u"D:\\视频"_qs);
+    // Read as UTF-8 now, under either interface.
+    QCOMPARE(IniFile(path).ReadString(u"setting", u"outputFolder", {}), u"D:\\视频"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

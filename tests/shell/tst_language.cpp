@@ -24,6 +24,8 @@ private slots:
     void missingFileEmptiesEveryCaption();
     void titleOnlyFile();
     void keysInOtherCapitals();
+    void filesMadeInWindowsCodePages_data();
+    void filesMadeInWindowsCodePages();
     void formats_data();
     void formats();
 };
@@ -127,6 +129,41 @@ void TestLanguage::keysInOtherCapitals()
     QCOMPARE(main.texts().msgStatusReady, QStringLiteral("Idle"));
     QCOMPARE(main.N_SkinItems.at(6)->text(), QStringLiteral("Seven"));
     QCOMPARE(main.frmHelpDialog->ButtonYes->text(), QStringLiteral("Sure"));
+}
+
+void TestLanguage::filesMadeInWindowsCodePages_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English, Windows-1252")
+        << 2 << QByteArray("[App]\r\nTitle=Vid\xE9o \x93Pro\x94\r\n[frmMain]\r\nCaption=Caf\xE9\r\n")
+        << u"Café"_qs << u"Vidéo “Pro”"_qs;
+    QTest::newRow("Chinese, GBK")
+        << 1 << QByteArray("[App]\r\nTitle=\xCA\xD3\xC6\xB5\r\n[frmMain]\r\nCaption=\xC9\xE8\xD6\xC3\r\n")
+        << u"设置"_qs << u"视频"_qs;
+    QTest::newRow("Chinese, UTF-8 with a byte order mark")
+        << 1 << QByteArray("\xEF\xBB\xBF[App]\nTitle=\xE8\xA7\x86\xE9\xA2\x91\n[frmMain]\nCaption=\xE8\xAE\xBE\xE7\xBD\xAE\n")
+        << u"设置"_qs << u"视频"_qs;
+}
+
+void TestLanguage::filesMadeInWindowsCodePages()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, caption);
+    QFETCH(QString, title);
+    TempAppFolder app;
+    app.writeConfig(QStringLiteral("[common]\nlanguage=%1\n").arg(language).toUtf8());
+    TfrmCommon common(app.path());
+    WriteFileBytes(common.LanguageFile(), file);
+    TfrmMain main(common);
+    main.CreateDialogs();
+    main.LoadLanguage(common.LanguageFile());
+    QCOMPARE(main.windowTitle(), caption);
+    QCOMPARE(AppTitle(), title);
+    QCOMPARE(common.ReadProductName(), caption);
 }
 
 void TestLanguage::formats_data()

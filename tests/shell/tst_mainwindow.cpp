@@ -23,6 +23,8 @@
 #include <QtEndian>
 #include <memory>
 
+#include <sys/stat.h>
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ private slots:
     void welcomeAtFirstPaint_data();
     void welcomeAtFirstPaint();
     void unwritableSettingsShowErrorAndGoOn();
+    void fifosInPlaceOfDataFiles_data();
+    void fifosInPlaceOfDataFiles();
     void errorsInHandlersAreShown();
     void exitClosesAndRemovesTemporaryScript();
 
@@ -237,6 +241,41 @@ void TestMainWindow::unwritableSettingsShowErrorAndGoOn()
     s.main->editOutputFolder->setText("/elsewhere");
     QCOMPARE(errors_.size(), 2);
     QCOMPARE(s.main->editOutputFolder->text(), QStringLiteral("/elsewhere"));
+}
+
+void TestMainWindow::fifosInPlaceOfDataFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error"); // %1: the file's path
+    // The settings file reads as missing, and is not replaced by a write.
+    QTest::newRow("settings file") << "config.ini" << "Unable to write to %1";
+    // A language file that cannot be read is like a missing one.
+    QTest::newRow("language file") << "language/en.ini" << "";
+    QTest::newRow("skin file") << "skins/Silver.ssk" << "Unable to read %1";
+}
+
+void TestMainWindow::fifosInPlaceOfDataFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    TempAppFolder app;
+    const QString path = app.file(file);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    // Would block for ever in the open of the FIFO.
+    auto s = start(app);
+    QVERIFY(s.main->FirstPaintDone());
+    QCOMPARE(errors_, error.isEmpty() ? QStringList() : QStringList{error.arg(QDir::toNativeSeparators(path))});
+    QVERIFY(!s.main->editOutputFolder->text().isEmpty());
+    QCOMPARE(s.main->ComboBoxFormatSelect->count(), QDir(app.file("profile")).entryList({"*.pf"}).size());
+    if (file.startsWith("language"))
+        QCOMPARE(s.main->windowTitle(), QString());
+    QCOMPARE(s.common->ReadSkinIndex(), 10);
+    QVERIFY(s.common->IsWelcomeEnabled());
+    // Nothing took its place.
+    QVERIFY(!QFileInfo(path).isFile() && QFileInfo::exists(path));
 }
 
 void TestMainWindow::errorsInHandlersAreShown()

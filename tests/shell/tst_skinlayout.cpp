@@ -10,6 +10,7 @@
 #include "shell/tfrmcommon.h"
 #include "shell/tfrmhelpdialog.h"
 #include "shell/tfrmmain.h"
+#include "jobs/joblistmodel.h"
 #include "support/testsupport.h"
 
 #include <QAbstractItemModel>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionHeader>
@@ -176,6 +178,27 @@ void TestSkinLayout::nothingClipped()
     }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     QCOMPARE(main.centralWidget()->size(), QSize(472, 495));
+
+    // The columns fit the list: the file column takes what the two time
+    // columns leave, so no sideways scroll bar, also once the rows need a
+    // vertical one.
+    main.GroupBoxEditItem->hide();
+    QTreeView *list = main.listViewFiles;
+    QHeaderView *header = list->header();
+    const auto fits = [&](const char *when) {
+        QTRY_VERIFY2(header->length() <= list->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: columns %2 wide in a list of %3")
+                                    .arg(when).arg(header->length()).arg(list->viewport()->width())));
+        QVERIFY2(!list->horizontalScrollBar()->isVisible(), when);
+        QVERIFY2(header->sectionSize(0) > header->sectionSize(1) + header->sectionSize(2), when);
+    };
+    fits("at start");
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many << QStringLiteral("/home/user/Videos/a rather long folder name/clip %1.avi").arg(i);
+    main.jobList()->AddJobFiles(many);
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    fits("with a vertical scroll bar");
 }
 
 int main(int argc, char **argv)

@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
+
+#include <sys/stat.h>
 
 class TestSplash : public QObject
 {
@@ -23,6 +26,8 @@ private slots:
     void smallerPictureFillsTopLeft();
     void unloadablePicture_data();
     void unloadablePicture();
+    void bitmapCompleteness_data();
+    void bitmapCompleteness();
     void shippedPictures_data();
     void shippedPictures();
     void fadesInThenLoadsThenFadesOut();
@@ -111,6 +116,60 @@ void TestSplash::unloadablePicture_data()
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("not a picture") << QByteArray("BM this is not a bitmap at all");
     QTest::newRow("folder in its place") << QByteArray("/");
+    QTest::newRow("FIFO in its place") << QByteArray("|");
+    // Cut-off copies of the shipped picture decode without a word from the
+    // image reader, the missing rows left black.
+    const QByteArray shipped = ReadFileBytes(BuiltAppDir() + "/splash-en.bmp");
+    QVERIFY(shipped.size() > 1000);
+    QTest::newRow("shipped picture, last byte cut") << shipped.chopped(1);
+    QTest::newRow("shipped picture, a third cut") << shipped.left(shipped.size() * 2 / 3);
+    QTest::newRow("shipped picture, header only") << shipped.left(54);
+    QTest::newRow("shipped picture, half a header") << shipped.left(20);
+}
+
+void TestSplash::bitmapCompleteness_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("complete");
+    const QByteArray shipped = ReadFileBytes(BuiltAppDir() + "/splash-en.bmp");
+    QTest::newRow("shipped") << shipped << true;
+    QTest::newRow("shipped with a trailing byte") << shipped + '\0' << true;
+    QTest::newRow("shipped, last byte cut") << shipped.chopped(1) << false;
+
+    // A 3 x 2 picture of 24 bits, rows padded to 12 bytes: 24 bytes of pixels.
+    const auto header = [](qint32 height, quint32 compression, quint32 imageSize, quint32 fileSize) {
+        QByteArray h(54, '\0');
+        h[0] = 'B';
+        h[1] = 'M';
+        qToLittleEndian<quint32>(fileSize, h.data() + 2);
+        qToLittleEndian<quint32>(54, h.data() + 10);
+        qToLittleEndian<quint32>(40, h.data() + 14);
+        qToLittleEndian<qint32>(3, h.data() + 18);
+        qToLittleEndian<qint32>(height, h.data() + 22);
+        qToLittleEndian<quint16>(1, h.data() + 26);
+        qToLittleEndian<quint16>(compression == 1 ? 8 : 24, h.data() + 28);
+        qToLittleEndian<quint32>(compression, h.data() + 30);
+        qToLittleEndian<quint32>(imageSize, h.data() + 34);
+        return h;
+    };
+    QTest::newRow("bottom-up, whole") << header(2, 0, 0, 78) + QByteArray(24, 'x') << true;
+    QTest::newRow("bottom-up, padding of the last row cut")
+        << header(2, 0, 0, 78) + QByteArray(21, 'x') << false;
+    QTest::newRow("top-down, whole") << header(-2, 0, 0, 78) + QByteArray(24, 'x') << true;
+    QTest::newRow("top-down, cut") << header(-2, 0, 0, 78) + QByteArray(23, 'x') << false;
+    QTest::newRow("declared file size beyond the end")
+        << header(2, 0, 0, 200) + QByteArray(24, 'x') << false;
+    QTest::newRow("run-length coded, whole") << header(2, 1, 10, 64) + QByteArray(10, 'x') << true;
+    QTest::newRow("run-length coded, cut") << header(2, 1, 10, 0) + QByteArray(9, 'x') << false;
+    QTest::newRow("absurd height") << header(0x7FFFFFFF, 0, 0, 78) + QByteArray(24, 'x') << false;
+    QTest::newRow("not a bitmap") << QByteArray("\x89PNG\r\n\x1a\n") << true;
+}
+
+void TestSplash::bitmapCompleteness()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, complete);
+    QCOMPARE(BitmapIsComplete(file), complete);
 }
 
 void TestSplash::unloadablePicture()
@@ -120,6 +179,8 @@ void TestSplash::unloadablePicture()
     TfrmCommon common(app.path());
     if (bytes == "/")
         QDir().mkpath(common.SplashFile());
+    else if (bytes == "|")
+        QCOMPARE(::mkfifo(QFile::encodeName(common.SplashFile()).constData(), 0600), 0);
     else if (!bytes.isEmpty())
         WriteFileBytes(common.SplashFile(), bytes);
     TfrmSplash splash(common);

@@ -4,12 +4,19 @@
 #include "support/urlrecorder.h"
 
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 class TestTfrmCommon : public QObject
 {
@@ -28,6 +35,8 @@ private slots:
     void extraction();
     void extractedEngineRuns();
     void missingCarrier();
+    void qtTranslationsFollowTheInterface_data();
+    void qtTranslationsFollowTheInterface();
 
 private:
     static QByteArray carrier(const QByteArray &front, const QByteArray &engine, qint32 count);
@@ -221,6 +230,47 @@ void TestTfrmCommon::missingCarrier()
     // A target that cannot be written fails too.
     WriteFileBytes(dir.filePath("plug.exe"), carrier({}, "x", 5));
     QVERIFY(!ExtractAppendedFile(dir.filePath("plug.exe"), dir.filePath("no/such/folder/libm9s.exe")));
+    // A FIFO as the carrier fails at once instead of blocking the start.
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.exe")).constData(), 0600), 0);
+    QVERIFY(!ExtractAppendedFile(dir.filePath("fifo.exe"), dir.filePath("libm9s.exe")));
+    QVERIFY(!QFile::exists(dir.filePath("libm9s.exe")));
+}
+
+void TestTfrmCommon::qtTranslationsFollowTheInterface_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QStringList>("buttons"); // OK, Cancel, Yes, No
+    QTest::addColumn<QString>("open");        // the file dialog's accept button
+    QTest::newRow("Chinese") << 1 << true << QStringList{"确定", "取消", "是(&Y)", "否(&N)"} << "打开(&O)";
+    QTest::newRow("English") << 2 << false << QStringList{"OK", "Cancel", "&Yes", "&No"} << "&Open";
+}
+
+void TestTfrmCommon::qtTranslationsFollowTheInterface()
+{
+    QFETCH(int, language);
+    QFETCH(bool, loaded);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, open);
+    const QString system = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(system + "/qtbase_zh_CN.qm"))
+        QSKIP("Qt's translations are not installed (package qt6-translations-l10n; scripts/setup.sh installs it)");
+
+    TempAppFolder app;
+    app.writeConfig(QStringLiteral("[common]\nlanguage=%1\n").arg(language).toUtf8());
+    TfrmCommon common(app.path());
+    QCOMPARE(common.LoadQtTranslations(), loaded);
+
+    QMessageBox box(QMessageBox::NoIcon, "title", "text",
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE((QStringList{box.button(QMessageBox::Ok)->text(), box.button(QMessageBox::Cancel)->text(),
+                          box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()}),
+             buttons);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QDialogButtonBox *dialogButtons = dialog.findChild<QDialogButtonBox *>();
+    QVERIFY(dialogButtons);
+    QCOMPARE(dialogButtons->button(QDialogButtonBox::Open)->text(), open);
 }
 
 QTEST_MAIN(TestTfrmCommon)
