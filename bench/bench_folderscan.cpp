@@ -2,10 +2,10 @@
 // every job is listed, and how long the window ever goes without a repaint.
 // Usage: bench_folderscan [--flat] [file counts...]   (default 10000 50000)
 // --flat puts every file into one folder instead of 100 sub-folders.
+#include "app/tfrmcommon.h"
+#include "app/tfrmmain.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
-#include "shell/tfrmcommon.h"
-#include "shell/tfrmmain.h"
 
 #include <QApplication>
 #include <QDir>

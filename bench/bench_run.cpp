@@ -5,10 +5,10 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_run [turns=5] [clips=20] [seconds=3]
 // Needs ./scripts/build.sh first (it runs the built app folder's engine).
-#include "shell/errorhandler.h"
-#include "shell/messagebox.h"
-#include "shell/tfrmcommon.h"
-#include "shell/tfrmmain.h"
+#include "app/tfrmcommon.h"
+#include "app/tfrmmain.h"
+#include "base/errorhandler.h"
+#include "base/messagebox.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // line no longer than the ciphertext's whole blocks or refuses it with one of
 // its two messages. The same bytes, enciphered here the way profiles are,
 // decipher back to themselves.
+#include "base/errors.h"
 #include "engine/profilecipher.h"
-#include "shell/errors.h"
 
 #include <nettle/des.h>
 

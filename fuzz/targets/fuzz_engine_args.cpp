@@ -2,8 +2,8 @@
 // arbitrary FFmpeg output: parsing never crashes, an accepted command names
 // its source and target, nothing from outside reaches the filter chain but
 // numbers, sizes and colours, and the relayed log holds no marker text.
-#include "../tools/libm9s/enginecommand.h"
-#include "../tools/libm9s/engineprogress.h"
+#include "enginecommand.h"
+#include "engineprogress.h"
 
 #include <cstdint>
 #include <cstdlib>

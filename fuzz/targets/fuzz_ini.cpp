@@ -1,6 +1,6 @@
 // Arbitrary bytes as an INI file: reading never fails, and a value written
 // into any text reads back unchanged while the other keys keep theirs.
-#include "shell/inifile.h"
+#include "base/inifile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Arbitrary bytes as a language file: every text the loader reads comes out
 // as some string (never longer than the profile limit) and the message
 // formats never fail.
-#include "shell/formattext.h"
-#include "shell/inifile.h"
-#include "shell/language.h"
+#include "base/formattext.h"
+#include "base/inifile.h"
+#include "base/language.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Arbitrary engine output: the marked value is a piece of the text, and the
 // progress computation either shows a percentage from 0 to 99 or reports a
 // conversion error of the job's row, whatever the text and the row hold.
+#include "engine/jobrow.h"
 #include "engine/progress.h"
-#include "jobs/joblistmodel.h"
 
 #include <cstdint>
 #include <cstdlib>

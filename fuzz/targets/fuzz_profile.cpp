@@ -1,7 +1,7 @@
 // Arbitrary bytes as a profile file: loading either gives all 14 fields or
 // fails with TaviroError and leaves the profile loaded before untouched.
+#include "base/errors.h"
 #include "engine/tvideoprofile.h"
-#include "shell/errors.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Arbitrary time texts: reading one either gives whole seconds or a
 // conversion error; seconds written as a time text read back unchanged.
+#include "base/errors.h"
 #include "engine/progress.h"
-#include "shell/errors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "consolerunner.h"
 
-#include "shell/errors.h"
+#include "base/errors.h"
 
 ConsoleRunner::ConsoleRunner(QObject *parent) : QObject(parent)
 {

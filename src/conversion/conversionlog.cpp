@@ -1,6 +1,6 @@
 #include "conversionlog.h"
 
-#include "shell/errors.h"
+#include "base/errors.h"
 
 #include <QFile>
 

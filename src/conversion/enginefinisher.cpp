@@ -1,6 +1,6 @@
 #include "enginefinisher.h"
 
-#include "shell/errors.h"
+#include "base/errors.h"
 
 #include <QFileInfo>
 

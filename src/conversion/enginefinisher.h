@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/joboutput.h"
+#include "joboutput.h"
 
 #include <QElapsedTimer>
 #include <QObject>

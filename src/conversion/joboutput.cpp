@@ -1,7 +1,7 @@
 #include "joboutput.h"
 
-#include "conversion/targetnaming.h"
-#include "shell/errors.h"
+#include "targetnaming.h"
+#include "base/errors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "rundriver.h"
 
-#include "conversion/overwritepolicy.h"
-#include "conversion/targetnaming.h"
-#include "shell/errors.h"
-#include "engine/samefile.h"
+#include "overwritepolicy.h"
+#include "targetnaming.h"
+#include "base/errors.h"
+#include "protocol/samefile.h"
 
 RunDriver::RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent)
     : QObject(parent), host_(host), runner_(runner), log_(std::move(log))

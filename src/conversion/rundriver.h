@@ -1,9 +1,9 @@
 #pragma once
 
-#include "conversion/consolerunner.h"
-#include "conversion/conversionlog.h"
-#include "conversion/enginefinisher.h"
-#include "conversion/joboutput.h"
+#include "consolerunner.h"
+#include "conversionlog.h"
+#include "enginefinisher.h"
+#include "joboutput.h"
 #include "jobs/joblistmodel.h"
 
 #include <QElapsedTimer>

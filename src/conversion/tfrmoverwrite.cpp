@@ -1,6 +1,6 @@
 #include "tfrmoverwrite.h"
 
-#include "shell/dialogframe.h"
+#include "base/dialogframe.h"
 
 #include <QCheckBox>
 #include <QLabel>

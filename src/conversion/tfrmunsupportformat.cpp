@@ -1,11 +1,10 @@
 #include "tfrmunsupportformat.h"
 
-#include "conversion/errorreport.h"
-#include "shell/dialogframe.h"
-#include "shell/errorhandler.h"
-#include "shell/formattext.h"
-#include "shell/messagebox.h"
-#include "shell/tfrmcommon.h"
+#include "errorreport.h"
+#include "base/dialogframe.h"
+#include "base/errorhandler.h"
+#include "base/formattext.h"
+#include "base/messagebox.h"
 
 #include <QFile>
 #include <QShowEvent>
@@ -16,8 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-TfrmUnSupportFormat::TfrmUnSupportFormat(TfrmCommon &common, QWidget *parent)
-    : QDialog(parent), common_(common), poster_(new ErrorReportPoster(this))
+TfrmUnSupportFormat::TfrmUnSupportFormat(const FailedInputServices &services, QWidget *parent)
+    : QDialog(parent), services_(services), poster_(new ErrorReportPoster(this))
 {
     MakeFixedDialog(this, "frmUnSupportFormat", 394, 366);
     setWindowTitle(QStringLiteral("Error"));
@@ -90,7 +89,7 @@ void TfrmUnSupportFormat::FormShow()
 
 void TfrmUnSupportFormat::LoadLogIntoReport()
 {
-    QFile log(common_.AppFile(QStringLiteral("logFile.txt")));
+    QFile log(services_.ConversionLogFile());
     if (!log.exists() || !log.open(QIODevice::ReadOnly))
         return;
     // Lines end at CR LF, a lone CR or a lone LF, as the engine wrote them.
@@ -113,7 +112,7 @@ void TfrmUnSupportFormat::LoadLogIntoReport()
 
 void TfrmUnSupportFormat::ButtonDownloadCodecsClick()
 {
-    common_.OpenCodecsPage(failedFormats);
+    services_.OpenCodecsPage(failedFormats);
 }
 
 void TfrmUnSupportFormat::ButtonCancelClick()
@@ -140,10 +139,10 @@ void TfrmUnSupportFormat::ButtonSendErrorReportClick()
     report.userEmail = EditUserEmail->text();
     report.orderId = EditOrderID->text();
     report.debugInfo = RichEditErrorMsg->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
-    report.productName = common_.ReadProductName();
+    report.productName = services_.ReadProductName();
     // The window keeps painting while the report travels; the dialog waits.
     setEnabled(false);
-    poster_->Post(QUrl(common_.ErrorReportUrl()), report);
+    poster_->Post(QUrl(services_.ErrorReportAddress()), report);
 }
 
 void TfrmUnSupportFormat::onReplied(const QString &text)

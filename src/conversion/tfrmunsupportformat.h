@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/language.h"
+#include "base/language.h"
 
 #include <QDialog>
 
@@ -11,7 +11,18 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TfrmCommon;
+
+// What the failed-input dialog needs of the program's shared services.
+class FailedInputServices
+{
+public:
+    virtual ~FailedInputServices() = default;
+    // The conversion log whose lines go into the report.
+    virtual QString ConversionLogFile() const = 0;
+    virtual QString ReadProductName() const = 0;
+    virtual QString ErrorReportAddress() const = 0;
+    virtual void OpenCodecsPage(const QString &formats) const = 0;
+};
 
 // The failed-input dialog: which source formats failed, a link to the codecs
 // page, and the error report.
@@ -19,7 +30,7 @@ class TfrmUnSupportFormat : public QDialog, public LanguageTarget
 {
     Q_OBJECT
 public:
-    explicit TfrmUnSupportFormat(TfrmCommon &common, QWidget *parent = nullptr);
+    explicit TfrmUnSupportFormat(const FailedInputServices &services, QWidget *parent = nullptr);
 
     LanguageBindings languageBindings() override;
 
@@ -60,6 +71,6 @@ private:
     void onReplied(const QString &text);
     void onFailed(const QString &error);
 
-    TfrmCommon &common_;
+    const FailedInputServices &services_;
     ErrorReportPoster *poster_;
 };

@@ -1,6 +1,6 @@
 #include "profilecipher.h"
 
-#include "shell/errors.h"
+#include "base/errors.h"
 
 #include <nettle/des.h>
 

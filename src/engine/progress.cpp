@@ -1,8 +1,8 @@
 #include "progress.h"
 
-#include "jobs/joblistmodel.h"
-#include "shell/errors.h"
-#include "shell/formattext.h"
+#include "jobrow.h"
+#include "base/errors.h"
+#include "base/formattext.h"
 
 #include <QLocale>
 
@@ -22,29 +22,6 @@ QString ExtractMarkedValue(QStringView open, QStringView close, QStringView text
         return {};
     const qsizetype valueAt = openAt + open.size();
     return text.mid(valueAt, closeAt - valueAt).toString();
-}
-
-QStringList SplitText(QStringView text, QStringView separator)
-{
-    QStringList parts;
-    if (separator.isEmpty()) {
-        if (!text.isEmpty())
-            parts.append(text.toString());
-        return parts;
-    }
-    for (const QStringView part : text.tokenize(separator, Qt::SkipEmptyParts))
-        parts.append(part.toString());
-    return parts;
-}
-
-QString TrimBlanks(QStringView text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.sliced(begin, end - begin).toString();
 }
 
 namespace {

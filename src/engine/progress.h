@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/formattext.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -18,12 +20,6 @@ inline constexpr char16_t kTimeClose[] = u"=ffmpeg_release_time";
 // The value of the last complete group open-value-close in text, or an empty
 // text when there is none. Text after the last closing text is ignored.
 QString ExtractMarkedValue(QStringView open, QStringView close, QStringView text);
-
-// The non-empty parts of text between occurrences of separator, in order.
-QStringList SplitText(QStringView text, QStringView separator);
-
-// Removes blanks and control characters (codes up to 32) at both ends.
-QString TrimBlanks(QStringView text);
 
 // Whole seconds of "h:m:s.fraction"; 0 when the text does not have that form.
 // Throws TaviroError naming a part that is not a 32-bit decimal integer.

@@ -1,9 +1,9 @@
 #include "tvideoprofile.h"
 
 #include "profilecipher.h"
-#include "shell/errors.h"
-#include "shell/inifile.h"
-#include "shell/regularfile.h"
+#include "base/errors.h"
+#include "base/inifile.h"
+#include "base/regularfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/filetext.h"
+#include "base/filetext.h"
 
 #include <QByteArray>
 #include <QString>

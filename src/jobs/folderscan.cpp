@@ -1,6 +1,6 @@
 #include "folderscan.h"
 
-#include "shell/regularfile.h"
+#include "base/regularfile.h"
 
 #include <QDir>
 #include <QDirIterator>

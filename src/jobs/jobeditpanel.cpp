@@ -2,7 +2,7 @@
 
 #include "joblistmodel.h"
 #include "jobtimes.h"
-#include "shell/errors.h"
+#include "base/errors.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,20 +1,12 @@
 #pragma once
 
+#include "engine/jobrow.h"
+
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-// One job: the source path, the start time text and the duration text
-// (empty for none). The list order is the conversion order.
-struct JobRow {
-    QString path;
-    QString start;
-    QString duration;
-};
-// Rows move in memory as plain bytes when the list grows.
-Q_DECLARE_TYPEINFO(JobRow, Q_RELOCATABLE_TYPE);
 
 // The job list behind listViewFiles: three columns (source file, start time,
 // duration), read-only in place. No two rows hold the same path (exact,

@@ -1,10 +1,6 @@
 #include "settingbox.h"
 
-#include "folderscan.h"
-
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <algorithm>
 
 SettingBoxContent MakeSettingBoxContent(const QString &defaultValue, const QStringList &choices)
@@ -27,16 +23,10 @@ QString ProfileItemText(const QString &profileName, const QString &extension)
 
 QStringList ListProfileFiles(const QString &folder)
 {
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        // A folder is never a profile, whatever its name or attributes.
-        if (it.fileInfo().isDir())
-            continue;
-        if (FolderScan::MatchesPattern(it.fileName(), QStringLiteral("*.pf")))
-            names << it.fileName();
-    }
+    // Every entry but a folder: a FIFO or device named *.pf is listed too, so
+    // that loading it reports the file instead of leaving it out unseen.
+    QStringList names = QDir(folder).entryList(
+        {QStringLiteral("*.pf")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     // Name order, so the same folder always gives the same list and first profile.
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);

@@ -1,7 +1,7 @@
 #include "settingspanel.h"
 
-#include "engine/progress.h"
 #include "settingbox.h"
+#include "base/formattext.h"
 
 #include <QComboBox>
 

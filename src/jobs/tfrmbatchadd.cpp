@@ -1,7 +1,7 @@
 #include "tfrmbatchadd.h"
 
 #include "foldertree.h"
-#include "shell/dialogframe.h"
+#include "base/dialogframe.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "tfrmdirectory.h"
 
 #include "foldertree.h"
-#include "shell/dialogframe.h"
+#include "base/dialogframe.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>

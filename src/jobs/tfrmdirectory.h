@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/language.h"
+#include "base/language.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
+#include "base/errors.h"
 #include "conversion/consolerunner.h"
-#include "shell/errors.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "conversion/errorreport.h"
 #include "httptestserver.h"
+#include "conversion/errorreport.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The files of one job's output on a real folder: the placeholder, the part
 // file beside the target and how each kind of end settles them.
+#include "base/errors.h"
 #include "conversion/joboutput.h"
-#include "shell/errors.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
+#include "base/errors.h"
 #include "conversion/conversionlog.h"
 #include "conversion/overwritepolicy.h"
 #include "conversion/targetnaming.h"
-#include "shell/errors.h"
 #include "support/testsupport.h"
 
 #include <QDir>

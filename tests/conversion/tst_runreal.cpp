@@ -1,16 +1,16 @@
 // Whole runs through the main window with the real engine and the real FFmpeg
 // on small generated clips.
+#include "enginesupport.h"
+#include "app/tfrmcommon.h"
+#include "app/tfrmmain.h"
+#include "base/errorhandler.h"
+#include "base/messagebox.h"
 #include "conversion/consolerunner.h"
 #include "conversion/joboutput.h"
 #include "conversion/rundriver.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
-#include "enginesupport.h"
 #include "jobs/joblistmodel.h"
-#include "shell/errorhandler.h"
-#include "shell/messagebox.h"
-#include "shell/tfrmcommon.h"
-#include "shell/tfrmmain.h"
 #include "support/testsupport.h"
 
 #include <QAction>

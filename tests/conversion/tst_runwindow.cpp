@@ -1,13 +1,13 @@
 // The run as the main window shows it, with the stand-in engine: controls,
 // captions, progress, the log, stopping, the end of a run, closing.
+#include "app/tfrmcommon.h"
+#include "app/tfrmmain.h"
+#include "base/errorhandler.h"
+#include "base/messagebox.h"
 #include "conversion/consolerunner.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
-#include "shell/errorhandler.h"
-#include "shell/messagebox.h"
-#include "shell/tfrmcommon.h"
-#include "shell/tfrmmain.h"
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
 

@@ -1,6 +1,6 @@
-#include "engine/profilecipher.h"
 #include "profileencipher.h"
-#include "shell/errors.h"
+#include "base/errors.h"
+#include "engine/profilecipher.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // machine: every one loads, names only encoders and formats that FFmpeg has,
 // and offers its defaults among its choices (tools/ tests convert a clip with
 // each through the engine).
+#include "base/inifile.h"
 #include "engine/tvideoprofile.h"
-#include "shell/inifile.h"
 #include "support/testsupport.h"
 
 #include <QDir>

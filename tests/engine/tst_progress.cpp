@@ -1,6 +1,6 @@
+#include "base/errors.h"
+#include "engine/jobrow.h"
 #include "engine/progress.h"
-#include "jobs/joblistmodel.h"
-#include "shell/errors.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "engine/tvideoprofile.h"
 #include "profileencipher.h"
-#include "shell/errors.h"
-#include "shell/inifile.h"
+#include "base/errors.h"
+#include "base/inifile.h"
+#include "engine/tvideoprofile.h"
 #include "support/testsupport.h"
 
 #include <QDir>

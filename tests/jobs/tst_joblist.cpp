@@ -1,13 +1,13 @@
+#include "app/tfrmcommon.h"
+#include "app/tfrmmain.h"
+#include "base/errorhandler.h"
+#include "base/messagebox.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
 #include "jobs/supportedfiles.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
-#include "shell/errorhandler.h"
-#include "shell/messagebox.h"
-#include "shell/tfrmcommon.h"
-#include "shell/tfrmmain.h"
 #include "support/testsupport.h"
 
 #include <QAction>

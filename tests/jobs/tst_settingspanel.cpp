@@ -1,10 +1,10 @@
+#include "app/tfrmcommon.h"
+#include "app/tfrmmain.h"
+#include "base/errorhandler.h"
+#include "base/inifile.h"
 #include "engine/tvideoprofile.h"
 #include "jobs/settingbox.h"
 #include "jobs/settingspanel.h"
-#include "shell/errorhandler.h"
-#include "shell/inifile.h"
-#include "shell/tfrmcommon.h"
-#include "shell/tfrmmain.h"
 #include "support/testsupport.h"
 
 #include <QAction>

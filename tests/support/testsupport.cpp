@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "shell/tfrmcommon.h"
-#include "shell/tfrmmain.h"
+#include "app/tfrmcommon.h"
+#include "app/tfrmmain.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -3,10 +3,10 @@
 
 #include "enginesupport.h"
 
+#include "base/appendedfile.h"
 #include "conversion/consolerunner.h"
+#include "engine/jobrow.h"
 #include "engine/progress.h"
-#include "jobs/joblistmodel.h"
-#include "shell/appendedfile.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "exitcodes.h"
 #include "stdinwatcher.h"
 
-#include "engine/samefile.h"
+#include "protocol/samefile.h"
 
 #include <QCoreApplication>
 

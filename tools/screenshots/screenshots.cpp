@@ -6,18 +6,18 @@
 //
 // It runs offscreen (QT_QPA_PLATFORM=offscreen) on a private copy of the app
 // folder; the app folder itself is not changed.
-#include "jobs/joblistmodel.h"
-#include "shell/apptitle.h"
-#include "shell/errorhandler.h"
-#include "shell/formattext.h"
-#include "shell/messagebox.h"
-#include "shell/skintable.h"
-#include "shell/tfrmcommon.h"
-#include "shell/tfrmhelpdialog.h"
-#include "shell/tfrmmain.h"
-#include "shell/tfrmsplash.h"
+#include "app/skintable.h"
+#include "app/tfrmcommon.h"
+#include "app/tfrmhelpdialog.h"
+#include "app/tfrmmain.h"
+#include "app/tfrmsplash.h"
+#include "base/apptitle.h"
+#include "base/errorhandler.h"
+#include "base/formattext.h"
+#include "base/messagebox.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
+#include "jobs/joblistmodel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 

@@ -1,0 +1,71 @@
+#include "tfrmhelpdialog.h"
+
+#include "tfrmcommon.h"
+#include "base/dialogframe.h"
+#include "base/errorhandler.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+TfrmHelpDialog::TfrmHelpDialog(TfrmCommon &common, QWidget *parent)
+    : QDialog(parent), common_(common)
+{
+    MakeFixedDialog(this, "frmHelpDialog", 363, 206);
+    LabelWelcom = PlaceControl<QLabel>(
+        this, "LabelWelcom", {8, 25, 345, 64},
+        QStringLiteral("Welcome to Taviro, the best software for  converting video files between "
+                       "almost all popular video and audio formats."));
+    LabelWelcom->setWordWrap(true);
+    LabelIntroduction = PlaceControl<QLabel>(
+        this, "LabelIntroduction", {8, 101, 345, 36},
+        QStringLiteral("Would you like to view a short demo of how to use it quickly and easily?"));
+    LabelIntroduction->setWordWrap(true);
+    ButtonYes = PlaceControl<QPushButton>(this, "ButtonYes", {63, 144, 105, 25},
+                                          QStringLiteral("&YES"));
+    ButtonNo = PlaceControl<QPushButton>(this, "ButtonNo", {195, 144, 105, 25},
+                                         QStringLiteral("&NO"));
+    CheckBoxDontDisplay = PlaceControl<QCheckBox>(this, "CheckBoxDontDisplay", {0, 184, 361, 17},
+                                                  QStringLiteral("Don't show this dialog again"));
+
+    connect(ButtonYes, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonYesClick(); }); });
+    connect(ButtonNo, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonNoClick(); }); });
+    // Every change of the box counts, however it was made: a click, the
+    // space key, or a screen reader's toggle (which sends no click). The box
+    // starts clear by construction, so the program itself never toggles it.
+    connect(CheckBoxDontDisplay, &QCheckBox::toggled, this,
+            [this] { Guarded([this] { CheckBoxDontDisplayClick(); }); });
+    // The close box and Escape hide the dialog like No (QDialog's own reject).
+}
+
+void TfrmHelpDialog::ButtonYesClick()
+{
+    common_.OpenOnlineHelp();
+    hide();
+}
+
+void TfrmHelpDialog::ButtonNoClick()
+{
+    hide();
+}
+
+void TfrmHelpDialog::CheckBoxDontDisplayClick()
+{
+    common_.Config().WriteInteger(u"setting", u"displayHelpDialog",
+                                  CheckBoxDontDisplay->isChecked() ? 0 : 1);
+}
+
+LanguageBindings TfrmHelpDialog::languageBindings()
+{
+    const QString s = QStringLiteral("frmHelpDialog");
+    return {
+        {s, QStringLiteral("title"), [this](const QString &t) { setWindowTitle(t); }},
+        {s, QStringLiteral("labelWelcom"), [this](const QString &t) { LabelWelcom->setText(t); }},
+        {s, QStringLiteral("labelIntroduction"),
+         [this](const QString &t) { LabelIntroduction->setText(t); }},
+        {s, QStringLiteral("checkBoxDontDisplay"),
+         [this](const QString &t) { CheckBoxDontDisplay->setText(t); }},
+        {s, QStringLiteral("ButtonYes"), [this](const QString &t) { ButtonYes->setText(t); }},
+        {s, QStringLiteral("ButtonNo"), [this](const QString &t) { ButtonNo->setText(t); }},
+    };
+}

@@ -1,0 +1,178 @@
+#include "tfrmmain.h"
+
+#include "suiskinengine.h"
+#include "tfrmcommon.h"
+#include "tfrmhelpdialog.h"
+#include "base/errorhandler.h"
+#include "conversion/tfrmoverwrite.h"
+#include "conversion/tfrmunsupportformat.h"
+#include "jobs/filedrop.h"
+#include "jobs/folderscan.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/tfrmbatchadd.h"
+#include "jobs/tfrmdirectory.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTreeView>
+
+TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
+    : QMainWindow(parent), common_(common)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    // Fixed border, a minimise box, no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    createControls();
+    createActions();
+    createMenus();
+    connectSkinAndHelpMenus();
+    setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
+
+    jobList_ = new JobListModel(this);
+    listViewFiles->setModel(jobList_);
+    // The file column takes what the two time columns leave, so the columns
+    // always fit the list (whatever the skin's frame and scroll bar) and no
+    // sideways scroll bar appears; a long path shows in full as a tooltip.
+    QHeaderView *header = listViewFiles->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    listViewFiles->setColumnWidth(1, 70);
+    listViewFiles->setColumnWidth(2, 90);
+
+    connect(ActionExit, &QAction::triggered, this, [this] { Guarded([this] { ActionExitExecute(); }); });
+    connect(editOutputFolder, &QLineEdit::textChanged, this,
+            [this] { Guarded([this] { editOutputFolderChange(); }); });
+    connectJobs();
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The run goes before the window's parts it reports to.
+    delete runDriver_;
+    runDriver_ = nullptr;
+    delete ConsoleIO;
+    ConsoleIO = nullptr;
+}
+
+void TfrmMain::FormCreate()
+{
+    // Files dropped from the desktop anywhere on the window reach the job list.
+    setAcceptDrops(true);
+    dropTarget_ = new FileDropTarget(this, [this](const QStringList &paths) {
+        Guarded([&] { WMDropFiles(paths); });
+    });
+    createRun();
+    ActionLoadProfileExecute();
+}
+
+void TfrmMain::CreateDialogs()
+{
+    frmHelpDialog = new TfrmHelpDialog(common_, this);
+    frmUnSupportFormat = new TfrmUnSupportFormat(common_, this);
+    frmOverWrite = new TfrmOverWrite(this);
+    FrmBatchAdd = new TFrmBatchAdd(this);
+    FrmDirectory = new TFrmDirectory(this);
+    connectJobDialogs();
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void TfrmMain::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    Guarded([this] { FormPaint(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TfrmMain::FormShow()
+{
+    if (!firstPaintDone_) {
+        LoadLanguage(common_.LanguageFile());
+        showProfileStatus();
+        // A skin that cannot be read costs only the look, not the rest of
+        // the start (output folder, engine check).
+        Guarded([this] { applySkin(common_.ReadSkinIndex()); });
+        editOutputFolder->setText(ReadOutputFolder());
+    }
+    const QString engine = common_.AppFile(QStringLiteral("libm9s.exe"));
+    if (!QFile::exists(engine))
+        common_.ExtractAppendedFile(common_.AppFile(QStringLiteral("plug.exe")), engine);
+}
+
+void TfrmMain::FormPaint()
+{
+    if (firstPaintDone_)
+        return;
+    firstPaintDone_ = true;
+    if (frmHelpDialog && common_.IsWelcomeEnabled()) {
+        frmHelpDialog->show();
+    }
+}
+
+void TfrmMain::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    // Stopped engines may take some seconds to finish their files; nothing
+    // is left on screen to wait for meanwhile.
+    for (QDialog *dialog : findChildren<QDialog *>())
+        dialog->hide();
+    hide();
+    folderScanner_->Stop();
+    jobList_->ClearJobs();
+    runDriver_->Abort();
+    // Nothing of a run survives the window: the engine's temporary script goes too.
+    const QString script = QDir(QDir::tempPath()).filePath(QStringLiteral("v9o.avs"));
+    if (QFile::exists(script))
+        QFile::remove(script);
+}
+
+void TfrmMain::ActionExitExecute()
+{
+    close();
+}
+
+QString TfrmMain::ReadOutputFolder() const
+{
+    // Where the original platform defaulted to the system drive, the user's
+    // videos folder is the natural place for converted files.
+    QString fallback = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (fallback.isEmpty() || !QDir(fallback).exists())
+        fallback = QDir::homePath();
+    return common_.Config().ReadString(u"setting", u"outputFolder",
+                                       QDir::toNativeSeparators(fallback));
+}
+
+void TfrmMain::SaveOutputFolder()
+{
+    common_.Config().WriteString(u"setting", u"outputFolder", editOutputFolder->text());
+}
+
+void TfrmMain::editOutputFolderChange()
+{
+    SaveOutputFolder();
+}

@@ -1,0 +1,191 @@
+#include "app/tfrmcommon.h"
+#include "app/tfrmhelpdialog.h"
+#include "app/tfrmmain.h"
+#include "base/apptitle.h"
+#include "base/formattext.h"
+#include "conversion/tfrmunsupportformat.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shippedFilesDefineEveryKey_data();
+    void shippedFilesDefineEveryKey();
+    void loaderReadsSevenSectionsInOrder();
+    void missingFileEmptiesEveryCaption();
+    void titleOnlyFile();
+    void keysInOtherCapitals();
+    void filesMadeInWindowsCodePages_data();
+    void filesMadeInWindowsCodePages();
+    void formats_data();
+    void formats();
+};
+
+void TestLanguage::shippedFilesDefineEveryKey_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("en") << "en.ini";
+    QTest::newRow("gb") << "gb.ini";
+}
+
+void TestLanguage::shippedFilesDefineEveryKey()
+{
+    QFETCH(QString, file);
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    const IniDocument doc = IniDocument::fromFile(SourceDir() + "/data/language/" + file);
+    QStringList missing;
+    for (const LanguageBinding &b : main.AllLanguageBindings()) {
+        if (doc.readString(b.section, b.key).trimmed().isEmpty())
+            missing << b.section + "/" + b.key;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+
+    // Formats hold exactly one "%s".
+    for (const auto &[section, key] : {std::pair{"frmMain", "msgStatusRun"},
+                                       std::pair{"frmUnSupportFormat", "msgUnSupportFormat"}}) {
+        const QString format = doc.readString(QString::fromLatin1(section), QString::fromLatin1(key));
+        QCOMPARE(format.count("%s"), 1);
+    }
+}
+
+void TestLanguage::loaderReadsSevenSectionsInOrder()
+{
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    QStringList sections;
+    int mainKeys = 0;
+    for (const LanguageBinding &b : main.AllLanguageBindings()) {
+        if (sections.isEmpty() || sections.last() != b.section)
+            sections << b.section;
+        if (b.section == "frmMain")
+            ++mainKeys;
+    }
+    QCOMPARE(sections, (QStringList{"App", "frmMain", "frmDirectory", "frmBatchAdd", "frmOverWrite",
+                                    "frmUnSupportFormat", "frmHelpDialog"}));
+    // The 79 texts of the main window and two of our own: an incomplete time
+    // in the edit panel and the status line without any profile.
+    QCOMPARE(mainKeys, 81);
+}
+
+void TestLanguage::missingFileEmptiesEveryCaption()
+{
+    TempAppFolder app;
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    SetAppTitle("before");
+    main.LoadLanguage(app.file("language/none.ini"));
+    QCOMPARE(AppTitle(), QString());
+    QCOMPARE(main.windowTitle(), QString());
+    QCOMPARE(main.ActionFileAdd->text(), QString());
+    QCOMPARE(main.buttonAdd->text(), QString());
+    QCOMPARE(main.groupBoxSettings->title(), QString());
+    QCOMPARE(main.N_Help->title(), QString());
+    QCOMPARE(main.labelCurrentInfo->text(), QString());
+    QCOMPARE(main.texts().msgStatusRun, QString());
+    QCOMPARE(main.frmHelpDialog->ButtonYes->text(), QString());
+    QCOMPARE(main.frmUnSupportFormat->messageTemplate, QString());
+}
+
+void TestLanguage::titleOnlyFile()
+{
+    TempAppFolder app;
+    WriteFileBytes(app.file("language/t.ini"), "[App]\nTitle=Only Title\n");
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    main.LoadLanguage(app.file("language/t.ini"));
+    QCOMPARE(AppTitle(), QStringLiteral("Only Title"));
+    QCOMPARE(main.labelOutput->text(), QString());
+}
+
+void TestLanguage::keysInOtherCapitals()
+{
+    TempAppFolder app;
+    WriteFileBytes(app.file("language/c.ini"),
+                   "[FRMMAIN]\nmsgstatusready=Idle\ncaption=Main\nn_skin7=Seven\n"
+                   "[frmhelpdialog]\nBUTTONYES=Sure\n");
+    TfrmCommon common(app.path());
+    TfrmMain main(common);
+    main.CreateDialogs();
+    main.LoadLanguage(app.file("language/c.ini"));
+    QCOMPARE(main.windowTitle(), QStringLiteral("Main"));
+    QCOMPARE(main.labelCurrentInfo->text(), QStringLiteral("Idle"));
+    QCOMPARE(main.labelCurrentInfo->toolTip(), QStringLiteral("Idle"));
+    QCOMPARE(main.texts().msgStatusReady, QStringLiteral("Idle"));
+    QCOMPARE(main.N_SkinItems.at(6)->text(), QStringLiteral("Seven"));
+    QCOMPARE(main.frmHelpDialog->ButtonYes->text(), QStringLiteral("Sure"));
+}
+
+void TestLanguage::filesMadeInWindowsCodePages_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English, Windows-1252")
+        << 2 << QByteArray("[App]\r\nTitle=Vid\xE9o \x93Pro\x94\r\n[frmMain]\r\nCaption=Caf\xE9\r\n")
+        << u"Café"_qs << u"Vidéo “Pro”"_qs;
+    QTest::newRow("Chinese, GBK")
+        << 1 << QByteArray("[App]\r\nTitle=\xCA\xD3\xC6\xB5\r\n[frmMain]\r\nCaption=\xC9\xE8\xD6\xC3\r\n")
+        << u"设置"_qs << u"视频"_qs;
+    QTest::newRow("Chinese, UTF-8 with a byte order mark")
+        << 1 << QByteArray("\xEF\xBB\xBF[App]\nTitle=\xE8\xA7\x86\xE9\xA2\x91\n[frmMain]\nCaption=\xE8\xAE\xBE\xE7\xBD\xAE\n")
+        << u"设置"_qs << u"视频"_qs;
+}
+
+void TestLanguage::filesMadeInWindowsCodePages()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, caption);
+    QFETCH(QString, title);
+    TempAppFolder app;
+    app.writeConfig(QStringLiteral("[common]\nlanguage=%1\n").arg(language).toUtf8());
+    TfrmCommon common(app.path());
+    WriteFileBytes(common.LanguageFile(), file);
+    TfrmMain main(common);
+    main.CreateDialogs();
+    main.LoadLanguage(common.LanguageFile());
+    QCOMPARE(main.windowTitle(), caption);
+    QCOMPARE(AppTitle(), title);
+    QCOMPARE(common.ReadProductName(), caption);
+}
+
+void TestLanguage::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("placeholder") << "Converting %s" << "1/2" << "Converting 1/2";
+    QTest::newRow("percent") << "%s done 100%%" << "x" << "x done 100%";
+    QTest::newRow("no placeholder") << "No list" << ".avi" << "No list";
+    QTest::newRow("empty argument") << "[%s]" << "" << "[]";
+    QTest::newRow("lone percent kept") << "50% %d" << "x" << "50% %d";
+    QTest::newRow("trailing percent") << "a%" << "x" << "a%";
+}
+
+void TestLanguage::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, argument);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatText(format, argument), expected);
+}
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
