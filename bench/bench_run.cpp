@@ -118,7 +118,7 @@ int main(int argc, char **argv)
     // The same conversions by hand: what the engine gave FFmpeg for the first
     // job, with each job's paths, minus the engine's own progress switches.
     QDir().mkpath(directOut);
-    std::printf("profile: %s\n", qPrintable(main.ComboBoxFormatSelect->currentText()));
+    std::printf("profile: %s\n", qPrintable(main.findChild<QComboBox *>("ComboBoxFormatSelect")->currentText()));
     QString script = QStringLiteral("set -e\n");
     for (const QString &source : sources) {
         const QString target = directOut + u'/' + QFileInfo(source).completeBaseName() + ".mp4";
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
         clock.start();
         QEventLoop waitForEnd;
         QObject::connect(main.runDriver(), &RunDriver::runEnded, &waitForEnd, &QEventLoop::quit);
-        main.ActionConvertNow->trigger();
+        main.findChild<QAction *>("ActionConvertNow")->trigger();
         if (main.runDriver()->IsRunActive())
             waitForEnd.exec();
         const double taviro = clock.nsecsElapsed() / 1e9;

@@ -4,7 +4,6 @@
 #include "conversion/rundriver.h"
 #include "engine/progress.h"
 #include "engine/tffmpeg.h"
-#include "engine/tvideoprofile.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -30,6 +29,7 @@ class FolderScanner;
 class JobEditPanel;
 class JobListModel;
 class JobListView;
+class SettingsPanel;
 class TfrmUnSupportFormat;
 class TfrmOverWrite;
 class TFrmBatchAdd;
@@ -101,31 +101,6 @@ public:
     QLabel *labelCurrentProgress = nullptr;
     QLabel *labelCurrentInfo = nullptr;
     QProgressBar *progressBarCurrent = nullptr;
-
-    QGroupBox *GroupBoxFormat = nullptr;
-    QComboBox *ComboBoxFormatSelect = nullptr;
-
-    QGroupBox *groupBoxSettings = nullptr;
-    QGroupBox *GroupBoxSettingsVideo = nullptr;
-    QGroupBox *GroupBoxSettingsAudio = nullptr;
-    QLabel *labelVideoCodec = nullptr;
-    QComboBox *ComboBoxVideoCodec = nullptr;
-    QLabel *labelVideoBitrate = nullptr;
-    QComboBox *comboBoxVideoBitrate = nullptr;
-    QLabel *labelFrameRate = nullptr;
-    QComboBox *comboBoxFrameRate = nullptr;
-    QLabel *labelVideoSize = nullptr;
-    QComboBox *comboBoxVideoSize = nullptr;
-    QLabel *LabelVideoAspect = nullptr;
-    QComboBox *ComboBoxAspect = nullptr;
-    QLabel *labelAudioCodec = nullptr;
-    QComboBox *ComboBoxAudioCodec = nullptr;
-    QLabel *labelAudioBitrate = nullptr;
-    QComboBox *comboBoxAudioBitrate = nullptr;
-    QLabel *labelSampleRate = nullptr;
-    QComboBox *comboBoxSampleRate = nullptr;
-    QLabel *labelChannel = nullptr;
-    QComboBox *comboBoxChannel = nullptr;
 
     QGroupBox *groupBoxOutput = nullptr;
     QLabel *labelOutput = nullptr;
@@ -228,19 +203,8 @@ public:
     void ActionSetDirectoryExecute();
 
     // --- settings panel and profile selection (src/jobs) ---
-    // The profile in use; the run reads its video flag.
-    TVideoProfile VideoProfile;
+    SettingsPanel *settingsPanel() const { return settingsPanel_; }
     void ActionLoadProfileExecute();
-    void ActionChangeProfileExecute();
-    void ComboBoxFormatSelectChange();
-    void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
-                        bool enabled);
-    const QString &OutputFormatName() const { return outputFormatName_; }
-    void SetOutputFormatName(const QString &name) { outputFormatName_ = name; }
-    const QString &OutputExtension() const { return outputExtension_; }
-    void SetOutputExtension(const QString &extension) { outputExtension_ = extension; }
-    // False when no profile could be listed: nothing can be converted then.
-    bool HasProfiles() const;
 
     // --- conversion run (tfrmmain_run.cpp) ---
     ConsoleRunner *ConsoleIO = nullptr;
@@ -291,8 +255,7 @@ private:
     JobEditPanel *editPanel_ = nullptr;
     FolderScanner *folderScanner_ = nullptr;
     FileDropTarget *dropTarget_ = nullptr;
-    QString outputFormatName_;
-    QString outputExtension_;
+    SettingsPanel *settingsPanel_ = nullptr;
 
     std::unique_ptr<RunHost> runHost_;
     RunDriver *runDriver_ = nullptr;

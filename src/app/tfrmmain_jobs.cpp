@@ -12,14 +12,12 @@
 #include "jobs/jobfiledialog.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
-#include "jobs/settingbox.h"
 #include "jobs/settingspanel.h"
 #include "jobs/supportedfiles.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,9 +50,7 @@ void TfrmMain::connectJobs()
     connect(ButtonEditItemCancel, &QPushButton::clicked, this,
             [this] { Guarded([this] { ButtonEditItemCancelClick(); }); });
     connect(folderScanner_, &FolderScanner::filesFound, jobList_, &JobListModel::AddJobFiles);
-    // Only the user's picks reload a profile; filling the list does not.
-    connect(ComboBoxFormatSelect, &QComboBox::activated, this,
-            [this] { Guarded([this] { ComboBoxFormatSelectChange(); }); });
+    connect(settingsPanel_, &SettingsPanel::profileFailed, this, &ShowErrorMessage);
 }
 
 void TfrmMain::connectJobDialogs()
@@ -163,73 +159,19 @@ void TfrmMain::ActionSetDirectoryExecute()
 
 void TfrmMain::ActionLoadProfileExecute()
 {
-    const QByteArray passphrase = ReadProfilePassphrase(common_.Config());
-    // A profile that cannot be read is left out and the others are still
-    // offered; the faults of all of them are told in one message, each
-    // naming its file.
-    QStringList faults;
-    for (const QString &path : ListProfileFiles(common_.AppFile(QStringLiteral("profile")))) {
-        try {
-            VideoProfile.LoadFromFile(path, passphrase, common_.FileCodePage());
-            ComboBoxFormatSelect->addItem(
-                ProfileItemText(VideoProfile.ProfileName(), VideoProfile.Extension()), path);
-        } catch (const TaviroError &e) {
-            faults << e.text();
-        } catch (const std::exception &e) {
-            faults << QString::fromLocal8Bit(e.what());
-        }
-    }
+    const QString faults = settingsPanel_->ActionLoadProfileExecute();
     if (!faults.isEmpty())
-        ShowErrorMessage(faults.join(QStringLiteral("\n\n")));
-    if (!HasProfiles()) {
+        ShowErrorMessage(faults);
+    if (!settingsPanel_->HasProfiles()) {
         // Without a profile there is no format to convert to.
         ActionConvertNow->setEnabled(false);
         showProfileStatus();
-        return;
     }
-    ComboBoxFormatSelect->setCurrentIndex(0);
-    ActionChangeProfileExecute();
-}
-
-void TfrmMain::ActionChangeProfileExecute()
-{
-    const QString path = ComboBoxFormatSelect->currentData().toString();
-    if (path.isEmpty())
-        return;
-    VideoProfile.LoadFromFile(path, ReadProfilePassphrase(common_.Config()),
-                              common_.FileCodePage());
-    const TVideoProfile &p = VideoProfile;
-    const std::pair<QComboBox *, const ProfileOption &> boxes[] = {
-        {ComboBoxVideoCodec, p.VideoCodecs()},     {comboBoxVideoBitrate, p.VideoBitrates()},
-        {comboBoxFrameRate, p.FrameRates()},       {comboBoxVideoSize, p.FrameSizes()},
-        {ComboBoxAudioCodec, p.AudioCodecs()},     {comboBoxAudioBitrate, p.AudioBitrates()},
-        {comboBoxSampleRate, p.SampleRates()},     {comboBoxChannel, p.ChannelCounts()},
-    };
-    for (const auto &[box, option] : boxes)
-        FillSettingBox(box, option.Default, option.Choices, option.Enabled);
-    SetOutputFormatName(p.FormatName());
-    SetOutputExtension(p.Extension());
-}
-
-void TfrmMain::ComboBoxFormatSelectChange()
-{
-    ActionChangeProfileExecute();
-}
-
-void TfrmMain::FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
-                              bool enabled)
-{
-    ::FillSettingBox(box, defaultValue, choices, enabled);
-}
-
-bool TfrmMain::HasProfiles() const
-{
-    return ComboBoxFormatSelect->count() > 0;
 }
 
 void TfrmMain::showProfileStatus()
 {
-    if (HasProfiles())
+    if (settingsPanel_->HasProfiles())
         return;
     labelCurrentInfo->setText(texts_.msgNoProfile);
     labelCurrentInfo->setToolTip(texts_.msgNoProfile);

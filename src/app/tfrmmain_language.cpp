@@ -7,6 +7,7 @@
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/settingspanel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 
@@ -76,11 +77,11 @@ LanguageBindings TfrmMain::languageBindings()
                   }});
     }
     caption("groupBoxStatus", groupBoxStatus);
-    caption("groupBoxSettings", groupBoxSettings);
-    caption("groupBoxSettingsVideo", GroupBoxSettingsVideo);
-    caption("groupBoxSettingsAudio", GroupBoxSettingsAudio);
+    caption("groupBoxSettings", settingsPanel_->findChild<QGroupBox *>(QStringLiteral("groupBoxSettings")));
+    caption("groupBoxSettingsVideo", settingsPanel_->findChild<QGroupBox *>(QStringLiteral("GroupBoxSettingsVideo")));
+    caption("groupBoxSettingsAudio", settingsPanel_->findChild<QGroupBox *>(QStringLiteral("GroupBoxSettingsAudio")));
     caption("groupBoxOutput", groupBoxOutput);
-    caption("groupBoxFormat", GroupBoxFormat);
+    caption("groupBoxFormat", settingsPanel_->findChild<QGroupBox *>(QStringLiteral("GroupBoxFormat")));
     caption("LabelEditItemFile", LabelEditItemFile);
     caption("LabelFileStartTime", LabelFileStartTime);
     caption("LabelFileDuration", LabelFileDuration);
@@ -90,15 +91,15 @@ LanguageBindings TfrmMain::languageBindings()
     caption("labelCurrentDecrption", labelCurrentDecrption);
     caption("labelCurrentProgress", labelCurrentProgress);
     caption("labelOutput", labelOutput);
-    caption("labelVideoCodec", labelVideoCodec);
-    caption("labelVideoBitrate", labelVideoBitrate);
-    caption("labelFrameRate", labelFrameRate);
-    caption("labelVideoSize", labelVideoSize);
-    caption("labelAudioCodec", labelAudioCodec);
-    caption("labelAudioBitrate", labelAudioBitrate);
-    caption("labelSampleRate", labelSampleRate);
-    caption("labelChannel", labelChannel);
-    caption("LabelVideoAspect", LabelVideoAspect);
+    caption("labelVideoCodec", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelVideoCodec")));
+    caption("labelVideoBitrate", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelVideoBitrate")));
+    caption("labelFrameRate", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelFrameRate")));
+    caption("labelVideoSize", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelVideoSize")));
+    caption("labelAudioCodec", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelAudioCodec")));
+    caption("labelAudioBitrate", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelAudioBitrate")));
+    caption("labelSampleRate", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelSampleRate")));
+    caption("labelChannel", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelChannel")));
+    caption("LabelVideoAspect", settingsPanel_->findChild<QLabel *>(QStringLiteral("LabelVideoAspect")));
     keep("StringStartCaption", &texts_.StringStartCaption);
     keep("StringStopCaption", &texts_.StringStopCaption);
     b.append({s, QStringLiteral("msgStatusReady"), [this](const QString &t) {

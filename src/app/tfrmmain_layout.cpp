@@ -1,10 +1,11 @@
 // The main window's frame: controls at their fixed places, actions and menus.
 #include "tfrmmain.h"
 
+#include "tfrmcommon.h"
 #include "base/actionbinding.h"
+#include "jobs/settingspanel.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,13 +36,6 @@ QGroupBox *makeGroup(QWidget *parent, const char *name, QRect geometry, const QS
 QLabel *makeLabel(QWidget *parent, const char *name, QRect geometry, const QString &text)
 {
     return make<QLabel>(parent, name, geometry, text);
-}
-
-QComboBox *makeCombo(QWidget *parent, const char *name, QRect geometry, bool editable)
-{
-    auto *box = make<QComboBox>(parent, name, geometry);
-    box->setEditable(editable);
-    return box;
 }
 
 QAction *makeAction(QObject *parent, const char *name, const QString &caption)
@@ -124,67 +118,12 @@ void TfrmMain::createControls()
     progressBarCurrent->setValue(0);
     progressBarCurrent->setTextVisible(false);
 
-    // Output format.
-    GroupBoxFormat = makeGroup(client, "GroupBoxFormat", {3, 240, 462, 41},
-                               QStringLiteral("输出格式"));
-    ComboBoxFormatSelect = makeCombo(GroupBoxFormat, "ComboBoxFormatSelect", {8, 15, 446, 21},
-                                     false);
-
-    // Video and audio settings.
-    groupBoxSettings = makeGroup(client, "groupBoxSettings", {2, 283, 463, 134},
-                                 QStringLiteral("设置"));
-    GroupBoxSettingsVideo = makeGroup(groupBoxSettings, "GroupBoxSettingsVideo",
-                                      {6, 14, 238, 115}, QStringLiteral("视频选项"));
-    GroupBoxSettingsAudio = makeGroup(groupBoxSettings, "GroupBoxSettingsAudio",
-                                      {249, 14, 208, 115}, QStringLiteral("音频选项"));
-    const int rowTop = 15, rowStep = 19, rowHeight = 19;
-    struct Row {
-        QGroupBox *frame;
-        const char *label;
-        QString caption;
-        const char *box;
-        bool editable;
-        QLabel **labelOut;
-        QComboBox **boxOut;
-    };
-    const Row rows[] = {
-        {GroupBoxSettingsVideo, "labelVideoCodec", QStringLiteral("Video Codec"),
-         "ComboBoxVideoCodec", false, &labelVideoCodec, &ComboBoxVideoCodec},
-        {GroupBoxSettingsVideo, "labelVideoBitrate", QStringLiteral("Video Bitrate"),
-         "comboBoxVideoBitrate", true, &labelVideoBitrate, &comboBoxVideoBitrate},
-        {GroupBoxSettingsVideo, "labelFrameRate", QStringLiteral("Frame Rate"),
-         "comboBoxFrameRate", true, &labelFrameRate, &comboBoxFrameRate},
-        {GroupBoxSettingsVideo, "labelVideoSize", QStringLiteral("Video Size"),
-         "comboBoxVideoSize", true, &labelVideoSize, &comboBoxVideoSize},
-        {GroupBoxSettingsVideo, "LabelVideoAspect", QStringLiteral("Aspect"), "ComboBoxAspect",
-         false, &LabelVideoAspect, &ComboBoxAspect},
-        {GroupBoxSettingsAudio, "labelAudioCodec", QStringLiteral("Audio Codec"),
-         "ComboBoxAudioCodec", false, &labelAudioCodec, &ComboBoxAudioCodec},
-        {GroupBoxSettingsAudio, "labelAudioBitrate", QStringLiteral("Audio Bitrate"),
-         "comboBoxAudioBitrate", true, &labelAudioBitrate, &comboBoxAudioBitrate},
-        {GroupBoxSettingsAudio, "labelSampleRate", QStringLiteral("Sample Rate"),
-         "comboBoxSampleRate", true, &labelSampleRate, &comboBoxSampleRate},
-        {GroupBoxSettingsAudio, "labelChannel", QStringLiteral("Channel"), "comboBoxChannel",
-         false, &labelChannel, &comboBoxChannel},
-    };
-    int videoRow = 0, audioRow = 0;
-    for (const Row &row : rows) {
-        const bool video = row.frame == GroupBoxSettingsVideo;
-        const int index = video ? videoRow++ : audioRow++;
-        const int y = rowTop + index * rowStep;
-        const int labelWidth = video ? 82 : 80;
-        const int boxWidth = row.frame->width() - labelWidth - 14;
-        *row.labelOut = makeLabel(row.frame, row.label, {6, y, labelWidth - 2, rowHeight},
-                                  row.caption);
-        *row.boxOut = makeCombo(row.frame, row.box, {6 + labelWidth, y, boxWidth, rowHeight},
-                                row.editable);
-    }
-    ComboBoxAspect->addItems({QStringLiteral("auto"), QStringLiteral("4:3"),
-                              QStringLiteral("16:9")});
-    ComboBoxAspect->setCurrentIndex(0);
-    // Before the first profile is chosen these two hold one empty item.
-    comboBoxVideoBitrate->addItem(QString());
-    comboBoxFrameRate->addItem(QString());
+    // Output format and its settings, at 2,240 of the client area.
+    settingsPanel_ = new SettingsPanel(
+        ProfileLibrary{common_.AppFile(QStringLiteral("profile")), common_.ConfigFile(),
+                       common_.FileCodePage()},
+        client);
+    settingsPanel_->move(2, 240);
 
     // Output folder.
     groupBoxOutput = makeGroup(client, "groupBoxOutput", {2, 417, 463, 39},

@@ -12,9 +12,9 @@
 #include "engine/jobcommand.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
+#include "jobs/settingspanel.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -33,7 +33,7 @@ public:
     JobRow Job(int index) const override { return main_.jobList()->row(index); }
     void SelectJob(int index) override { main_.jobListView()->SelectRow(index); }
     QString OutputFolder() const override { return main_.editOutputFolder->text(); }
-    QString OutputExtension() const override { return main_.OutputExtension(); }
+    QString OutputExtension() const override { return main_.settingsPanel()->OutputExtension(); }
     quint8 AskOverwrite() override { return main_.frmOverWrite->Ask(); }
     JobCommand AssembleJobCommand(const QString &source, const QString &target,
                                   const QString &start, const QString &duration) override
@@ -110,11 +110,8 @@ void TfrmMain::StopConversion()
 void TfrmMain::SetEditingEnabled(bool enabled)
 {
     const QList<QWidget *> widgets = {
-        listViewFiles,        buttonAdd,           buttonDelete,       buttonClearAll,
-        buttonMoveUp,         buttonMoveDown,      ComboBoxFormatSelect, ComboBoxVideoCodec,
-        comboBoxVideoBitrate, comboBoxFrameRate,   comboBoxVideoSize,  ComboBoxAudioCodec,
-        comboBoxAudioBitrate, comboBoxSampleRate,  comboBoxChannel,    ComboBoxAspect,
-        editOutputFolder,     BitBtnOutput,
+        listViewFiles, buttonAdd,        buttonDelete,     buttonClearAll,
+        buttonMoveUp,  buttonMoveDown,   editOutputFolder, BitBtnOutput,
     };
     const QList<QAction *> actions = {ActionFileAdd,      ActionFileDelete,   ActionFileClearAll,
                                       ActionFileMoveUp,   ActionFileMoveDown, ActionSetDirectory,
@@ -123,6 +120,7 @@ void TfrmMain::SetEditingEnabled(bool enabled)
         action->setEnabled(enabled);
     for (QWidget *widget : widgets)
         widget->setEnabled(enabled);
+    settingsPanel_->SetEditingEnabled(enabled);
     ActionConvertNow->setText(enabled ? texts().StringStartCaption : texts().StringStopCaption);
 }
 
@@ -171,15 +169,12 @@ void TfrmMain::ShowJobProgress(const QString &output)
 JobCommand TfrmMain::AssembleJobCommand(const QString &source, const QString &target,
                                         const QString &start, const QString &duration)
 {
+    const ChosenSettings chosen = settingsPanel_->chosenSettings();
     JobCommandInput job;
-    job.boxes = {ComboBoxVideoCodec->currentText(),  comboBoxVideoBitrate->currentText(),
-                 comboBoxFrameRate->currentText(),   comboBoxVideoSize->currentText(),
-                 ComboBoxAspect->currentText(),      ComboBoxAudioCodec->currentText(),
-                 comboBoxAudioBitrate->currentText(), comboBoxSampleRate->currentText(),
-                 comboBoxChannel->currentText()};
-    job.outputFormatName = OutputFormatName();
-    job.outputExtension = OutputExtension();
-    job.hasVideo = VideoProfile.HasVideo();
+    job.boxes = chosen.boxes;
+    job.outputFormatName = chosen.outputFormatName;
+    job.outputExtension = chosen.outputExtension;
+    job.hasVideo = chosen.hasVideo;
     job.programFolder = common_.AppPath();
     job.sourcePath = source;
     job.targetPath = target;

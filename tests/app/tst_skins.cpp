@@ -346,7 +346,7 @@ void TestSkins::unreadableSkinRaisesErrorAndStartGoesOn()
     QCOMPARE(errors_, QStringList{"Unable to read " + QDir::toNativeSeparators(app.file("skins/MP10.ssk"))});
     QVERIFY(qApp->styleSheet().isEmpty());
     // The rest of the first show still ran.
-    QCOMPARE(s.main->editOutputFolder->text(), QStringLiteral("/data/out"));
+    QCOMPARE(FindControl<QLineEdit>(s.main, "editOutputFolder")->text(), QStringLiteral("/data/out"));
 
     // Chosen from the menu: the error is shown, the index stored, the look kept.
     errors_.clear();
