@@ -9,6 +9,8 @@
 #include "app/tfrmmain.h"
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
+#include "conversion/conversionsession.h"
+#include "jobs/settingspanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -113,7 +115,7 @@ int main(int argc, char **argv)
     QTest::qWait(100);
     for (const QString &source : sources)
         main.AddJobFile(source);
-    main.runDriver()->overwriteChoice = 4; // later turns overwrite the earlier outputs
+    main.session()->runDriver()->setOverwriteChoice(4); // later turns overwrite the earlier outputs
 
     // The same conversions by hand: what the engine gave FFmpeg for the first
     // job, with each job's paths, minus the engine's own progress switches.
@@ -127,8 +129,11 @@ int main(int argc, char **argv)
     // The output switches FFmpeg got from the engine for the profile's defaults.
     QProcess probe;
     {
-        const QStringList jobArgs = main.AssembleJobCommand(sources.first(), directOut + "/probe.mp4",
-                                                            "00:00:00", {}).arguments;
+        const ChosenSettings settings = main.findChild<SettingsPanel *>("settingsPanel")->chosenSettings();
+        const QStringList jobArgs = main.session()
+                                        ->AssembleJobCommand(settings, sources.first(),
+                                                             directOut + "/probe.mp4", "00:00:00", {})
+                                        .arguments;
         probe.setStandardInputFile(QProcess::nullDevice());
         probe.start(appDir + "/libm9s.exe", jobArgs);
         probe.waitForFinished(-1);
@@ -150,9 +155,9 @@ int main(int argc, char **argv)
         const double cpuBefore = ownCpuSeconds();
         clock.start();
         QEventLoop waitForEnd;
-        QObject::connect(main.runDriver(), &RunDriver::runEnded, &waitForEnd, &QEventLoop::quit);
+        QObject::connect(main.session()->runDriver(), &RunDriver::runEnded, &waitForEnd, &QEventLoop::quit);
         main.findChild<QAction *>("ActionConvertNow")->trigger();
-        if (main.runDriver()->IsRunActive())
+        if (main.session()->runDriver()->IsRunActive())
             waitForEnd.exec();
         const double taviro = clock.nsecsElapsed() / 1e9;
         const double windowCpu = ownCpuSeconds() - cpuBefore;

@@ -4,8 +4,10 @@
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
 #include "base/errorhandler.h"
+#include "conversion/conversionsession.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
+#include "engine/tffmpeg.h"
 #include "jobs/filedrop.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
@@ -39,7 +41,9 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     connectSkinAndHelpMenus();
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 
-    jobList_ = new JobListModel(this);
+    // The session holds the job list that the list shows.
+    createRun();
+    jobList_ = session_->jobs();
     listViewFiles->setModel(jobList_);
     // The file column takes what the two time columns leave, so the columns
     // always fit the list (whatever the skin's frame and scroll bar) and no
@@ -61,10 +65,8 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     // The run goes before the window's parts it reports to.
-    delete runDriver_;
-    runDriver_ = nullptr;
-    delete ConsoleIO;
-    ConsoleIO = nullptr;
+    delete session_;
+    session_ = nullptr;
 }
 
 void TfrmMain::FormCreate()
@@ -74,7 +76,6 @@ void TfrmMain::FormCreate()
     dropTarget_ = new FileDropTarget(this, [this](const QStringList &paths) {
         Guarded([&] { WMDropFiles(paths); });
     });
-    createRun();
     ActionLoadProfileExecute();
 }
 
@@ -86,6 +87,7 @@ void TfrmMain::CreateDialogs()
     FrmBatchAdd = new TFrmBatchAdd(this);
     FrmDirectory = new TFrmDirectory(this);
     connectJobDialogs();
+    connectRunDialogs();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -117,7 +119,7 @@ void TfrmMain::FormShow()
         Guarded([this] { applySkin(common_.ReadSkinIndex()); });
         editOutputFolder->setText(ReadOutputFolder());
     }
-    const QString engine = common_.AppFile(QStringLiteral("libm9s.exe"));
+    const QString engine = common_.AppFile(TFFMpeg::EngineFileName());
     if (!QFile::exists(engine))
         common_.ExtractAppendedFile(common_.AppFile(QStringLiteral("plug.exe")), engine);
 }
@@ -144,7 +146,7 @@ void TfrmMain::FormClose()
     hide();
     folderScanner_->Stop();
     jobList_->ClearJobs();
-    runDriver_->Abort();
+    session_->Abort();
     // Nothing of a run survives the window: the engine's temporary script goes too.
     const QString script = QDir(QDir::tempPath()).filePath(QStringLiteral("v9o.avs"));
     if (QFile::exists(script))

@@ -1,14 +1,9 @@
 #pragma once
 
 #include "base/language.h"
-#include "conversion/rundriver.h"
-#include "engine/progress.h"
-#include "engine/tffmpeg.h"
 
 #include <QMainWindow>
 #include <QPointer>
-
-#include <memory>
 
 class QAction;
 class QComboBox;
@@ -20,7 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeView;
 
-class ConsoleRunner;
+class ConversionSession;
 class TfrmCommon;
 class TsuiSkinEngine;
 class TfrmHelpDialog;
@@ -207,22 +202,13 @@ public:
     void ActionLoadProfileExecute();
 
     // --- conversion run (tfrmmain_run.cpp) ---
-    ConsoleRunner *ConsoleIO = nullptr;
-    TFFMpeg FFMpeg;
-    // The current job's progress as the engine's markers told it.
-    ProgressState progress;
-    RunDriver *runDriver() const { return runDriver_; }
+    ConversionSession *session() const { return session_; }
     void ActionConvertNowExecute();
     void RunJobList();
     void StopConversion();
     void SetEditingEnabled(bool enabled);
     void ShowReadyStatus();
     void ConsoleIOProcessStatusChange(bool isRunning);
-    void ConsoleIOReceiveOutput(const QString &cmd);
-    void ConsoleIOReceiveError(const QString &cmd);
-    void ShowJobProgress(const QString &output);
-    JobCommand AssembleJobCommand(const QString &source, const QString &target,
-                                  const QString &start, const QString &duration);
     void OpenInShell(const QString &path);
 
 protected:
@@ -243,6 +229,9 @@ private:
     void addNamedFiles(const QStringList &paths);
     void showProfileStatus();
     void createRun();
+    void connectRunDialogs();
+    void showJobProgress(int percentage, const QString &statusText);
+    void askOverwrite();
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
 
     TfrmCommon &common_;
@@ -256,7 +245,5 @@ private:
     FolderScanner *folderScanner_ = nullptr;
     FileDropTarget *dropTarget_ = nullptr;
     SettingsPanel *settingsPanel_ = nullptr;
-
-    std::unique_ptr<RunHost> runHost_;
-    RunDriver *runDriver_ = nullptr;
+    ConversionSession *session_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
 #include "base/apptitle.h"
+#include "conversion/conversionsession.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
@@ -107,7 +108,10 @@ LanguageBindings TfrmMain::languageBindings()
                   labelCurrentInfo->setText(t);
                   labelCurrentInfo->setToolTip(t);
               }});
-    keep("msgStatusRun", &texts_.msgStatusRun);
+    b.append({s, QStringLiteral("msgStatusRun"), [this](const QString &t) {
+                  texts_.msgStatusRun = t;
+                  session_->setRunStatusFormat(t);
+              }});
     keep("msgClearAll", &texts_.msgClearAll);
     keep("msgFolderView", &texts_.msgFolderView);
     keep("msgFinishInfo", &texts_.msgFinishInfo);

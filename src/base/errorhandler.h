@@ -7,9 +7,9 @@
 #include <exception>
 #include <functional>
 
-// The general error handler: an error that escapes an event handler is shown
-// in a message box titled with the application title; that handler's work ends
-// there and the program goes on.
+// The general error handler: an error that ends an event handler's work is
+// shown in a message box titled with the application title, and the program
+// goes on. The box does not wait in a loop of its own once a window is shown.
 void ShowErrorMessage(const QString &text);
 
 // Tests collect the errors instead of answering message boxes.

@@ -6,6 +6,7 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "conversion/consolerunner.h"
+#include "conversion/conversionsession.h"
 #include "conversion/joboutput.h"
 #include "conversion/rundriver.h"
 #include "conversion/tfrmoverwrite.h"
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<TempAppFolder> app_;
     std::unique_ptr<TfrmCommon> common_;
     std::unique_ptr<TfrmMain> main_;
+    RunDriver *driver() const { return main_->session()->runDriver(); }
+    ConsoleRunner *runner() const { return main_->session()->ConsoleIO(); }
     QStringList boxes_, errors_;
 };
 
@@ -155,7 +158,7 @@ void TestRunReal::selectProfile(const QString &fileName)
 void TestRunReal::convert()
 {
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 120000);
     QTest::qWait(30);
 }
 
@@ -163,7 +166,7 @@ void TestRunReal::stopOnceProgressShows(QList<qint64> &processes)
 {
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 120000);
-    const qint64 engine = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    const qint64 engine = runner()->findChild<QProcess *>()->processId();
     processes = QList<qint64>{engine} + ChildrenOf(engine);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
 }
@@ -224,7 +227,7 @@ void TestRunReal::stopInTheMiddle()
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 60000);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 10000);
     QTest::qWait(30);
     QVERIFY(boxes_.isEmpty());
     QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
@@ -277,7 +280,7 @@ void TestRunReal::overwriteAnswers()
         ++asked;
         QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
         QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled()); // no engine runs while the question is open
-        dialog->checkBoxNotice->setChecked(forAll);
+        FindControl<QCheckBox>(dialog, "checkBoxNotice")->setChecked(forAll);
         dialog->findChild<QPushButton *>(button)->click();
     });
     answerer.start(20);
@@ -319,7 +322,7 @@ void TestRunReal::closingDuringARunLeavesNoProcess()
     main_->AddJobFile(longClip_);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 60000);
-    const qint64 engine = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    const qint64 engine = runner()->findChild<QProcess *>()->processId();
     const QList<qint64> ffmpeg = ChildrenOf(engine);
     QCOMPARE(ffmpeg.size(), 1);
     main_->close();
@@ -348,14 +351,14 @@ void TestRunReal::existingTargetSurvives()
     const QString target = app_->file(stop ? "out put/long.mp4" : "out put/broken.mp4");
     const QByteArray known = "the user's own file, to be kept unless replaced by a whole one";
     WriteFileBytes(target, known);
-    main_->runDriver()->overwriteChoice = 4; // overwrite, without asking
+    driver()->setOverwriteChoice(4); // overwrite, without asking
     if (stop) {
         QList<qint64> processes;
         stopOnceProgressShows(processes);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(main_->runDriver()->FinishingEngines(), 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(driver()->FinishingEngines(), 0, 30000);
     } else {
         convert();
         QTRY_VERIFY(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
@@ -378,9 +381,9 @@ void TestRunReal::slow4kJobStoppedMidwayPlays()
         return;
     QCOMPARE(processes.size(), 2); // the engine and its FFmpeg
     // The window is ready again while the encoder may still be flushing.
-    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 10000);
     QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(main_->runDriver()->FinishingEngines(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(driver()->FinishingEngines(), 0, 30000);
     for (qint64 pid : processes)
         QTRY_VERIFY_WITH_TIMEOUT(!Alive(pid), 5000);
     QVERIFY(boxes_.isEmpty());

@@ -5,6 +5,8 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "conversion/consolerunner.h"
+#include "conversion/conversionsession.h"
+#include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
@@ -38,6 +40,8 @@ private slots:
     void emptyListDoesNothing();
     void controlsFollowTheEngine();
     void progressFromMarkers();
+    void progressFollowsTheRunNotTheSelection();
+    void overwriteQuestionLeavesTheWindowFree();
     void logHoldsCommandsAndOutput();
     void endOfRunQuestionOpensFolder();
     void failedJobsShowTheirFormats();
@@ -56,6 +60,8 @@ private:
     std::unique_ptr<TempAppFolder> app_;
     std::unique_ptr<TfrmCommon> common_;
     std::unique_ptr<TfrmMain> main_;
+    RunDriver *driver() const { return main_->session()->runDriver(); }
+    ConsoleRunner *runner() const { return main_->session()->ConsoleIO(); }
     QStringList boxes_, errors_;
     QMessageBox::StandardButton answer_ = QMessageBox::No;
     UrlRecorder urls_;
@@ -107,7 +113,7 @@ QString TestRunWindow::addJob(const QString &name, const QByteArray &script)
 
 void TestRunWindow::waitForRunEnd()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 15000);
     QTest::qWait(30); // the end-of-run outcome is shown from the event loop
 }
 
@@ -116,7 +122,7 @@ void TestRunWindow::emptyListDoesNothing()
     start();
     WriteFileBytes(app_->file("logFile.txt"), "previous run");
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QVERIFY(!main_->runDriver()->IsRunActive());
+    QVERIFY(!driver()->IsRunActive());
     QCOMPARE(ReadFileBytes(app_->file("logFile.txt")), QByteArray("previous run"));
     QVERIFY(boxes_.isEmpty());
 }
@@ -127,7 +133,7 @@ void TestRunWindow::controlsFollowTheEngine()
     addJob("a.avi", "wait\ntarget done");
     QCOMPARE(FindControl<QAction>(main_, "ActionConvertNow")->text(), QStringLiteral("Convert"));
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QVERIFY(main_->ConsoleIO->IsRunning());
+    QVERIFY(runner()->IsRunning());
     for (QWidget *w : QList<QWidget *>{FindControl<QTreeView>(main_, "listViewFiles"), FindControl<QPushButton>(main_, "buttonAdd"), FindControl<QComboBox>(main_, "ComboBoxFormatSelect"),
                                       FindControl<QComboBox>(main_, "comboBoxChannel"), FindControl<QComboBox>(main_, "ComboBoxAspect"), FindControl<QLineEdit>(main_, "editOutputFolder"),
                                       FindControl<QPushButton>(main_, "BitBtnOutput")})
@@ -138,7 +144,7 @@ void TestRunWindow::controlsFollowTheEngine()
     QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Stop"));
     QCOMPARE(main_->jobListView()->SelectedRow(), 0);
 
-    main_->ConsoleIO->WriteLine("q"); // the stand-in goes on and finishes the job
+    runner()->WriteLine("q"); // the stand-in goes on and finishes the job
     waitForRunEnd();
     QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
     QVERIFY(FindControl<QComboBox>(main_, "ComboBoxFormatSelect")->isEnabled());
@@ -160,9 +166,47 @@ void TestRunWindow::progressFromMarkers()
     const QString status = QStringLiteral("Converting 1/2 [00:00:00-00:00:10] ") + path;
     QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), status);
     QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->toolTip(), status);
-    main_->ConsoleIO->WriteLine("q");
+    runner()->WriteLine("q");
     waitForRunEnd();
     QCOMPARE(ReadFileBytes(app_->file("out/clip.mp4")), QByteArray("out"));
+}
+
+void TestRunWindow::progressFollowsTheRunNotTheSelection()
+{
+    start();
+    const QString first = addJob("first.avi",
+        "out ffmpeg_release_duration=00:00:10.00=ffmpeg_release_duration\\n\nwait\n"
+        "err ffmpeg_release_time=5.0=ffmpeg_release_time\\n\nwait-quit\ntarget out");
+    addJob("second.avi", "target out");
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY(runner()->IsRunning());
+    // Another row selected meanwhile: the first job's output still tells the first job.
+    main_->jobListView()->SelectRow(1);
+    runner()->WriteLine("q");
+    QTRY_COMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 50);
+    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(),
+             QStringLiteral("Converting 1/2 [00:00:00-00:00:10] ") + first);
+    runner()->WriteLine("quit");
+    waitForRunEnd();
+}
+
+void TestRunWindow::overwriteQuestionLeavesTheWindowFree()
+{
+    start();
+    addJob("a.avi", "target new");
+    WriteFileBytes(app_->file("out/a.mp4"), "old");
+    auto *dialog = FindControl<TfrmOverWrite>(main_, "frmOverWrite");
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    // The command has returned with the question open: the run waits for
+    // the answer without a loop of its own, no engine runs meanwhile.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(driver()->IsRunActive());
+    QVERIFY(!runner()->IsRunning());
+    QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+    FindControl<QPushButton>(dialog, "buttonOverWrite")->click();
+    waitForRunEnd();
+    QCOMPARE(ReadFileBytes(app_->file("out/a.mp4")), QByteArray("new"));
 }
 
 void TestRunWindow::logHoldsCommandsAndOutput()
@@ -216,7 +260,7 @@ void TestRunWindow::stopFromTheConvertCommand()
     addJob("a.avi", "target part\nwait\nout stopped\\n");
     addJob("b.avi", "target b");
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
+    QTRY_VERIFY(runner()->IsRunning());
     FindControl<QAction>(main_, "ActionConvertNow")->trigger(); // the same command stops
     QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
     waitForRunEnd();
@@ -226,11 +270,11 @@ void TestRunWindow::stopFromTheConvertCommand()
     QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
     QCOMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 0);
     // A new run starts from the first row (overwriting what the stop left).
-    main_->runDriver()->overwriteChoice = 4;
+    driver()->setOverwriteChoice(4);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
+    QTRY_VERIFY(runner()->IsRunning());
     QCOMPARE(main_->jobListView()->SelectedRow(), 0);
-    main_->ConsoleIO->WriteLine("q");
+    runner()->WriteLine("q");
     waitForRunEnd();
     QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("b"));
 }
@@ -256,7 +300,7 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
     const int lastRow = first.isEmpty() ? 0 : 1;
     answer_ = QMessageBox::Yes;
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning() && main_->jobListView()->SelectedRow() == lastRow);
+    QTRY_VERIFY(runner()->IsRunning() && main_->jobListView()->SelectedRow() == lastRow);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     waitForRunEnd();
     QTest::qWait(100); // time for an outcome to show, if one were to come
@@ -265,7 +309,7 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
     QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
     QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
     QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
-    QVERIFY(main_->runDriver()->continueRun);
+    QVERIFY(driver()->continueRun());
 }
 
 void TestRunWindow::missingEngineReportsAndStaysUsable()
@@ -280,7 +324,7 @@ void TestRunWindow::missingEngineReportsAndStaysUsable()
     QVERIFY(boxes_.isEmpty());
     QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
     QVERIFY(!QFile::exists(app_->file("out/a.mp4")));
-    QVERIFY(main_->runDriver()->continueRun);
+    QVERIFY(driver()->continueRun());
 }
 
 void TestRunWindow::closingDuringARunLeavesNoProcess()
@@ -288,13 +332,13 @@ void TestRunWindow::closingDuringARunLeavesNoProcess()
     start();
     addJob("a.avi", "hang");
     addJob("b.avi", "target b");
-    main_->ConsoleIO->WaitTimeout = 300;
-    main_->runDriver()->finishLimits.stallMs = 300;
+    runner()->setWaitTimeout(300);
+    driver()->setFinishLimits({300, FinishLimits().totalMs});
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
-    const qint64 pid = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    QTRY_VERIFY(runner()->IsRunning());
+    const qint64 pid = runner()->findChild<QProcess *>()->processId();
     main_->close();
-    QVERIFY(!main_->ConsoleIO->IsRunning());
+    QVERIFY(!runner()->IsRunning());
     QVERIFY(::kill(pid_t(pid), 0) != 0);
     QTest::qWait(50);
     QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
@@ -308,15 +352,15 @@ void TestRunWindow::closingWaitsForAStoppedEngine()
 {
     start();
     addJob("a.avi", "target partial\nwait\nsleep 700\ntarget finished");
-    main_->ConsoleIO->WaitTimeout = 100;
+    runner()->setWaitTimeout(100);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
+    QTRY_VERIFY(runner()->IsRunning());
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     // Ready again while the stopped engine still finishes its file.
     waitForRunEnd();
     QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
-    QCOMPARE(main_->runDriver()->FinishingEngines(), 1);
-    const qint64 pid = main_->runDriver()->Finishers().first()->ProcessId();
+    QCOMPARE(driver()->FinishingEngines(), 1);
+    const qint64 pid = driver()->Finishers().first()->ProcessId();
     main_->close();
     QVERIFY(!main_->isVisible());
     QVERIFY(::kill(pid_t(pid), 0) != 0);

@@ -234,7 +234,7 @@ void fillSamples(TfrmMain &m)
     m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->RichEditErrorMsg->setPlainText(
         QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
     m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->EditUserName->setText(QStringLiteral("Li Wei"));
-    m.findChild<TfrmOverWrite *>("frmOverWrite")->checkBoxNotice->setChecked(true);
+    m.findChild<TfrmOverWrite *>("frmOverWrite")->findChild<QCheckBox *>("checkBoxNotice")->setChecked(true);
     m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->EditUserEmail->setText(QStringLiteral("li.wei@example.com"));
 }
 
