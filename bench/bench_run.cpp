@@ -12,6 +12,7 @@
 #include "conversion/conversionsession.h"
 #include "jobs/settingspanel.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -75,7 +76,7 @@ double median(QList<double> values)
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int turns = args.value(1, "5").toInt();
     const int clips = args.value(2, "20").toInt();

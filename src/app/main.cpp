@@ -3,12 +3,13 @@
 #include "tfrmsplash.h"
 #include "base/errorhandler.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
 int main(int argc, char *argv[])
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     // The windows are laid out at fixed pixel sizes; keep the text in scale.
     QFont font = QApplication::font();
     font.setPixelSize(12);

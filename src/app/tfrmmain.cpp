@@ -54,9 +54,9 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     listViewFiles->setColumnWidth(1, 70);
     listViewFiles->setColumnWidth(2, 90);
 
-    connect(ActionExit, &QAction::triggered, this, [this] { Guarded([this] { ActionExitExecute(); }); });
-    connect(editOutputFolder, &QLineEdit::textChanged, this,
-            [this] { Guarded([this] { editOutputFolderChange(); }); });
+    connectGuarded(ActionExit, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
+    connectGuarded(editOutputFolder, &QLineEdit::textChanged, this,
+                   &TfrmMain::editOutputFolderChange);
     connectJobs();
 
     FormCreate();
@@ -73,9 +73,8 @@ void TfrmMain::FormCreate()
 {
     // Files dropped from the desktop anywhere on the window reach the job list.
     setAcceptDrops(true);
-    dropTarget_ = new FileDropTarget(this, [this](const QStringList &paths) {
-        Guarded([&] { WMDropFiles(paths); });
-    });
+    dropTarget_ = new FileDropTarget(this);
+    connectGuarded(dropTarget_, &FileDropTarget::filesDropped, this, &TfrmMain::WMDropFiles);
     ActionLoadProfileExecute();
 }
 
@@ -116,7 +115,11 @@ void TfrmMain::FormShow()
         showProfileStatus();
         // A skin that cannot be read costs only the look, not the rest of
         // the start (output folder, engine check).
-        Guarded([this] { applySkin(common_.ReadSkinIndex()); });
+        try {
+            applySkin(common_.ReadSkinIndex());
+        } catch (const TaviroError &e) {
+            ShowErrorMessage(e.text());
+        }
         editOutputFolder->setText(ReadOutputFolder());
     }
     const QString engine = common_.AppFile(TFFMpeg::EngineFileName());

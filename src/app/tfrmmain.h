@@ -150,24 +150,6 @@ public:
     // The Skin menu's entries share one handler; the skin is applied later,
     // once the menu has closed, and the index is stored at once.
     void N_SkinClick(int index);
-    void N_Skin1Click() { N_SkinClick(1); }
-    void N_Skin2Click() { N_SkinClick(2); }
-    void N_Skin3Click() { N_SkinClick(3); }
-    void N_Skin4Click() { N_SkinClick(4); }
-    void N_Skin5Click() { N_SkinClick(5); }
-    void N_Skin6Click() { N_SkinClick(6); }
-    void N_Skin7Click() { N_SkinClick(7); }
-    void N_Skin8Click() { N_SkinClick(8); }
-    void N_Skin9Click() { N_SkinClick(9); }
-    void N_Skin10Click() { N_SkinClick(10); }
-    void N_Skin11Click() { N_SkinClick(11); }
-    void N_Skin12Click() { N_SkinClick(12); }
-    void N_Skin13Click() { N_SkinClick(13); }
-    void N_Skin14Click() { N_SkinClick(14); }
-    void N_Skin15Click() { N_SkinClick(15); }
-    void N_Skin16Click() { N_SkinClick(16); }
-    void N_Skin17Click() { N_SkinClick(17); }
-    void N_Skin18Click() { N_SkinClick(18); }
     // Queues WMApplySkin with the index behind the events already pending.
     void PostApplySkin(int index);
     void WMApplySkin(int index);
@@ -210,6 +192,10 @@ public:
     void ShowReadyStatus();
     void ConsoleIOProcessStatusChange(bool isRunning);
     void OpenInShell(const QString &path);
+
+signals:
+    // Carries PostApplySkin's index to WMApplySkin through the event queue.
+    void applySkinPosted(int index);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -31,8 +31,7 @@ void TfrmMain::connectJobs()
     folderScanner_ = new FolderScanner(this);
 
     const auto handle = [this](QAction *action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        connectGuarded(action, &QAction::triggered, this, handler);
     };
     handle(ActionFileAdd, &TfrmMain::ActionFileAddExecute);
     handle(ActionFileBatchAdd, &TfrmMain::ActionFileBatchAddExecute);
@@ -42,24 +41,19 @@ void TfrmMain::connectJobs()
     handle(ActionFileMoveDown, &TfrmMain::ActionFileMoveDownExecute);
     handle(ActionSetDirectory, &TfrmMain::ActionSetDirectoryExecute);
 
-    connect(jobListView_, &JobListView::leftButtonReleased, this, [this](const QPoint &pos) {
-        Guarded([&] { listViewFilesMouseUp(Qt::LeftButton, pos); });
-    });
-    connect(ButtonEditItemOK, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonEditItemOKClick(); }); });
-    connect(ButtonEditItemCancel, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonEditItemCancelClick(); }); });
+    connectGuarded(jobListView_, &JobListView::leftButtonReleased, this,
+                   [this](const QPoint &pos) { listViewFilesMouseUp(Qt::LeftButton, pos); });
+    connectGuarded(ButtonEditItemOK, &QPushButton::clicked, this, &TfrmMain::ButtonEditItemOKClick);
+    connectGuarded(ButtonEditItemCancel, &QPushButton::clicked, this,
+                   &TfrmMain::ButtonEditItemCancelClick);
     connect(folderScanner_, &FolderScanner::filesFound, jobList_, &JobListModel::AddJobFiles);
     connect(settingsPanel_, &SettingsPanel::profileFailed, this, &ShowErrorMessage);
 }
 
 void TfrmMain::connectJobDialogs()
 {
-    connect(FrmBatchAdd, &TFrmBatchAdd::AddFolderRequested, this,
-            [this](const QString &folder, bool includeSubFolders, const QString &extension) {
-                Guarded([&] { AddJobFolder(folder, includeSubFolders, extension); });
-            });
-    connect(FrmDirectory, &QDialog::finished, this, [this](int result) {
+    connectGuarded(FrmBatchAdd, &TFrmBatchAdd::AddFolderRequested, this, &TfrmMain::AddJobFolder);
+    connectGuarded(FrmDirectory, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
             editOutputFolder->setText(FrmDirectory->ChosenFolder);
     });

@@ -30,18 +30,18 @@ void TfrmMain::createRun()
             &TfrmMain::ConsoleIOProcessStatusChange);
     connect(session_, &ConversionSession::progressChanged, this, &TfrmMain::showJobProgress);
     connect(session_, &ConversionSession::becameReady, this, &TfrmMain::ShowReadyStatus);
-    connect(session_, &ConversionSession::overwriteQuestionAsked, this, &TfrmMain::askOverwrite);
-    connect(session_, &ConversionSession::runCompleted, this, &TfrmMain::runCompleted);
     connect(session_, &ConversionSession::errorOccurred, this, &ShowErrorMessage);
-    connect(ActionConvertNow, &QAction::triggered, this,
-            [this] { Guarded([this] { ActionConvertNowExecute(); }); });
+    connectGuarded(session_, &ConversionSession::overwriteQuestionAsked, this,
+                   &TfrmMain::askOverwrite);
+    connectGuarded(session_, &ConversionSession::runCompleted, this, &TfrmMain::runCompleted);
+    connectGuarded(ActionConvertNow, &QAction::triggered, this, &TfrmMain::ActionConvertNowExecute);
 }
 
 void TfrmMain::connectRunDialogs()
 {
     // The question waits for nobody: the run goes on with its answer.
-    connect(frmOverWrite, &QDialog::finished, session_,
-            [this] { session_->answerOverwrite(frmOverWrite->choice()); });
+    connectGuarded(frmOverWrite, &QDialog::finished, session_,
+                   [this] { session_->answerOverwrite(frmOverWrite->choice()); });
 }
 
 void TfrmMain::ActionConvertNowExecute()

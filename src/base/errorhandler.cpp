@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 
+#include <QApplication>
 #include <QMainWindow>
 
 namespace {
@@ -41,11 +42,4 @@ void ShowErrorMessage(const QString &text)
         OpenMessageBox(owner, text, QMessageBox::Ok, {}, QMessageBox::Critical);
     else
         ShowMessageBox(nullptr, text, QMessageBox::Ok, QMessageBox::Critical);
-}
-
-bool TaviroApplication::notify(QObject *receiver, QEvent *event)
-{
-    bool result = false;
-    Guarded([&] { result = QApplication::notify(receiver, event); });
-    return result;
 }

@@ -51,14 +51,11 @@ TfrmUnSupportFormat::TfrmUnSupportFormat(const FailedInputServices &services, QW
                                                       {137, 334, 120, 26},
                                                       QStringLiteral("Send Report"));
 
-    const auto guarded = [this](void (TfrmUnSupportFormat::*handler)()) {
-        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(ButtonDownloadCodecs, &QPushButton::clicked, this,
-            guarded(&TfrmUnSupportFormat::ButtonDownloadCodecsClick));
-    connect(ButtonCancel, &QPushButton::clicked, this, guarded(&TfrmUnSupportFormat::ButtonCancelClick));
-    connect(ButtonSendErrorReport, &QPushButton::clicked, this,
-            guarded(&TfrmUnSupportFormat::ButtonSendErrorReportClick));
+    connectGuarded(ButtonDownloadCodecs, &QPushButton::clicked, this,
+                   &TfrmUnSupportFormat::ButtonDownloadCodecsClick);
+    connectGuarded(ButtonCancel, &QPushButton::clicked, this, &TfrmUnSupportFormat::ButtonCancelClick);
+    connectGuarded(ButtonSendErrorReport, &QPushButton::clicked, this,
+                   &TfrmUnSupportFormat::ButtonSendErrorReportClick);
     connect(poster_, &ErrorReportPoster::replied, this, &TfrmUnSupportFormat::onReplied);
     connect(poster_, &ErrorReportPoster::failed, this, &TfrmUnSupportFormat::onFailed);
 }

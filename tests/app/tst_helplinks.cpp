@@ -339,7 +339,7 @@ void TestHelpLinks::updaterEndsTheProgram()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestHelpLinks test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -7,6 +7,8 @@
 #include "jobs/tfrmbatchadd.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +20,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QtEndian>
 #include <memory>
@@ -43,6 +44,8 @@ private slots:
     void fifosInPlaceOfDataFiles_data();
     void fifosInPlaceOfDataFiles();
     void errorsInHandlersAreShown();
+    void failingWindowSlotsShowTheirError_data();
+    void failingWindowSlotsShowTheirError();
     void exitClosesAndRemovesTemporaryScript();
 
 private:
@@ -291,17 +294,48 @@ void TestMainWindow::errorsInHandlersAreShown()
     TempAppFolder app;
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    // An action of its own: the window's actions all open dialogs or ask.
+    // A slot connected as the window connects its own: the error is shown,
+    // with the signal's arguments handed on as far as the slot takes them.
     QAction probe(s.main.get());
-    connect(&probe, &QAction::triggered, this,
-            [] { Guarded([] { throw TaviroError("boom"); }); });
+    probe.setCheckable(true);
+    connectGuarded(&probe, &QAction::triggered, this, [] { throw TaviroError("boom"); });
+    connectGuarded(&probe, &QAction::triggered, this,
+                   [](bool checked) { throw TaviroError(checked ? "on" : "off"); });
     probe.trigger();
-    QCOMPARE(errors_, QStringList{"boom"});
-    // An exception that reaches the event dispatch is shown too.
-    QTimer::singleShot(0, s.main.get(), [] { throw TaviroError("late"); });
-    QTRY_COMPARE(errors_.size(), 2);
-    QCOMPARE(errors_.last(), QStringLiteral("late"));
+    QCOMPARE(errors_, (QStringList{"boom", "on"}));
     QVERIFY(s.main->isVisible());
+}
+
+void TestMainWindow::failingWindowSlotsShowTheirError_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("output folder field") << "editOutputFolder";
+    QTest::newRow("skin menu entry") << "N_Skin3";
+    QTest::newRow("Help menu entry") << "N_Update";
+    QTest::newRow("welcome dialog's check box") << "CheckBoxDontDisplay";
+}
+
+void TestMainWindow::failingWindowSlotsShowTheirError()
+{
+    QFETCH(QString, control);
+    TempAppFolder app;
+    app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
+    auto s = start(app);
+    // From now on no setting can be written: a folder stands in the file's place.
+    QFile::remove(app.file("config.ini"));
+    QDir().mkpath(app.file("config.ini"));
+    // Each control reaches its handler through the window's own connection.
+    QObject *target = s.main->findChild<QObject *>(control);
+    QVERIFY(target);
+    if (auto *edit = qobject_cast<QLineEdit *>(target))
+        edit->setText("/elsewhere");
+    else if (auto *action = qobject_cast<QAction *>(target))
+        action->trigger();
+    else
+        qobject_cast<QAbstractButton *>(target)->click();
+    QCOMPARE(errors_, QStringList{"Unable to write to " + s.common->ConfigFile()});
+    // The handler's work ended there; the program goes on.
+    QVERIFY(s.main->isVisible() || control == "N_Update");
 }
 
 void TestMainWindow::exitClosesAndRemovesTemporaryScript()
@@ -318,7 +352,7 @@ void TestMainWindow::exitClosesAndRemovesTemporaryScript()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -203,7 +203,7 @@ void TestSkinLayout::nothingClipped()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestSkinLayout test;
     return QTest::qExec(&test, argc, argv);
 }

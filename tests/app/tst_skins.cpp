@@ -233,7 +233,7 @@ void TestSkins::menuChoiceStoredAtOnceAppliedLater()
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
     QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
-    s.main->N_SkinItems.at(6)->trigger();
+    FindControl<QAction>(s.main, "N_Skin7")->trigger();
     // Stored before the handler returns; applied only once the event loop
     // gets to it (the menu has closed by then).
     QCOMPARE(s.common->ReadSkinIndex(), 7);
@@ -255,14 +255,14 @@ void TestSkins::everyMenuEntryChoosesItsSkin()
     copySkins(app);
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    QCOMPARE(s.main->N_SkinItems.size(), kSkinCount);
+    QCOMPARE(FindControl<QMenu>(s.main, "N_Skin")->actions().size(), kSkinCount);
     for (int index = 1; index <= kSkinCount; ++index) {
-        s.main->N_SkinItems.at(index - 1)->trigger();
+        FindControl<QAction>(s.main, QStringLiteral("N_Skin%1").arg(index))->trigger();
         QCOMPARE(s.common->ReadSkinIndex(), index);
         QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), SkinFileName(index));
     }
     // The Skin menu marks no entry as the current one.
-    for (QAction *item : s.main->N_SkinItems)
+    for (QAction *item : FindControl<QMenu>(s.main, "N_Skin")->actions())
         QVERIFY(!item->isCheckable());
     QVERIFY(errors_.isEmpty());
 }
@@ -277,7 +277,7 @@ void TestSkins::choiceWithUnwritableSettingsStillApplies()
     QFile::remove(app.file("config.ini"));
     QDir().mkpath(app.file("config.ini"));
     errors_.clear();
-    s.main->N_SkinItems.at(2)->trigger();
+    FindControl<QAction>(s.main, "N_Skin3")->trigger();
     QCOMPARE(errors_, QStringList{"Unable to write to " + s.common->ConfigFile()});
     // The apply was queued before the write failed: the look follows the choice.
     QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("DiamondGreen.ssk"));
@@ -317,7 +317,7 @@ void TestSkins::missingSkinChangesNothing()
     auto s = start(app);
     const QString before = qApp->styleSheet();
     QVERIFY(!before.isEmpty());
-    s.main->N_Skin7Click();
+    FindControl<QAction>(s.main, "N_Skin7")->trigger();
     QCOMPARE(s.common->ReadSkinIndex(), 7); // stored all the same
     QTest::qWait(50);
     QCOMPARE(qApp->styleSheet(), before);
@@ -350,9 +350,9 @@ void TestSkins::unreadableSkinRaisesErrorAndStartGoesOn()
 
     // Chosen from the menu: the error is shown, the index stored, the look kept.
     errors_.clear();
-    s.main->N_Skin1Click();
+    FindControl<QAction>(s.main, "N_Skin1")->trigger();
     QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
-    s.main->N_Skin7Click();
+    FindControl<QAction>(s.main, "N_Skin7")->trigger();
     QCOMPARE(s.common->ReadSkinIndex(), 7);
     QTRY_COMPARE(errors_.size(), 1);
     QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
@@ -565,7 +565,7 @@ void TestSkins::looksAreDistinct()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestSkins test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "jobs/settingspanel.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -400,7 +401,7 @@ void TestRunReal::slow4kJobStoppedMidwayPlays()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestRunReal test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -370,7 +371,7 @@ void TestRunWindow::closingWaitsForAStoppedEngine()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestRunWindow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -377,7 +377,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
 
 int main(int argc, char *argv[])
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     QFont font = QApplication::font(); // as the program itself sets it
     font.setPixelSize(12);
     QApplication::setFont(font);
