@@ -63,7 +63,7 @@ private slots:
         QTest::newRow("no duration marker") << Recording{{10'000, 2.0}} << 0.0 << -1 << 0.0;
         // 1x for 20 s, then 3x for 20 s: 80 of 120 s done, 40 s left at 3x.
         // The smoothed speed has nearly caught up by then.
-        QTest::newRow("speeding up") X
+        QTest::newRow("speeding up") << Recording{{20'000, 1.0}, {20'000, 3.0}} << 120.0 << 14 << 2.0;
         // A pause neither counts as work nor lowers the speed.
         QTest::newRow("paused in the middle")
             << Recording{{10'000, 2.0}, {30'000, 0.0, true}, {5'000, 2.0}} << 120.0 << 45 << 1.0;
