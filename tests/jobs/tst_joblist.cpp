@@ -47,6 +47,7 @@ private slots:
 
     void supportedFiles_data();
     void supportedFiles();
+    void todaysFormats();
     void duplicateTestIsExactAndCaseSensitive();
     void fileDialogFilter();
     void addCommandTakesTheDialogsFilesInOrder();
@@ -219,19 +220,52 @@ void TestJobList::duplicateTestIsExactAndCaseSensitive()
 void TestJobList::fileDialogFilter()
 {
     const QStringList entries = JobFileDialogFilter().split(";;");
-    QCOMPARE(entries.size(), 32);
-    QCOMPARE(SupportedExtensions().split(';').size(), 45);
+    QCOMPARE(entries.size(), 41);
+    QCOMPARE(SupportedExtensions().split(';').size(), 59);
     QCOMPARE(entries.first(),
              "Support files (" + QString(SupportedExtensions()).replace(';', ' ') + ')');
     QCOMPARE(entries.at(4), QStringLiteral("DV Video Files (*.dv *.dif)"));
     QCOMPARE(entries.at(16), QStringLiteral("Raw H264 Files (*.h261 *.h264)"));
     QCOMPARE(entries.at(12), entries.at(19));
     QCOMPARE(entries.at(29), QStringLiteral("Song DV Video (*.mts)"));
-    QCOMPARE(entries.last(), QStringLiteral("All files (*)"));
+    QCOMPARE(entries.at(31), QStringLiteral("All files (*)"));
     for (const char *onlyFirst : {"*.avs", "*.psp", "*.smk", "*.nsv"}) {
         for (int i = 1; i < entries.size(); ++i)
             QVERIFY(!entries.at(i).contains(QLatin1String(onlyFirst)));
     }
+}
+
+// Formats in wide use today: in the supported list, in a filter group of
+// their own after the others, and taken by Add Folder.
+void TestJobList::todaysFormats()
+{
+    const QStringList extensions{"webm", "ts", "m2ts", "mxf", "opus", "flac", "ogv", "oga",
+                                 "mka", "wv", "y4m", "ivf", "hevc", "m2v", "3g2"};
+    const QStringList entries = JobFileDialogFilter().split(";;");
+    for (const QString &extension : extensions) {
+        const QString pattern = "*." + extension;
+        QVERIFY2(IsSupportedJobFile("/v/clip." + extension.toUpper()), qPrintable(extension));
+        QVERIFY(entries.first().split(QRegularExpression("[ ()]")).contains(pattern));
+        const auto groups = std::count_if(entries.begin() + 1, entries.end(), [&](const QString &e) {
+            return e.split(QRegularExpression("[ ()]")).contains(pattern);
+        });
+        QVERIFY2(groups == 1, qPrintable(pattern));
+    }
+
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir dir;
+    QStringList expected;
+    for (const QString &extension : extensions) {
+        const QString file = dir.filePath("clip." + extension);
+        WriteFileBytes(file, "x");
+        expected << file;
+    }
+    WriteFileBytes(dir.filePath("notes.txt"), "x");
+    w->AddJobFolder(dir.path(), false, "*");
+    waitForScan(w);
+    expected.sort(Qt::CaseInsensitive);
+    QCOMPARE(paths(w.jobs()), expected);
 }
 
 void TestJobList::addCommandTakesTheDialogsFilesInOrder()
@@ -250,7 +284,7 @@ void TestJobList::addCommandTakesTheDialogsFilesInOrder()
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Open video files"));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
-        QCOMPARE(dialog->nameFilters().size(), 32);
+        QCOMPARE(dialog->nameFilters().size(), 41);
         QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
         dialog->setDirectory(dir.path());
         dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "fifo.avi" "d.txt" "b.mkv")");
