@@ -123,8 +123,8 @@ void Refuse(Mapping &m, const SwitchRule &rule, const QString &)
                  .arg(Name(rule), Ffmpeg(rule)));
 }
 
-// The command assembly writes a bitrate box's text followed by "k"; an empty
-// box therefore arrives as a bare "k". It means no bitrate was chosen.
+// A bitrate is a box's text followed by "k"; a bare "k", the unit of an empty
+// box, means no bitrate was chosen.
 void Bitrate(Mapping &m, const SwitchRule &rule, const QString &value)
 {
     const QString number = value.trimmed();
@@ -444,7 +444,8 @@ const SwitchRule *FindRule(const QString &argument)
 }
 
 // Cropping, scaling, padding and deinterlacing as one filter chain, in the
-// order the switches mean: crop the source, scale it to -s, add the bands. Every value in it has been checked to be a number or a size name.
+// order the switches mean: crop the source, scale it to -s, add the bands.
+// Every value in it has been checked to be a number or a size name.
 QString VideoFilters(const Mapping &m)
 {
     QStringList chain;
