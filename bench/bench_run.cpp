@@ -9,6 +9,7 @@
 #include "app/tfrmmain.h"
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
+#include "protocol/enginefiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -130,7 +131,7 @@ int main(int argc, char **argv)
         const QStringList jobArgs = main.AssembleJobCommand(sources.first(), directOut + "/probe.mp4",
                                                             "00:00:00", {}).arguments;
         probe.setStandardInputFile(QProcess::nullDevice());
-        probe.start(appDir + "/libm9s.exe", jobArgs);
+        probe.start(appDir + u'/' + QLatin1StringView(kEngineFileName), jobArgs);
         probe.waitForFinished(-1);
     }
     const QString firstLine = QString::fromUtf8(probe.readAllStandardError()).section(u'\n', 0, 0);

@@ -11,6 +11,7 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
+#include "protocol/enginefiles.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -117,9 +118,9 @@ void TfrmMain::FormShow()
         Guarded([this] { applySkin(common_.ReadSkinIndex()); });
         editOutputFolder->setText(ReadOutputFolder());
     }
-    const QString engine = common_.AppFile(QStringLiteral("libm9s.exe"));
+    const QString engine = common_.AppFile(QString::fromLatin1(kEngineFileName));
     if (!QFile::exists(engine))
-        common_.ExtractAppendedFile(common_.AppFile(QStringLiteral("plug.exe")), engine);
+        common_.ExtractAppendedFile(common_.AppFile(QString::fromLatin1(kCarrierFileName)), engine);
 }
 
 void TfrmMain::FormPaint()

@@ -65,7 +65,7 @@ void TfrmMain::connectJobDialogs()
             });
     connect(FrmDirectory, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            editOutputFolder->setText(FrmDirectory->ChosenFolder);
+            editOutputFolder->setText(FrmDirectory->ChosenFolder());
     });
 }
 

@@ -5,6 +5,8 @@
 #include "base/errors.h"
 #include "protocol/samefile.h"
 
+#include <QFileInfo>
+
 RunDriver::RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent)
     : QObject(parent), host_(host), runner_(runner), log_(std::move(log))
 {
@@ -74,7 +76,7 @@ bool RunDriver::startJob(int index)
     }
     // Converting a file onto itself (also through a link) would replace the
     // source with its own conversion.
-    if (IsSameFile(resolved, job.path))
+    if (IsSameFile(QFileInfo(resolved).filesystemFilePath(), QFileInfo(job.path).filesystemFilePath()))
         resolved = MakeAutoName(resolved);
 
     output_ = JobOutput::Reserve(resolved);

@@ -11,6 +11,7 @@
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
+#include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -126,7 +127,7 @@ void TestRunReal::cleanup()
 void TestRunReal::start(const QByteArray &config)
 {
     app_ = std::make_unique<TempAppFolder>();
-    app_->copyFromBuild("libm9s.exe");
+    app_->copyFromBuild(kEngineFileName);
     QDir().mkpath(app_->file("out put"));
     app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out put").toUtf8()
                       + "\n" + config);
@@ -193,7 +194,7 @@ void TestRunReal::batchWithTwoProfiles()
         QVERIFY(qAbs(Seconds(probe.value("format").toObject(), "duration") - seconds) < 0.15);
     }
     const QString log = QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt")));
-    QCOMPARE(log.count(app_->file("libm9s.exe") + " -i "), 2);
+    QCOMPARE(log.count(app_->file(kEngineFileName) + " -i "), 2);
     QVERIFY(log.contains("ffmpeg_release_duration=00:00:01.00=ffmpeg_release_duration"));
     QVERIFY(log.contains("=ffmpeg_release_time"));
 
@@ -206,7 +207,7 @@ void TestRunReal::batchWithTwoProfiles()
     // The log holds the last run only: two commands, both for sound alone.
     QStringList commands;
     for (const QString &line : QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt"))).split("\r\n"))
-        if (line.startsWith(app_->file("libm9s.exe") + " "))
+        if (line.startsWith(app_->file(kEngineFileName) + " "))
             commands << line;
     QCOMPARE(commands.size(), 2);
     for (const QString &command : commands)

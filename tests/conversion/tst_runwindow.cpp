@@ -8,6 +8,7 @@
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
+#include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
 
@@ -85,7 +86,7 @@ void TestRunWindow::cleanup()
 void TestRunWindow::start(const QByteArray &config)
 {
     app_ = std::make_unique<TempAppFolder>();
-    QFile::copy(QStringLiteral(FAKE_ENGINE), app_->file("libm9s.exe"));
+    QFile::copy(QStringLiteral(FAKE_ENGINE), app_->file(kEngineFileName));
     QDir().mkpath(app_->file("out"));
     app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out").toUtf8() + "\n"
                       + config);
@@ -174,9 +175,9 @@ void TestRunWindow::logHoldsCommandsAndOutput()
     waitForRunEnd();
     const QStringList entries = QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt"))).split("\r\n");
     QCOMPARE(entries.size(), 7);
-    QVERIFY(entries.at(0).startsWith(app_->file("libm9s.exe") + " -i " + app_->file("a.avi")));
+    QVERIFY(entries.at(0).startsWith(app_->file(kEngineFileName) + " -i " + app_->file("a.avi")));
     QCOMPARE(entries.mid(1, 3), (QStringList{"line\r", "chunk", ""}));
-    QVERIFY(entries.at(4).startsWith(app_->file("libm9s.exe") + " -i " + app_->file("b.avi")));
+    QVERIFY(entries.at(4).startsWith(app_->file(kEngineFileName) + " -i " + app_->file("b.avi")));
     QCOMPARE(entries.mid(5), (QStringList{"", ""}));
 }
 
@@ -270,12 +271,12 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
 void TestRunWindow::missingEngineReportsAndStaysUsable()
 {
     start();
-    QFile::remove(app_->file("libm9s.exe"));
+    QFile::remove(app_->file(kEngineFileName));
     addJob("a.avi", "target x");
     main_->ActionConvertNow->trigger();
     waitForRunEnd();
     QCOMPARE(errors_.size(), 1);
-    QVERIFY(errors_.first().contains("libm9s.exe"));
+    QVERIFY(errors_.first().contains(QLatin1StringView(kEngineFileName)));
     QVERIFY(boxes_.isEmpty());
     QVERIFY(main_->listViewFiles->isEnabled());
     QVERIFY(!QFile::exists(app_->file("out/a.mp4")));

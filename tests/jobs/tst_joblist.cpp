@@ -725,7 +725,7 @@ void TestJobList::outputFolderCancelLeavesEverything()
         else
             dialog->close();
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(dialog->ChosenFolder, QString());
+        QCOMPARE(dialog->ChosenFolder(), QString());
         QCOMPARE(w->editOutputFolder->text(), shown);
         QCOMPARE(w.app.config(), config);
     }
@@ -755,17 +755,28 @@ void TestJobList::addFolderDialogIsModelessAndScans()
     for (const char *f : {"b.avi", "a.mkv", "x.txt", "sub/c.avi", "sub.avi/d.avi"})
         WriteFileBytes(dir.filePath(f), "x");
     TFrmBatchAdd *dialog = w->FrmBatchAdd;
+    auto *extension = dialog->findChild<QLineEdit *>("editExt");
+    auto *subFolders = dialog->findChild<QCheckBox *>("checkBoxIsSubDirectorie");
     w->ActionFileBatchAdd->trigger();
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
     QVERIFY(w->isEnabled());
-    QCOMPARE(dialog->editExt->text(), QStringLiteral("*"));
-    QVERIFY(!dialog->checkBoxIsSubDirectorie->isChecked());
+    QCOMPARE(extension->text(), QStringLiteral("*"));
+    QVERIFY(!subFolders->isChecked());
+    // The keyboard goes from the tree through the options to the buttons.
+    auto *tree = dialog->findChild<QTreeView *>("ShellTreeView");
+    QWidgetList tabOrder{tree};
+    for (QWidget *next = tree->nextInFocusChain(); next != tree; next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            tabOrder << next;
+    }
+    QCOMPARE(tabOrder, (QWidgetList{tree, subFolders, extension, dialog->findChild<QPushButton *>("buttonOK"),
+                                    dialog->findChild<QPushButton *>("buttonCancel")}));
 
     QVERIFY(dialog->SelectFolder(dir.path()));
-    dialog->editExt->setText(" avi ");
-    dialog->checkBoxIsSubDirectorie->setChecked(true);
-    dialog->buttonOK->click();
+    extension->setText(" avi ");
+    subFolders->setChecked(true);
+    dialog->findChild<QPushButton *>("buttonOK")->click();
     QVERIFY(!dialog->isVisible());
     waitForScan(w);
     const auto path = [&](const char *f) { return QDir::toNativeSeparators(dir.filePath(f)); };
@@ -773,9 +784,9 @@ void TestJobList::addFolderDialogIsModelessAndScans()
 
     // An empty extension is any; what is listed already stays once.
     w->ActionFileBatchAdd->trigger();
-    dialog->editExt->clear();
-    dialog->checkBoxIsSubDirectorie->setChecked(false);
-    dialog->buttonOK->click();
+    extension->clear();
+    subFolders->setChecked(false);
+    dialog->findChild<QPushButton *>("buttonOK")->click();
     waitForScan(w);
     QCOMPARE(paths(w.jobs()), (QStringList{path("b.avi"), path("sub.avi/d.avi"), path("a.mkv"),
                                             path("sub.avi")}));
@@ -789,18 +800,20 @@ void TestJobList::addFolderDialogCancelAndKeptState()
     QTemporaryDir dir;
     WriteFileBytes(dir.filePath("a.avi"), "x");
     TFrmBatchAdd *dialog = w->FrmBatchAdd;
+    auto *extension = dialog->findChild<QLineEdit *>("editExt");
+    auto *subFolders = dialog->findChild<QCheckBox *>("checkBoxIsSubDirectorie");
     w->ActionFileBatchAdd->trigger();
     QVERIFY(dialog->SelectFolder(dir.path()));
-    dialog->editExt->setText("mkv");
-    dialog->checkBoxIsSubDirectorie->setChecked(true);
-    dialog->buttonCancel->click();
+    extension->setText("mkv");
+    subFolders->setChecked(true);
+    dialog->findChild<QPushButton *>("buttonCancel")->click();
     QVERIFY(!dialog->isVisible());
     QTest::qWait(50);
     QCOMPARE(w.jobs().count(), 0);
     w->ActionFileBatchAdd->trigger();
     QCOMPARE(dialog->SelectedFolder(), QDir::toNativeSeparators(dir.path()));
-    QCOMPARE(dialog->editExt->text(), QStringLiteral("mkv"));
-    QVERIFY(dialog->checkBoxIsSubDirectorie->isChecked());
+    QCOMPARE(extension->text(), QStringLiteral("mkv"));
+    QVERIFY(subFolders->isChecked());
     QTest::keyClick(dialog, Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(w.jobs().count(), 0);
