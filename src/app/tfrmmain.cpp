@@ -1,5 +1,6 @@
 #include "tfrmmain.h"
 
+#include "startmarks.h"
 #include "suiskinengine.h"
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
@@ -75,7 +76,9 @@ void TfrmMain::FormCreate()
         Guarded([&] { WMDropFiles(paths); });
     });
     createRun();
+    StartMark("controls");
     ActionLoadProfileExecute();
+    StartMark("profiles");
 }
 
 void TfrmMain::CreateDialogs()
@@ -112,14 +115,18 @@ void TfrmMain::FormShow()
     if (!firstPaintDone_) {
         LoadLanguage(common_.LanguageFile());
         showProfileStatus();
+        StartMark("language");
         // A skin that cannot be read costs only the look, not the rest of
         // the start (output folder, engine check).
         Guarded([this] { applySkin(common_.ReadSkinIndex()); });
+        StartMark("skin");
         editOutputFolder->setText(ReadOutputFolder());
+        StartMark("output-folder");
     }
     const QString engine = common_.AppFile(QStringLiteral("libm9s.exe"));
     if (!QFile::exists(engine))
         common_.ExtractAppendedFile(common_.AppFile(QStringLiteral("plug.exe")), engine);
+    StartMark("engine-check");
 }
 
 void TfrmMain::FormPaint()
