@@ -8,8 +8,10 @@
 // with when it ended (a stall early in the fade-in, while the splash is still
 // nearly transparent, does not show).
 //
-//   build/bench/bench_start [launches=10] [--no-welcome] [--app=<app folder>]
-// Needs ./scripts/build.sh first; the app folder is build/app unless given.
+//   build/bench/bench_start [launches=10] [--no-welcome] [--no-engine] [--app=<app folder>]
+// --no-engine removes the engine before each launch, so every start extracts
+// it from its carrier, as the first start of a fresh copy does. Needs
+// ./scripts/build.sh first; the app folder is build/app unless given.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -113,6 +115,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool welcome = !args.removeAll(QStringLiteral("--no-welcome"));
+    const bool extract = args.removeAll(QStringLiteral("--no-engine"));
     QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
     for (const QString &arg : std::as_const(args)) {
         if (arg.startsWith(QStringLiteral("--app=")))
@@ -135,6 +138,8 @@ int main(int argc, char **argv)
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(config);
         file.close();
+        if (extract)
+            QFile::remove(appDir + QStringLiteral("/libm9s.exe"));
         Launch launch;
         if (!RunOnce(appDir + QStringLiteral("/taviro"), lastPhase, launch))
             return 1;
@@ -151,8 +156,8 @@ int main(int argc, char **argv)
         return SpreadOf(at[a]).median < SpreadOf(at[b]).median;
     });
 
-    std::printf("%d launches, welcome dialog %s; ms after the launch (median, lowest to highest)\n\n",
-                launches, welcome ? "shown" : "off");
+    std::printf("%d launches, welcome dialog %s, engine %s; ms after the launch (median, lowest to highest)\n\n",
+                launches, welcome ? "shown" : "off", extract ? "extracted at each start" : "present");
     std::printf("%-18s %-32s %s\n", "phase", "after launch", "step from the phase before");
     QString previous;
     for (const QString &phase : phases) {

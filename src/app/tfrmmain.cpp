@@ -26,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTreeView>
 
+#include <utility>
+
 TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     : QMainWindow(parent), common_(common)
 {
@@ -110,16 +112,31 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TfrmMain::PrepareFirstShow()
+{
+    if (firstShowPrepared_)
+        return;
+    firstShowPrepared_ = true;
+    LoadLanguage(common_.LanguageFile());
+    showProfileStatus();
+    StartMark("language");
+    // A skin that cannot be read costs only the look, not the rest of the
+    // start (output folder, engine check). Its error is told at the show,
+    // where the first show's errors belong, even when this runs earlier.
+    try {
+        applySkin(common_.ReadSkinIndex());
+    } catch (const TaviroError &e) {
+        skinError_ = e.text();
+    }
+    StartMark("skin");
+}
+
 void TfrmMain::FormShow()
 {
     if (!firstPaintDone_) {
-        LoadLanguage(common_.LanguageFile());
-        showProfileStatus();
-        StartMark("language");
-        // A skin that cannot be read costs only the look, not the rest of
-        // the start (output folder, engine check).
-        Guarded([this] { applySkin(common_.ReadSkinIndex()); });
-        StartMark("skin");
+        PrepareFirstShow();
+        if (!skinError_.isEmpty())
+            ShowErrorMessage(std::exchange(skinError_, QString()));
         editOutputFolder->setText(ReadOutputFolder());
         StartMark("output-folder");
     }
