@@ -111,7 +111,8 @@ int main(int argc, char **argv)
     TfrmMain main(common);
     main.CreateDialogs();
     main.show();
-    QTest::qWait(100);
+    if (!QTest::qWaitFor([&] { return main.FirstPaintDone(); }, 5000))
+        return 1;
     for (const QString &source : sources)
         main.AddJobFile(source);
     main.runDriver()->overwriteChoice = 4; // later turns overwrite the earlier outputs

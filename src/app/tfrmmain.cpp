@@ -1,5 +1,6 @@
 #include "tfrmmain.h"
 
+#include "startmarks.h"
 #include "suiskinengine.h"
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
@@ -25,6 +26,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTreeView>
+
+#include <utility>
 
 TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     : QMainWindow(parent), common_(common)
@@ -76,7 +79,9 @@ void TfrmMain::FormCreate()
         Guarded([&] { WMDropFiles(paths); });
     });
     createRun();
+    StartMark("controls");
     ActionLoadProfileExecute();
+    StartMark("profiles");
 }
 
 void TfrmMain::CreateDialogs()
@@ -108,19 +113,38 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TfrmMain::PrepareFirstShow()
+{
+    if (firstShowPrepared_)
+        return;
+    firstShowPrepared_ = true;
+    LoadLanguage(common_.LanguageFile());
+    showProfileStatus();
+    StartMark("language");
+    // A skin that cannot be read costs only the look, not the rest of the
+    // start (output folder, engine check). Its error is told at the show,
+    // where the first show's errors belong, even when this runs earlier.
+    try {
+        applySkin(common_.ReadSkinIndex());
+    } catch (const TaviroError &e) {
+        skinError_ = e.text();
+    }
+    StartMark("skin");
+}
+
 void TfrmMain::FormShow()
 {
     if (!firstPaintDone_) {
-        LoadLanguage(common_.LanguageFile());
-        showProfileStatus();
-        // A skin that cannot be read costs only the look, not the rest of
-        // the start (output folder, engine check).
-        Guarded([this] { applySkin(common_.ReadSkinIndex()); });
+        PrepareFirstShow();
+        if (!skinError_.isEmpty())
+            ShowErrorMessage(std::exchange(skinError_, QString()));
         editOutputFolder->setText(ReadOutputFolder());
+        StartMark("output-folder");
     }
     const QString engine = common_.AppFile(QString::fromLatin1(kEngineFileName));
     if (!QFile::exists(engine))
         common_.ExtractAppendedFile(common_.AppFile(QString::fromLatin1(kCarrierFileName)), engine);
+    StartMark("engine-check");
 }
 
 void TfrmMain::FormPaint()

@@ -155,7 +155,8 @@ void TestRunReal::convert()
 {
     main_->ActionConvertNow->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 120000);
-    QTest::qWait(30);
+    const auto outcomeShown = AfterQueuedCalls();
+    QTRY_VERIFY(*outcomeShown);
 }
 
 void TestRunReal::stopOnceProgressShows(QList<qint64> &processes)
@@ -224,7 +225,8 @@ void TestRunReal::stopInTheMiddle()
     QTRY_VERIFY_WITH_TIMEOUT(main_->progressBarCurrent->value() >= 1, 60000);
     main_->ActionConvertNow->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
-    QTest::qWait(30);
+    const auto outcomeShown = AfterQueuedCalls();
+    QTRY_VERIFY(*outcomeShown);
     QVERIFY(boxes_.isEmpty());
     QVERIFY(!main_->frmUnSupportFormat->isVisible());
     QVERIFY(!QFile::exists(app_->file("out put/short clip.avi")));

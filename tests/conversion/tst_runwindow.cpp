@@ -108,7 +108,9 @@ QString TestRunWindow::addJob(const QString &name, const QByteArray &script)
 void TestRunWindow::waitForRunEnd()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 15000);
-    QTest::qWait(30); // the end-of-run outcome is shown from the event loop
+    // The end-of-run outcome is shown from the event loop.
+    const auto outcomeShown = AfterQueuedCalls();
+    QTRY_VERIFY(*outcomeShown);
 }
 
 void TestRunWindow::emptyListDoesNothing()
@@ -258,8 +260,7 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
     main_->ActionConvertNow->trigger();
     QTRY_VERIFY(main_->ConsoleIO->IsRunning() && main_->jobListView()->SelectedRow() == lastRow);
     main_->ActionConvertNow->trigger();
-    waitForRunEnd();
-    QTest::qWait(100); // time for an outcome to show, if one were to come
+    waitForRunEnd(); // an outcome, if one were to come, has been shown by now
     QVERIFY(boxes_.isEmpty());
     QVERIFY(urls_.opened.isEmpty());
     QVERIFY(!main_->frmUnSupportFormat->isVisible());
@@ -296,7 +297,8 @@ void TestRunWindow::closingDuringARunLeavesNoProcess()
     main_->close();
     QVERIFY(!main_->ConsoleIO->IsRunning());
     QVERIFY(::kill(pid_t(pid), 0) != 0);
-    QTest::qWait(50);
+    const auto queued = AfterQueuedCalls();
+    QTRY_VERIFY(*queued);
     QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
     QCOMPARE(main_->jobList()->count(), 0);
     QVERIFY(boxes_.isEmpty());

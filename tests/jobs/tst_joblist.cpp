@@ -491,6 +491,8 @@ void TestJobList::hotTrackingSelectsTheRestingRow()
     // A disabled list (during a run) is left alone.
     w->listViewFiles->setEnabled(false);
     QTest::mouseMove(w->listViewFiles->viewport(), rowPoint(w, 1));
+    // What must not happen is bound to the hover time itself, and a disabled
+    // list may not even start its timer: there is no event to wait on.
     QTest::qWait(JobListView::kHoverTimeMs * 2);
     QCOMPARE(w->jobListView()->SelectedRow(), 2);
 }
@@ -808,7 +810,9 @@ void TestJobList::addFolderDialogCancelAndKeptState()
     subFolders->setChecked(true);
     dialog->findChild<QPushButton *>("buttonCancel")->click();
     QVERIFY(!dialog->isVisible());
-    QTest::qWait(50);
+    QVERIFY(!w->folderScanner()->IsRunning());
+    const auto queued = AfterQueuedCalls();
+    QTRY_VERIFY(*queued);
     QCOMPARE(w.jobs().count(), 0);
     w->ActionFileBatchAdd->trigger();
     QCOMPARE(dialog->SelectedFolder(), QDir::toNativeSeparators(dir.path()));

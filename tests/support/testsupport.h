@@ -47,3 +47,8 @@ struct StartedMainWindow {
     ~StartedMainWindow();
 };
 StartedMainWindow StartMainWindow(const TempAppFolder &app);
+
+// A flag that turns true once the window thread has run everything queued to
+// it before the call, queued calls and zero timers alike. A test that checks
+// that a queued step did not happen waits on it with QTRY_VERIFY(*flag).
+std::shared_ptr<const bool> AfterQueuedCalls();
