@@ -11,6 +11,7 @@
 #include "base/messagebox.h"
 #include "conversion/conversionsession.h"
 #include "jobs/settingspanel.h"
+#include "protocol/enginefiles.h"
 
 #include <QApplication>
 #include <QAction>
@@ -113,7 +114,8 @@ int main(int argc, char **argv)
     TfrmMain main(common);
     main.CreateDialogs();
     main.show();
-    QTest::qWait(100);
+    if (!QTest::qWaitFor([&] { return main.FirstPaintDone(); }, 5000))
+        return 1;
     for (const QString &source : sources)
         main.AddJobFile(source);
     main.session()->runDriver()->setOverwriteChoice(4); // later turns overwrite the earlier outputs
@@ -136,7 +138,7 @@ int main(int argc, char **argv)
                                                              directOut + "/probe.mp4", "00:00:00", {})
                                         .arguments;
         probe.setStandardInputFile(QProcess::nullDevice());
-        probe.start(appDir + "/libm9s.exe", jobArgs);
+        probe.start(appDir + u'/' + QLatin1StringView(kEngineFileName), jobArgs);
         probe.waitForFinished(-1);
     }
     const QString firstLine = QString::fromUtf8(probe.readAllStandardError()).section(u'\n', 0, 0);

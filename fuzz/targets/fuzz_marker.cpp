@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                            static_cast<qsizetype>(size));
     const QString value = ExtractMarkedValue(kTimeOpen, kTimeClose, text);
     if (!value.isEmpty()
-        && !text.contains(QString::fromUtf16(kTimeOpen) + value + QString::fromUtf16(kTimeClose)))
+        && !text.contains(QLatin1StringView(kTimeOpen) + value + QLatin1StringView(kTimeClose)))
         abort();
-    ExtractMarkedValue(u"a", u"a", text);
+    ExtractMarkedValue("a", "a", text);
 
     // The first line, when there are several, stands for the job's start text.
     const qsizetype lf = text.indexOf(u'\n');

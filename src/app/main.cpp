@@ -1,15 +1,16 @@
+#include "startmarks.h"
+#include "startsequence.h"
 #include "tfrmcommon.h"
-#include "tfrmmain.h"
 #include "tfrmsplash.h"
 #include "base/errorhandler.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 int main(int argc, char *argv[])
 {
+    StartMark("main");
     QApplication app(argc, argv);
+    StartMark("qt");
     // The windows are laid out at fixed pixel sizes; keep the text in scale.
     QFont font = QApplication::font();
     font.setPixelSize(12);
@@ -17,21 +18,10 @@ int main(int argc, char *argv[])
 
     TfrmCommon common;
     common.LoadQtTranslations();
+    StartMark("common");
 
-    // The splash comes and goes before the main window is created. A picture
-    // that cannot be loaded is reported and the start goes on without it.
     TfrmSplash splash(common);
-    Guarded([&] { splash.FormShow(); });
-    splash.repaint();
-    splash.close();
-
-    TfrmMain mainWindow(common);
-    mainWindow.CreateDialogs();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = mainWindow.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        mainWindow.move(frame.topLeft());
-    }
-    mainWindow.show();
+    StartSequence start(common, splash);
+    start.Start();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "tfrmmain.h"
 
+#include "startmarks.h"
 #include "suiskinengine.h"
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
@@ -13,6 +14,7 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
+#include "protocol/enginefiles.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,6 +28,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTreeView>
+
+#include <utility>
 
 TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     : QMainWindow(parent), common_(common)
@@ -75,7 +79,9 @@ void TfrmMain::FormCreate()
     setAcceptDrops(true);
     dropTarget_ = new FileDropTarget(this);
     connectGuarded(dropTarget_, &FileDropTarget::filesDropped, this, &TfrmMain::WMDropFiles);
+    StartMark("controls");
     ActionLoadProfileExecute();
+    StartMark("profiles");
 }
 
 void TfrmMain::CreateDialogs()
@@ -108,23 +114,38 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TfrmMain::PrepareFirstShow()
+{
+    if (firstShowPrepared_)
+        return;
+    firstShowPrepared_ = true;
+    LoadLanguage(common_.LanguageFile());
+    showProfileStatus();
+    StartMark("language");
+    // A skin that cannot be read costs only the look, not the rest of the
+    // start (output folder, engine check). Its error is told at the show,
+    // where the first show's errors belong, even when this runs earlier.
+    try {
+        applySkin(common_.ReadSkinIndex());
+    } catch (const TaviroError &e) {
+        skinError_ = e.text();
+    }
+    StartMark("skin");
+}
+
 void TfrmMain::FormShow()
 {
     if (!firstPaintDone_) {
-        LoadLanguage(common_.LanguageFile());
-        showProfileStatus();
-        // A skin that cannot be read costs only the look, not the rest of
-        // the start (output folder, engine check).
-        try {
-            applySkin(common_.ReadSkinIndex());
-        } catch (const TaviroError &e) {
-            ShowErrorMessage(e.text());
-        }
+        PrepareFirstShow();
+        if (!skinError_.isEmpty())
+            ShowErrorMessage(std::exchange(skinError_, QString()));
         editOutputFolder->setText(ReadOutputFolder());
+        StartMark("output-folder");
     }
-    const QString engine = common_.AppFile(TFFMpeg::EngineFileName());
+    const QString engine = common_.AppFile(QString::fromLatin1(kEngineFileName));
     if (!QFile::exists(engine))
-        common_.ExtractAppendedFile(common_.AppFile(QStringLiteral("plug.exe")), engine);
+        common_.ExtractAppendedFile(common_.AppFile(QString::fromLatin1(kCarrierFileName)), engine);
+    StartMark("engine-check");
 }
 
 void TfrmMain::FormPaint()

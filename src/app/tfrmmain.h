@@ -139,6 +139,10 @@ public:
 
     // --- handlers ---
     void FormCreate();
+    // The one-time part of the first show that takes time: the language and
+    // the skin. The start runs it while the window is still hidden; FormShow
+    // runs it when nobody has.
+    void PrepareFirstShow();
     void FormShow();
     void FormPaint();
     void FormClose();
@@ -223,6 +227,8 @@ private:
     TfrmCommon &common_;
     KeptTexts texts_;
     bool firstPaintDone_ = false;
+    bool firstShowPrepared_ = false;
+    QString skinError_; // told at the first show
     bool closed_ = false;
 
     JobListModel *jobList_ = nullptr;

@@ -55,7 +55,7 @@ void TfrmMain::connectJobDialogs()
     connectGuarded(FrmBatchAdd, &TFrmBatchAdd::AddFolderRequested, this, &TfrmMain::AddJobFolder);
     connectGuarded(FrmDirectory, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            editOutputFolder->setText(FrmDirectory->ChosenFolder);
+            editOutputFolder->setText(FrmDirectory->ChosenFolder());
     });
 }
 

@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -87,7 +86,9 @@ QRegion SplashMask(const QImage &picture, const QSize &window)
 }
 
 TfrmSplash::TfrmSplash(TfrmCommon &common, QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), common_(common)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), common_(common),
+      fadeIn_(new QPropertyAnimation(this, "windowOpacity", this)),
+      fadeOut_(new QPropertyAnimation(this, "windowOpacity", this))
 {
     setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(420, 300);
@@ -98,15 +99,24 @@ TfrmSplash::TfrmSplash(TfrmCommon &common, QWidget *parent)
     imageSplash->setObjectName(QStringLiteral("imageSplash"));
     imageSplash->setGeometry(0, 0, 420, 300);
     imageSplash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fadeIn_->setEndValue(1.0);
+    fadeOut_->setEndValue(0.0);
+    connect(fadeIn_, &QPropertyAnimation::finished, this, &TfrmSplash::fadeInOver);
+    connect(fadeOut_, &QPropertyAnimation::finished, this, &TfrmSplash::fadeOutOver);
 }
 
 void TfrmSplash::FormShow()
 {
     CentreOn(this, nullptr);
     AnimateShow(kFadeMs);
+}
+
+void TfrmSplash::fadeInOver()
+{
     update();
     activateWindow();
-    LoadPicture(common_.SplashFile());
+    Guarded([this] { LoadPicture(common_.SplashFile()); });
+    emit fadedIn();
 }
 
 void TfrmSplash::FormCloseQuery()
@@ -116,38 +126,41 @@ void TfrmSplash::FormCloseQuery()
 
 void TfrmSplash::closeEvent(QCloseEvent *event)
 {
+    // The window goes once its fade is over.
+    event->ignore();
     Guarded([this] { FormCloseQuery(); });
-    event->accept();
 }
 
 void TfrmSplash::AnimateShow(int milliseconds)
 {
+    fadeOut_->stop();
     setWindowOpacity(0.0);
     show();
     raise();
-    fade(0.0, 1.0, milliseconds);
+    fadeIn_->setDuration(milliseconds);
+    fadeIn_->setStartValue(0.0);
+    fadeIn_->start();
 }
 
 void TfrmSplash::AnimateHide(int milliseconds)
 {
-    if (!isVisible())
+    if (fadeOut_->state() == QAbstractAnimation::Running)
         return;
-    fade(windowOpacity(), 0.0, milliseconds);
-    hide();
-    setWindowOpacity(1.0);
+    fadeIn_->stop();
+    if (!isVisible()) {
+        emit fadedOut();
+        return;
+    }
+    fadeOut_->setDuration(milliseconds);
+    fadeOut_->setStartValue(windowOpacity());
+    fadeOut_->start();
 }
 
-void TfrmSplash::fade(qreal from, qreal to, int milliseconds)
+void TfrmSplash::fadeOutOver()
 {
-    QPropertyAnimation animation(this, "windowOpacity");
-    animation.setDuration(milliseconds);
-    animation.setStartValue(from);
-    animation.setEndValue(to);
-    QEventLoop wait;
-    connect(&animation, &QPropertyAnimation::finished, &wait, &QEventLoop::quit);
-    animation.start();
-    if (animation.state() == QAbstractAnimation::Running)
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    hide();
+    setWindowOpacity(1.0);
+    emit fadedOut();
 }
 
 void TfrmSplash::LoadPicture(const QString &path)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPropertyAnimation;
 class TfrmCommon;
 
 // Pixels of this grey in the splash picture are see-through, so the picture
@@ -23,7 +24,9 @@ QRegion SplashMask(const QImage &picture, const QSize &window);
 
 // The splash window of the start: no frame, 420 x 300, the picture of the
 // interface language drawn at its own size from the top-left corner. It fades
-// in and out once, before the main window exists.
+// in and out once, before the main window is shown. The fades are driven by
+// the event loop: nothing waits in a loop of its own, and the start may
+// prepare the hidden main window meanwhile.
 class TfrmSplash : public QWidget
 {
     Q_OBJECT
@@ -34,15 +37,16 @@ public:
 
     QLabel *imageSplash = nullptr;
 
-    // Shows the window fading in, then loads the picture: the fade shows the
-    // bare background, the picture comes with the next paint. A missing or
-    // unreadable picture throws TaviroError after the fade.
+    // Shows the window fading in; once the fade is over, loads the picture
+    // (the fade shows the bare background, the picture comes with the next
+    // paint) and reports fadedIn. A missing or unreadable picture is shown by
+    // the general error handler first.
     void FormShow();
-    // Fades the window out and hides it; it is kept, not destroyed.
+    // Fades the window out; once the fade is over it is hidden, not
+    // destroyed, and reports fadedOut.
     void FormCloseQuery();
 
-    // Each returns when its fade is over; painting goes on meanwhile, input
-    // waits.
+    // Each starts its fade and returns; the window stays responsive meanwhile.
     void AnimateShow(int milliseconds);
     void AnimateHide(int milliseconds);
 
@@ -51,11 +55,19 @@ public:
     // completely throws TaviroError("Unable to read <path>").
     void LoadPicture(const QString &path);
 
+signals:
+    void fadedIn();
+    void fadedOut();
+
 protected:
+    // A close fades the window out first; it is always allowed.
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void fade(qreal from, qreal to, int milliseconds);
+    void fadeInOver();
+    void fadeOutOver();
 
     TfrmCommon &common_;
+    QPropertyAnimation *fadeIn_;
+    QPropertyAnimation *fadeOut_;
 };

@@ -6,22 +6,9 @@
 
 QByteArray EncodeFormValue(const QByteArray &value)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(value.size() * 3);
-    for (const char ch : value) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
-            out += ch;
-        } else if (byte == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        }
-    }
-    return out;
+    // Qt leaves "-._~" alone as well; the report encodes them like any other
+    // byte. The blank is kept out of the encoding to become "+".
+    return value.toPercentEncoding(" ", "-._~").replace(' ', '+');
 }
 
 QByteArray ErrorReportBody(const ErrorReport &report)
@@ -66,7 +53,7 @@ void ErrorReportPoster::Post(const QUrl &url, const ErrorReport &report)
                       QStringLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(TimeoutMs);
+    request.setTransferTimeout(timeoutMs_);
     reply_ = network_->post(request, ErrorReportBody(report));
     connect(reply_, &QNetworkReply::finished, this, &ErrorReportPoster::onFinished);
 }
@@ -81,7 +68,7 @@ void ErrorReportPoster::onFinished()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::OperationCanceledError) {
         emit failed(QStringLiteral("The error report got no answer within %1 seconds")
-                        .arg(TimeoutMs / 1000));
+                        .arg(timeoutMs_ / 1000));
         return;
     }
     if (status < 200 || status > 299) {

@@ -41,7 +41,8 @@ class ErrorReportPoster : public QObject
 public:
     explicit ErrorReportPoster(QObject *parent = nullptr);
 
-    int TimeoutMs = 30000;
+    int timeoutMs() const { return timeoutMs_; }
+    void setTimeoutMs(int ms) { timeoutMs_ = ms; }
 
     void Post(const QUrl &url, const ErrorReport &report);
     bool IsBusy() const { return reply_ != nullptr; }
@@ -54,5 +55,6 @@ private:
     void onFinished();
 
     QNetworkAccessManager *network_;
+    int timeoutMs_ = 30000;
     QPointer<QNetworkReply> reply_;
 };

@@ -5,6 +5,8 @@
 #include "base/errors.h"
 #include "protocol/samefile.h"
 
+#include <QFileInfo>
+
 RunDriver::RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent)
     : QObject(parent), host_(host), runner_(runner), log_(std::move(log))
 {
@@ -100,7 +102,10 @@ bool RunDriver::continueJob(const QString &target)
     }
     // Converting a file onto itself (also through a link) would replace the
     // source with its own conversion.
-    const QString resolved = IsSameFile(target, job_.path) ? MakeAutoName(target) : target;
+    const QString resolved =
+        IsSameFile(QFileInfo(target).filesystemFilePath(), QFileInfo(job_.path).filesystemFilePath())
+            ? MakeAutoName(target)
+            : target;
 
     output_ = JobOutput::Reserve(resolved);
 

@@ -7,6 +7,7 @@
 #include "base/messagebox.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QShowEvent>
 
 #include <QGroupBox>
@@ -89,21 +90,12 @@ void TfrmUnSupportFormat::LoadLogIntoReport()
     QFile log(services_.ConversionLogFile());
     if (!log.exists() || !log.open(QIODevice::ReadOnly))
         return;
-    // Lines end at CR LF, a lone CR or a lone LF, as the engine wrote them.
-    const QString text = QString::fromUtf8(log.readAll());
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
+    // Lines end at CR LF, a lone CR or a lone LF, as the engine wrote them;
+    // the break that ends the last line opens no line of its own.
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    QStringList lines = QString::fromUtf8(log.readAll()).split(lineBreak);
+    if (lines.last().isEmpty())
+        lines.removeLast();
     RichEditErrorMsg->setPlainText(lines.join(u'\n'));
 }
 

@@ -4,6 +4,7 @@
 
 #include <nettle/des.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -181,60 +182,29 @@ private:
     throw TaviroError(QStringLiteral("Invalid file format"));
 }
 
-// 0..63 for the standard alphabet, -1 otherwise.
-int Base64Value(char c)
+bool IsBase64Character(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+           || c == '=';
 }
 
 // Standard Base64 in whole groups of four, "=" only as padding of the last
-// group. A character outside the alphabet is "Invalid Base64 Character"
-// (checked first, over the whole text); a broken group structure is
-// "Invalid file format".
+// group. A character outside the alphabet is "Invalid Base64 Character",
+// checked first over the whole text; a broken group structure is "Invalid
+// file format". Qt's strict decoder refuses both alike and takes text that
+// is not in whole groups, so the alphabet and the length are checked here
+// and the padding is left to Qt.
 QByteArray DecodeBase64(QByteArrayView text)
 {
-    for (char c : text) {
-        if (c != '=' && Base64Value(c) < 0)
-            InvalidBase64();
-    }
+    if (!std::all_of(text.begin(), text.end(), IsBase64Character))
+        InvalidBase64();
     if (text.size() % 4 != 0)
         InvalidFormat();
-    QByteArray out;
-    out.reserve(text.size() / 4 * 3);
-    for (qsizetype at = 0; at < text.size(); at += 4) {
-        const bool last = at + 4 == text.size();
-        Word group = 0;
-        int padding = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text[at + i];
-            group <<= 6;
-            if (c == '=') {
-                if (!last || i < 2)
-                    InvalidFormat();
-                ++padding;
-            } else if (padding > 0) {
-                InvalidFormat(); // data after padding
-            } else {
-                group |= Word(Base64Value(c));
-            }
-        }
-        out.append(char(group >> 16));
-        if (padding < 2)
-            out.append(char(group >> 8));
-        if (padding < 1)
-            out.append(char(group));
-    }
-    return out;
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        text.toByteArray(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        InvalidFormat();
+    return decoded.decoded;
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <limits>
 
-QString ExtractMarkedValue(QStringView open, QStringView close, QStringView text)
+QString ExtractMarkedValue(std::string_view openText, std::string_view closeText, QStringView text)
 {
+    const QLatin1StringView open(openText.data(), qsizetype(openText.size()));
+    const QLatin1StringView close(closeText.data(), qsizetype(closeText.size()));
     if (open.isEmpty() || close.isEmpty())
         return {};
     const qsizetype closeAt = text.lastIndexOf(close);

@@ -1,25 +1,22 @@
 #pragma once
 
 #include "base/formattext.h"
+#include "protocol/progressmarkers.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <optional>
+#include <string_view>
 
 struct JobRow;
 
-// The markers the engine prints into its output. A group counts only when it
-// stands whole within one output text.
-inline constexpr char16_t kDurationOpen[] = u"ffmpeg_release_duration=";
-inline constexpr char16_t kDurationClose[] = u"=ffmpeg_release_duration";
-inline constexpr char16_t kTimeOpen[] = u"ffmpeg_release_time=";
-inline constexpr char16_t kTimeClose[] = u"=ffmpeg_release_time";
-
 // The value of the last complete group open-value-close in text, or an empty
-// text when there is none. Text after the last closing text is ignored.
-QString ExtractMarkedValue(QStringView open, QStringView close, QStringView text);
+// text when there is none. Text after the last closing text is ignored. The
+// opening and closing texts are those of protocol/progressmarkers.h (plain
+// ASCII); a group counts only when it stands whole within one output text.
+QString ExtractMarkedValue(std::string_view open, std::string_view close, QStringView text);
 
 // Whole seconds of "h:m:s.fraction"; 0 when the text does not have that form.
 // Throws TaviroError naming a part that is not a 32-bit decimal integer.

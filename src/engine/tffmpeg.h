@@ -1,45 +1,15 @@
 #pragma once
 
+#include "protocol/engineswitches.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
 
-// Every switch the command builder knows, in the order it writes them. Rows
-// Title to VideoTag form the video block, which NoVideo replaces.
-enum class FFSwitch {
-    InputFile, Overwrite, Format, Duration, StartTime,
-    Title, Author, Copyright, Comment, Target, HighQuality, ItsOffset,
-    VideoBitrate, FrameRate, FrameSize, Aspect,
-    CropTop, CropBottom, PadTop, PadBottom, PadLeft, PadRight, PadColor,
-    BitrateTolerance, MaxRate, MinRate, BufferSize, VideoCodec, SameQuality,
-    Pass, PassLogFile, GopSize, IntraOnly, QScale, QMin, QMax, QDiff, QBlur, QComp,
-    RcInitialComplexity, BQFactor, IQFactor, BQOffset, IQOffset, RcEquation,
-    MotionEstimation, DctAlgorithm, IdctAlgorithm, ErrorResilience, ErrorConcealment,
-    BFrames, MbDecision, FourMotionVectors, DataPartitioning, BugWorkaround, Strict,
-    AdvancedIntraCoding, UnlimitedMotionVectors, Deinterlace, Interlace, Psnr, VideoStats,
-    VideoHook, VideoTag,
-    NoVideo,
-    AudioBitrate, SampleRate, Channels, NoAudio, AudioCodec,
-    VideoDevice, VideoChannel, TvStandard, Dv1394, AudioVideoSync, Map,
-    Debug, Benchmark, Hex, BitExact, PacketSize, ReadAtNativeRate, Loop,
-    OutputFile,
-};
-
-inline constexpr int kFFSwitchCount = static_cast<int>(FFSwitch::OutputFile) + 1;
-
-// One row of the switch table: the text it adds to the command line, with
-// "%s" where the value goes. A row without "%s" is a flag.
-struct FFSwitchRow {
-    FFSwitch id;
-    const char *text;
-};
-
-const std::array<FFSwitchRow, kFFSwitchCount> &FFSwitchTable();
-bool IsFlagSwitch(FFSwitch id);
-
-// The command builder: one property per engine switch, text options empty and
-// flags clear until set. A property keeps its value until it is set again.
+// The command builder: one property per engine switch (the table in
+// protocol/engineswitches.h), text options empty and flags clear until set.
+// A property keeps its value until it is set again.
 class TFFMpeg
 {
 public:
@@ -85,11 +55,14 @@ public:
     void setOutputFile(const QString &v) { setText(FFSwitch::OutputFile, v); }
     const QString &OutputFile() const { return text(FFSwitch::OutputFile); }
 
-    // The engine's bare file name; it lies in the program's folder.
+    // The engine's bare file name (protocol/enginefiles.h); it lies in the
+    // program's folder.
     static QString EngineFileName();
 
     // The command line as text: the engine's name, then every set switch in
-    // table order, values verbatim. This is the form the log records.
+    // table order, values verbatim. Each switch carries one blank in front
+    // and, but for the output path at the end, one behind, so neighbours are
+    // two blanks apart. This is the form the log records.
     QString BuildCommandLine() const;
     // The same switches as the arguments the engine is started with: each
     // switch and each value one argument, never split at blanks.

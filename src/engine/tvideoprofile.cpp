@@ -13,14 +13,10 @@
 
 QStringList SplitFields(const QString &text, const QString &separator)
 {
+    // Qt would cut between every two characters at an empty separator.
     if (separator.isEmpty())
         return {text};
-    QStringList parts;
-    qsizetype from = 0;
-    for (qsizetype at; (at = text.indexOf(separator, from)) >= 0; from = at + separator.size())
-        parts.append(text.mid(from, at - from));
-    parts.append(text.mid(from));
-    return parts;
+    return text.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
 bool ProfileFlag(const QString &text)

@@ -4,8 +4,8 @@
 
 namespace {
 
-// The pattern lists use ";" as the file dialogs of the original platform did;
-// Qt wants blanks between the patterns of one entry.
+// The pattern lists are written with ";" between patterns, as the
+// descriptions show them; Qt wants blanks between the patterns of one entry.
 struct FilterEntry {
     const char *description;
     const char *patterns;
@@ -44,6 +44,16 @@ const FilterEntry kFilterEntries[] = {
     {"Song DV Video (*.mts)", "*.mts"},
     {"FLV Files (*.flv)", "*.flv"},
     {"All files (*.*)", "*.*"},
+    // Formats in wide use today, each a group of its own after the rest.
+    {"WebM Files (*.webm)", "*.webm"},
+    {"MPEG Transport Stream Files (*.ts;*.m2ts)", "*.ts;*.m2ts"},
+    {"MXF Files (*.mxf)", "*.mxf"},
+    {"Opus Audio Files (*.opus)", "*.opus"},
+    {"FLAC Audio Files (*.flac)", "*.flac"},
+    {"Ogg Video and Audio Files (*.ogv;*.oga)", "*.ogv;*.oga"},
+    {"Matroska Audio Files (*.mka)", "*.mka"},
+    {"WavPack Files (*.wv)", "*.wv"},
+    {"Raw Video Stream Files (*.y4m;*.ivf;*.hevc;*.m2v)", "*.y4m;*.ivf;*.hevc;*.m2v"},
 };
 
 bool IsPathSeparator(QChar c)
@@ -72,7 +82,8 @@ const QString &SupportedExtensions()
         "*.3gp;*.3g2;*.avi;*.dv;*.dif;*.mov;*.qt;*.swf;*.mp2;*.mp3;*.ogg;*.aac;*.m4a;*.nut;"
         "*.ac3;*.h261;*.h264;*.m4v;*.yuv;*.mp4;*.flv;"
         "*.rm;*.ra;*.ram;*.rmvb;*.wma;*.wmv;*.asf;*.mpg;*.mpeg;*.mpa;*.vob;*.dat;*.ape;*.cue;"
-        "*.mkv;*.wav;*.aiff;*.au;*.cda;*.avs;*.psp;*.smk;*.nsv;*.mts");
+        "*.mkv;*.wav;*.aiff;*.au;*.cda;*.avs;*.psp;*.smk;*.nsv;*.mts;"
+        "*.webm;*.ts;*.m2ts;*.mxf;*.opus;*.flac;*.ogv;*.oga;*.mka;*.wv;*.y4m;*.ivf;*.hevc;*.m2v");
     return list;
 }
 
@@ -107,8 +118,7 @@ QString JobFileDialogFilter()
         if (description.endsWith(named))
             description.chop(named.size());
 #ifndef Q_OS_WIN
-        // "*.*" meant every file where it came from; here it would hide names
-        // without a dot.
+        // "All files" means every file; "*.*" would hide names without a dot.
         if (patterns == QStringLiteral("*.*"))
             patterns = QStringLiteral("*");
 #endif

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The source files the job list takes: 45 patterns of lower-case extensions,
+// The source files the job list takes: 59 patterns of lower-case extensions,
 // separated by ";".
 const QString &SupportedExtensions();
 
@@ -15,6 +15,7 @@ QString JobFileExtension(const QString &path);
 // (".mp" within ".mp2").
 bool IsSupportedJobFile(const QString &path);
 
-// The filter of the "Open video files" dialog in Qt's form: 32 entries
-// "description (pattern pattern ...)" joined by ";;", the supported files first.
+// The filter of the "Open video files" dialog in Qt's form: 41 entries
+// "description (pattern pattern ...)" joined by ";;", the supported files first,
+// then 31 groups and "All files", then 9 groups of today's formats.
 QString JobFileDialogFilter();

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "base/language.h"
+#include "folderpicker.h"
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class QTreeView;
-
-// The "Choose a directory" dialog of the output folder. OK leaves the chosen
-// folder in ChosenFolder; Cancel, Escape and the close box leave it empty.
-class TFrmDirectory : public QDialog, public LanguageTarget
+// The "Choose a directory" dialog of the output folder, opened modal. OK
+// leaves the chosen folder in ChosenFolder; Cancel, Escape and the close box
+// leave it empty.
+class TFrmDirectory : public FolderPickerDialog
 {
     Q_OBJECT
 public:
@@ -22,13 +17,8 @@ public:
     void ButtonCancelClick();
     void done(int result) override;
 
-    QString SelectedFolder() const;
-    bool SelectFolder(const QString &path);
+    const QString &ChosenFolder() const { return chosenFolder_; }
 
-    QString ChosenFolder;
-
-    QLabel *LabelDirectory = nullptr;
-    QTreeView *ShellTreeView1 = nullptr;
-    QPushButton *ButtonOK = nullptr;
-    QPushButton *ButtonCancel = nullptr;
+private:
+    QString chosenFolder_;
 };

@@ -5,6 +5,7 @@
 #include "base/errorhandler.h"
 #include "base/errors.h"
 #include "jobs/tfrmbatchadd.h"
+#include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -199,21 +200,21 @@ void TestMainWindow::engineExtractedAtShowOnlyWhenMissing()
     qToLittleEndian<qint32>(engine.size() + 4, count);
     {
         TempAppFolder app;
-        WriteFileBytes(app.file("plug.exe"), "head" + engine + QByteArray(count, 4));
+        WriteFileBytes(app.file(kCarrierFileName), "head" + engine + QByteArray(count, 4));
         auto s = start(app);
-        QCOMPARE(ReadFileBytes(app.file("libm9s.exe")), engine);
+        QCOMPARE(ReadFileBytes(app.file(kEngineFileName)), engine);
     }
     {
         TempAppFolder app;
-        WriteFileBytes(app.file("plug.exe"), "head" + engine + QByteArray(count, 4));
-        WriteFileBytes(app.file("libm9s.exe"), "present");
+        WriteFileBytes(app.file(kCarrierFileName), "head" + engine + QByteArray(count, 4));
+        WriteFileBytes(app.file(kEngineFileName), "present");
         auto s = start(app);
-        QCOMPARE(ReadFileBytes(app.file("libm9s.exe")), QByteArray("present"));
+        QCOMPARE(ReadFileBytes(app.file(kEngineFileName)), QByteArray("present"));
     }
     {
         TempAppFolder app; // neither file: start-up completes silently
         auto s = start(app);
-        QVERIFY(!QFile::exists(app.file("libm9s.exe")));
+        QVERIFY(!QFile::exists(app.file(kEngineFileName)));
         QVERIFY(errors_.isEmpty());
     }
 }

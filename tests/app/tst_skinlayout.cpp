@@ -160,7 +160,7 @@ void TestSkinLayout::nothingClipped()
     TfrmMain main(common);
     main.CreateDialogs();
     main.show();
-    QVERIFY(QTest::qWaitFor([&] { return main.FirstPaintDone(); }, 5000));
+    QTRY_VERIFY(main.FirstPaintDone());
     if (skin)
         QCOMPARE(QFileInfo(main.suiSkinEngine->SkinFile()).fileName(), SkinFileName(skin));
     // The edit panel is shown over the list when a job is edited.

@@ -319,7 +319,8 @@ void TestSkins::missingSkinChangesNothing()
     QVERIFY(!before.isEmpty());
     FindControl<QAction>(s.main, "N_Skin7")->trigger();
     QCOMPARE(s.common->ReadSkinIndex(), 7); // stored all the same
-    QTest::qWait(50);
+    const auto applied = AfterQueuedCalls();
+    QTRY_VERIFY(*applied);
     QCOMPARE(qApp->styleSheet(), before);
     QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
     QVERIFY(errors_.isEmpty());

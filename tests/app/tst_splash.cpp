@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -242,6 +243,8 @@ void TestSplash::fadesInThenLoadsThenFadesOut()
     app.copyFromBuild("splash-en.bmp");
     TfrmCommon common(app.path());
     TfrmSplash splash(common);
+    QSignalSpy fadedIn(&splash, &TfrmSplash::fadedIn);
+    QSignalSpy fadedOut(&splash, &TfrmSplash::fadedOut);
     // Halfway through the fade-in the window is up, partly faded, and has
     // no picture yet; the event loop keeps running meanwhile.
     bool sawFadeIn = false;
@@ -252,6 +255,7 @@ void TestSplash::fadesInThenLoadsThenFadesOut()
     QElapsedTimer clock;
     clock.start();
     Guarded([&] { splash.FormShow(); });
+    QTRY_COMPARE_WITH_TIMEOUT(fadedIn.size(), 1, 3 * TfrmSplash::kFadeMs);
     const qint64 shown = clock.elapsed();
     QVERIFY(sawFadeIn);
     QVERIFY2(shown >= TfrmSplash::kFadeMs - 20, qPrintable(QString::number(shown)));
@@ -261,6 +265,7 @@ void TestSplash::fadesInThenLoadsThenFadesOut()
     QVERIFY(!splash.mask().isEmpty());
     splash.repaint();
     splash.close();
+    QTRY_COMPARE_WITH_TIMEOUT(fadedOut.size(), 1, 3 * TfrmSplash::kFadeMs);
     QVERIFY(clock.elapsed() >= 2 * TfrmSplash::kFadeMs - 40);
     QVERIFY(!splash.isVisible());
     QVERIFY(errors_.isEmpty());
@@ -269,11 +274,15 @@ void TestSplash::fadesInThenLoadsThenFadesOut()
     // fades out: the start goes on.
     QFile::remove(common.SplashFile());
     TfrmSplash bare(common);
+    QSignalSpy bareIn(&bare, &TfrmSplash::fadedIn);
+    QSignalSpy bareOut(&bare, &TfrmSplash::fadedOut);
     clock.restart();
     Guarded([&] { bare.FormShow(); });
+    QTRY_COMPARE_WITH_TIMEOUT(bareIn.size(), 1, 3 * TfrmSplash::kFadeMs);
     QCOMPARE(errors_, QStringList{"Unable to read " + common.SplashFile()});
     QVERIFY(bare.isVisible());
     bare.close();
+    QTRY_COMPARE_WITH_TIMEOUT(bareOut.size(), 1, 3 * TfrmSplash::kFadeMs);
     QVERIFY(!bare.isVisible());
     QVERIFY(clock.elapsed() >= 2 * TfrmSplash::kFadeMs - 40);
 }

@@ -166,7 +166,7 @@ void TestConversionDialogs::emptyEmailAsksAndSendsNothing()
     dialog.ShowFailedFormats(".avi");
     dialog.ButtonSendErrorReport->click();
     QCOMPARE(boxes_, QStringList{"Please enter your e-mail"});
-    QTest::qWait(100);
+    QVERIFY(!dialog.IsSending()); // a report goes out only through a request under way
     QVERIFY(server.requests.isEmpty());
     QVERIFY(dialog.isVisible());
 }

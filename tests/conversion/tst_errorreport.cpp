@@ -127,7 +127,7 @@ void TestErrorReport::failures()
     HttpTestServer server;
     server.reply = reply;
     ErrorReportPoster poster;
-    poster.TimeoutMs = 1000;
+    poster.setTimeoutMs(1000);
     QSignalSpy replied(&poster, &ErrorReportPoster::replied);
     QSignalSpy failed(&poster, &ErrorReportPoster::failed);
     poster.Post(QUrl(server.url("/bug_report_submit.php")), ErrorReport{"", "e", "", "", ""});

@@ -124,7 +124,8 @@ void TestRunDriver::run(RunDriver &driver)
     QSignalSpy ended(&driver, &RunDriver::runEnded);
     driver.RunJobList();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QTest::qWait(20); // let the queued end-of-run call arrive
+    const auto endOfRunCalled = AfterQueuedCalls();
+    QTRY_VERIFY(*endOfRunCalled);
 }
 
 QStringList TestRunDriver::partFiles() const
@@ -197,7 +198,8 @@ void TestRunDriver::stopBeforeLastJobCancelsTheRun()
     driver_->StopConversion();
     QVERIFY(!driver_->continueRun());
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
-    QTest::qWait(20);
+    const auto endOfRunCalled = AfterQueuedCalls();
+    QTRY_VERIFY(*endOfRunCalled);
     using O = RunDriver::Outcome;
     QCOMPARE(driver_->Outcomes(), QList<O>{O::Stopped});
     QCOMPARE(host_->completed, 0);
@@ -220,7 +222,8 @@ void TestRunDriver::stopDuringLastJobShowsNoOutcome()
     QTRY_VERIFY(host_->selected.size() == 2 && runner_->IsRunning());
     driver_->StopConversion();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
-    QTest::qWait(20); // an end-of-run call would arrive now
+    const auto endOfRunCalled = AfterQueuedCalls(); // an end-of-run call would have come
+    QTRY_VERIFY(*endOfRunCalled);
     using O = RunDriver::Outcome;
     QCOMPARE(driver_->Outcomes(), (QList<O>{O::Converted, O::Stopped}));
     QCOMPARE(host_->completed, 0);
@@ -455,7 +458,8 @@ void TestRunDriver::abortLeavesNoProcess()
     QVERIFY(!runner_->IsRunning());
     QVERIFY(::kill(pid_t(pid), 0) != 0);
     QCOMPARE(driver_->FinishingEngines(), 0);
-    QTest::qWait(50);
+    const auto queued = AfterQueuedCalls();
+    QTRY_VERIFY(*queued);
     QCOMPARE(host_->selected, QList<int>{0});
     QVERIFY(!QFile::exists(dir_->filePath("out/a.out")));
     QCOMPARE(partFiles(), QStringList());

@@ -13,6 +13,7 @@
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/settingspanel.h"
+#include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -131,7 +132,7 @@ void TestRunReal::cleanup()
 void TestRunReal::start(const QByteArray &config)
 {
     app_ = std::make_unique<TempAppFolder>();
-    app_->copyFromBuild("libm9s.exe");
+    app_->copyFromBuild(kEngineFileName);
     QDir().mkpath(app_->file("out put"));
     app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out put").toUtf8()
                       + "\n" + config);
@@ -160,7 +161,8 @@ void TestRunReal::convert()
 {
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 120000);
-    QTest::qWait(30);
+    const auto outcomeShown = AfterQueuedCalls();
+    QTRY_VERIFY(*outcomeShown);
 }
 
 void TestRunReal::stopOnceProgressShows(QList<qint64> &processes)
@@ -199,7 +201,7 @@ void TestRunReal::batchWithTwoProfiles()
         QVERIFY(qAbs(Seconds(probe.value("format").toObject(), "duration") - seconds) < 0.15);
     }
     const QString log = QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt")));
-    QCOMPARE(log.count(app_->file("libm9s.exe") + " -i "), 2);
+    QCOMPARE(log.count(app_->file(kEngineFileName) + " -i "), 2);
     QVERIFY(log.contains("ffmpeg_release_duration=00:00:01.00=ffmpeg_release_duration"));
     QVERIFY(log.contains("=ffmpeg_release_time"));
 
@@ -212,7 +214,7 @@ void TestRunReal::batchWithTwoProfiles()
     // The log holds the last run only: two commands, both for sound alone.
     QStringList commands;
     for (const QString &line : QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt"))).split("\r\n"))
-        if (line.startsWith(app_->file("libm9s.exe") + " "))
+        if (line.startsWith(app_->file(kEngineFileName) + " "))
             commands << line;
     QCOMPARE(commands.size(), 2);
     for (const QString &command : commands)
@@ -229,7 +231,8 @@ void TestRunReal::stopInTheMiddle()
     QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 60000);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 10000);
-    QTest::qWait(30);
+    const auto outcomeShown = AfterQueuedCalls();
+    QTRY_VERIFY(*outcomeShown);
     QVERIFY(boxes_.isEmpty());
     QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
     QVERIFY(!QFile::exists(app_->file("out put/short clip.avi")));

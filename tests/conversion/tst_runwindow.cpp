@@ -11,6 +11,7 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
 #include "jobs/settingspanel.h"
+#include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
 
@@ -93,7 +94,7 @@ void TestRunWindow::cleanup()
 void TestRunWindow::start(const QByteArray &config)
 {
     app_ = std::make_unique<TempAppFolder>();
-    QFile::copy(QStringLiteral(FAKE_ENGINE), app_->file("libm9s.exe"));
+    QFile::copy(QStringLiteral(FAKE_ENGINE), app_->file(kEngineFileName));
     QDir().mkpath(app_->file("out"));
     app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out").toUtf8() + "\n"
                       + config);
@@ -115,7 +116,9 @@ QString TestRunWindow::addJob(const QString &name, const QByteArray &script)
 void TestRunWindow::waitForRunEnd()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 15000);
-    QTest::qWait(30); // the end-of-run outcome is shown from the event loop
+    // The end-of-run outcome is shown from the event loop.
+    const auto outcomeShown = AfterQueuedCalls();
+    QTRY_VERIFY(*outcomeShown);
 }
 
 void TestRunWindow::emptyListDoesNothing()
@@ -220,9 +223,9 @@ void TestRunWindow::logHoldsCommandsAndOutput()
     waitForRunEnd();
     const QStringList entries = QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt"))).split("\r\n");
     QCOMPARE(entries.size(), 7);
-    QVERIFY(entries.at(0).startsWith(app_->file("libm9s.exe") + " -i " + app_->file("a.avi")));
+    QVERIFY(entries.at(0).startsWith(app_->file(kEngineFileName) + " -i " + app_->file("a.avi")));
     QCOMPARE(entries.mid(1, 3), (QStringList{"line\r", "chunk", ""}));
-    QVERIFY(entries.at(4).startsWith(app_->file("libm9s.exe") + " -i " + app_->file("b.avi")));
+    QVERIFY(entries.at(4).startsWith(app_->file(kEngineFileName) + " -i " + app_->file("b.avi")));
     QCOMPARE(entries.mid(5), (QStringList{"", ""}));
 }
 
@@ -303,8 +306,7 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY(runner()->IsRunning() && main_->jobListView()->SelectedRow() == lastRow);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    waitForRunEnd();
-    QTest::qWait(100); // time for an outcome to show, if one were to come
+    waitForRunEnd(); // an outcome, if one were to come, has been shown by now
     QVERIFY(boxes_.isEmpty());
     QVERIFY(urls_.opened.isEmpty());
     QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
@@ -316,12 +318,12 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
 void TestRunWindow::missingEngineReportsAndStaysUsable()
 {
     start();
-    QFile::remove(app_->file("libm9s.exe"));
+    QFile::remove(app_->file(kEngineFileName));
     addJob("a.avi", "target x");
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     waitForRunEnd();
     QCOMPARE(errors_.size(), 1);
-    QVERIFY(errors_.first().contains("libm9s.exe"));
+    QVERIFY(errors_.first().contains(QLatin1StringView(kEngineFileName)));
     QVERIFY(boxes_.isEmpty());
     QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
     QVERIFY(!QFile::exists(app_->file("out/a.mp4")));
@@ -341,7 +343,8 @@ void TestRunWindow::closingDuringARunLeavesNoProcess()
     main_->close();
     QVERIFY(!runner()->IsRunning());
     QVERIFY(::kill(pid_t(pid), 0) != 0);
-    QTest::qWait(50);
+    const auto queued = AfterQueuedCalls();
+    QTRY_VERIFY(*queued);
     QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
     QCOMPARE(main_->jobList()->count(), 0);
     QVERIFY(boxes_.isEmpty());

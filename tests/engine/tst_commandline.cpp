@@ -1,5 +1,7 @@
+// The command builder, and the engine's reading of what it builds.
 #include "engine/jobcommand.h"
 #include "engine/tffmpeg.h"
+#include "enginecommand.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -19,6 +21,8 @@ private slots:
     void assemble();
     void nothingCarriesOverToTheNextJob();
     void argumentsAreNeverResplit();
+    void engineReadsEverySetting_data();
+    void engineReadsEverySetting();
     void logRecordsTheText();
     void engineReceivesEachArgumentWhole();
 };
@@ -51,30 +55,36 @@ EngineCommand Assemble(const JobCommandInput &job)
 
 void TestCommandLine::switchTable()
 {
-    const auto &table = FFSwitchTable();
-    QCOMPARE(int(table.size()), 84);
+    QCOMPARE(int(kFFSwitchTable.size()), 84);
     int flags = 0;
-    for (const FFSwitchRow &row : table)
+    for (const FFSwitchRow &row : kFFSwitchTable)
         flags += IsFlagSwitch(row.id);
     QCOMPARE(flags, 21);
 
-    // Every switch set: each follows the engine's name in table order, with
-    // its own blanks, and the output path ends the line.
+    // Every switch set, each text option to "v" and its row number: each
+    // follows the engine's name in the order of the switch list as written
+    // down, with its own blanks, and the output path ends the line.
     TFFMpeg all;
-    QString expected = TFFMpeg::EngineFileName();
-    for (const FFSwitchRow &row : table) {
-        if (row.id == FFSwitch::NoVideo)
+    for (int i = 0; i < int(kFFSwitchCount); ++i) {
+        const auto id = FFSwitch(i);
+        if (id == FFSwitch::NoVideo)
             continue;
-        QString piece = QString::fromLatin1(row.text);
-        if (IsFlagSwitch(row.id)) {
-            all.setFlag(row.id, true);
-        } else {
-            const QString value = QStringLiteral("v%1").arg(int(row.id) + 1);
-            all.setText(row.id, value);
-            piece.replace(QLatin1String("%s"), value);
-        }
-        expected += piece;
+        if (IsFlagSwitch(id))
+            all.setFlag(id, true);
+        else
+            all.setText(id, QStringLiteral("v%1").arg(i + 1));
     }
+    const QString expected = QStringLiteral(
+        "libm9s.exe -i v1  -y  -f v3  -t v4  -ss v5  -title v6  -author v7  -copyright v8  -comment v9  "
+        "-target v10  -hq  -itsoffset v12  -b v13  -r v14  -s v15  -aspect v16  -croptop v17  "
+        "-cropbottom v18  -padtop v19  -padbottom v20  -padleft v21  -padright v22  -padcolor v23  "
+        "-bt v24  -maxrate v25  -minrate v26  -bufsize v27  -vcodec v28  -sameq  -pass v30  "
+        "-passlogfile v31  -g v32  -intra  -qscale v34  -qmin v35  -qmax v36  -qdiff v37  -qblur v38  "
+        "-qcomp v39  -rc_init_cplx v40  -b_qfactor v41  -i_qfactor v42  -b_qoffset v43  -i_qoffset v44  "
+        "-rc_eq v45  -me v46  -dct_algo v47  -idct_algo v48  -er v49  -ec v50  -bf v51  -mdb v52  -4mv  "
+        "-part  -bug v55  -strict v56  -aic  -umv  -deinterlace  -interlace  -psnr  -vstats  -vhook v63  "
+        "-vtag v64  -ab v66  -ar v67  -ac v68  -an  -acodec v70  -vd v71  -vc v72  -tvstd v73  -dv1394  "
+        "-av v75  -map v76  -debug  -benchmark  -hex  -bitexact  -ps v81  -re  -loop  v84");
     QCOMPARE(all.BuildCommandLine(), expected);
     QVERIFY(expected.startsWith(QLatin1String("libm9s.exe -i v1  -y  -f v3  -t v4  -ss v5  -title v6 ")));
     // Spot checks of the table against the switch list as written down.
@@ -83,6 +93,8 @@ void TestCommandLine::switchTable()
     QVERIFY(expected.contains(u" -mdb v52  -4mv  -part  -bug v55  -strict v56  -aic  -umv  -deinterlace "));
     QVERIFY(expected.contains(u" -vtag v64  -ab v66  -ar v67  -ac v68  -an  -acodec v70  -vd v71 "));
     QVERIFY(expected.endsWith(u" -bitexact  -ps v81  -re  -loop  v84"));
+    // The arguments are the same words, each whole.
+    QCOMPARE(all.BuildArguments(), expected.split(u' ', Qt::SkipEmptyParts).mid(1));
 }
 
 void TestCommandLine::videoBlock()
@@ -215,6 +227,68 @@ void TestCommandLine::argumentsAreNeverResplit()
     // The log line shows them as typed.
     QVERIFY(command.text.startsWith(u"/home/ann/My Programs/Taviro/libm9s.exe -i /home/ann/Videos/summer holiday.avi  -y "));
     QVERIFY(command.text.contains(u" -b 800 -f null /tmp/xk  -r 25;rm -rf ~  -s "));
+}
+
+void TestCommandLine::engineReadsEverySetting_data()
+{
+    QTest::addColumn<JobCommandInput>("job");
+    QTest::addColumn<QStringList>("ffmpeg"); // what the engine runs FFmpeg with
+
+    const auto words = [](const char *text) { return QString::fromLatin1(text).split(u' '); };
+    QTest::newRow("new job")
+        << Job()
+        << words("-y -i /in/a.avi -f mp4 -b:v 800k -r 25 -c:v libx264 -b:a 128k -ar 44100 -ac 2 -c:a aac "
+                 "-s 640x480 -pix_fmt yuv420p -sn -dn /out/a.mp4");
+
+    JobCommandInput audio = Job();
+    audio.hasVideo = false;
+    audio.startText = QStringLiteral("00:01:00");
+    audio.durationText = QStringLiteral("00:00:30");
+    audio.boxes.aspect = QStringLiteral("16:9");
+    QTest::newRow("audio only, start and duration")
+        << audio
+        << words("-y -t 30 -ss 60 -i /in/a.avi -f mp4 -vn -b:a 128k -ar 44100 -ac 2 -c:a aac -sn -dn /out/a.mp4");
+
+    JobCommandInput autos = Job();
+    autos.boxes = {QStringLiteral("Auto"), QStringLiteral("auto"), QStringLiteral("AUTO"), QStringLiteral("aUtO"),
+                   QStringLiteral("4:3"), QStringLiteral("LIBMP3LAME"), QStringLiteral("auto"),
+                   QStringLiteral("auto"), QStringLiteral("auto")};
+    autos.outputFormatName.clear();
+    QTest::newRow("automatic settings, aspect, no format")
+        << autos << words("-y -i /in/a.avi -aspect 4:3 -c:a libmp3lame -pix_fmt yuv420p -sn -dn /out/a.mp4");
+
+    JobCommandInput asf = Job();
+    asf.outputExtension = QStringLiteral("asf");
+    asf.outputFormatName = QStringLiteral("asf");
+    asf.boxes = {QStringLiteral("mpeg4"), QStringLiteral("auto"), QStringLiteral("auto"), QStringLiteral("auto"),
+                 QStringLiteral("auto"), QStringLiteral("wmav2"), QStringLiteral("auto"),
+                 QStringLiteral("auto"), QStringLiteral("auto")};
+    QTest::newRow("asf tag after the output path")
+        << asf << words("-y -i /in/a.avi -f asf -c:v mpeg4 -tag:v MP4S -c:a wmav2 -sn -dn /out/a.mp4");
+
+    JobCommandInput blanks = Job();
+    blanks.sourcePath = QStringLiteral("/home/ann/Videos/summer holiday.avi");
+    blanks.targetPath = QStringLiteral("/home/ann/Out put/summer holiday.mp4");
+    blanks.boxes.videoBitrate = QStringLiteral("800 -f null /tmp/x");
+    blanks.boxes.frameRate = QStringLiteral("-25");
+    QTest::newRow("values with blanks and dashes stay values")
+        << blanks
+        << QStringList{"-y", "-i", "/home/ann/Videos/summer holiday.avi", "-f", "mp4", "-b:v", "800 -f null /tmp/xk",
+                       "-r", "-25", "-c:v", "libx264", "-b:a", "128k", "-ar", "44100", "-ac", "2", "-c:a", "aac",
+                       "-s", "640x480", "-pix_fmt", "yuv420p", "-sn", "-dn", "/home/ann/Out put/summer holiday.mp4"};
+}
+
+// What the builder writes, the engine reads as meant: each setting of the
+// job arrives at FFmpeg as its own switch.
+void TestCommandLine::engineReadsEverySetting()
+{
+    QFETCH(JobCommandInput, job);
+    QFETCH(QStringList, ffmpeg);
+    const ParsedCommand parsed = ParseEngineCommandLine(Assemble(job).arguments());
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(parsed.command.source, job.sourcePath);
+    QCOMPARE(parsed.command.target, job.targetPath);
+    QCOMPARE(parsed.command.ffmpegArguments(), ffmpeg);
 }
 
 void TestCommandLine::logRecordsTheText()

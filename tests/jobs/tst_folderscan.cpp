@@ -229,14 +229,16 @@ void TestFolderScan::stopEndsEveryScan()
     scanner.Start(root(), false, "*");
     scanner.Stop();
     QVERIFY(!scanner.IsRunning());
-    QTest::qWait(50);
+    const auto sliceRan = AfterQueuedCalls();
+    QTRY_VERIFY(*sliceRan);
     QCOMPARE(found.size(), 0);
     QCOMPARE(finished.size(), 0); // stopped, not finished
     // A scan stopped from the hand-over of its own paths ends there too.
     connect(&scanner, &FolderScanner::filesFound, &scanner, &FolderScanner::Stop);
     scanner.Start(root(), true, "*");
     QTRY_COMPARE(found.size(), 1);
-    QTest::qWait(50);
+    const auto nextSlice = AfterQueuedCalls();
+    QTRY_VERIFY(*nextSlice);
     QCOMPARE(found.size(), 1);
     QVERIFY(!scanner.IsRunning());
 }

@@ -47,6 +47,7 @@ private slots:
 
     void supportedFiles_data();
     void supportedFiles();
+    void todaysFormats();
     void duplicateTestIsExactAndCaseSensitive();
     void fileDialogFilter();
     void addCommandTakesTheDialogsFilesInOrder();
@@ -219,19 +220,52 @@ void TestJobList::duplicateTestIsExactAndCaseSensitive()
 void TestJobList::fileDialogFilter()
 {
     const QStringList entries = JobFileDialogFilter().split(";;");
-    QCOMPARE(entries.size(), 32);
-    QCOMPARE(SupportedExtensions().split(';').size(), 45);
+    QCOMPARE(entries.size(), 41);
+    QCOMPARE(SupportedExtensions().split(';').size(), 59);
     QCOMPARE(entries.first(),
              "Support files (" + QString(SupportedExtensions()).replace(';', ' ') + ')');
     QCOMPARE(entries.at(4), QStringLiteral("DV Video Files (*.dv *.dif)"));
     QCOMPARE(entries.at(16), QStringLiteral("Raw H264 Files (*.h261 *.h264)"));
     QCOMPARE(entries.at(12), entries.at(19));
     QCOMPARE(entries.at(29), QStringLiteral("Song DV Video (*.mts)"));
-    QCOMPARE(entries.last(), QStringLiteral("All files (*)"));
+    QCOMPARE(entries.at(31), QStringLiteral("All files (*)"));
     for (const char *onlyFirst : {"*.avs", "*.psp", "*.smk", "*.nsv"}) {
         for (int i = 1; i < entries.size(); ++i)
             QVERIFY(!entries.at(i).contains(QLatin1String(onlyFirst)));
     }
+}
+
+// Formats in wide use today: in the supported list, in a filter group of
+// their own after the others, and taken by Add Folder.
+void TestJobList::todaysFormats()
+{
+    const QStringList extensions{"webm", "ts", "m2ts", "mxf", "opus", "flac", "ogv", "oga",
+                                 "mka", "wv", "y4m", "ivf", "hevc", "m2v", "3g2"};
+    const QStringList entries = JobFileDialogFilter().split(";;");
+    for (const QString &extension : extensions) {
+        const QString pattern = "*." + extension;
+        QVERIFY2(IsSupportedJobFile("/v/clip." + extension.toUpper()), qPrintable(extension));
+        QVERIFY(entries.first().split(QRegularExpression("[ ()]")).contains(pattern));
+        const auto groups = std::count_if(entries.begin() + 1, entries.end(), [&](const QString &e) {
+            return e.split(QRegularExpression("[ ()]")).contains(pattern);
+        });
+        QVERIFY2(groups == 1, qPrintable(pattern));
+    }
+
+    auto window = open();
+    Window &w = *window;
+    QTemporaryDir dir;
+    QStringList expected;
+    for (const QString &extension : extensions) {
+        const QString file = dir.filePath("clip." + extension);
+        WriteFileBytes(file, "x");
+        expected << file;
+    }
+    WriteFileBytes(dir.filePath("notes.txt"), "x");
+    w->AddJobFolder(dir.path(), false, "*");
+    waitForScan(w);
+    expected.sort(Qt::CaseInsensitive);
+    QCOMPARE(paths(w.jobs()), expected);
 }
 
 void TestJobList::addCommandTakesTheDialogsFilesInOrder()
@@ -250,7 +284,7 @@ void TestJobList::addCommandTakesTheDialogsFilesInOrder()
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Open video files"));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
-        QCOMPARE(dialog->nameFilters().size(), 32);
+        QCOMPARE(dialog->nameFilters().size(), 41);
         QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
         dialog->setDirectory(dir.path());
         dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "fifo.avi" "d.txt" "b.mkv")");
@@ -457,6 +491,8 @@ void TestJobList::hotTrackingSelectsTheRestingRow()
     // A disabled list (during a run) is left alone.
     FindControl<QTreeView>(w.main, "listViewFiles")->setEnabled(false);
     QTest::mouseMove(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), rowPoint(w, 1));
+    // What must not happen is bound to the hover time itself, and a disabled
+    // list may not even start its timer: there is no event to wait on.
     QTest::qWait(JobListView::kHoverTimeMs * 2);
     QCOMPARE(w->jobListView()->SelectedRow(), 2);
 }
@@ -691,7 +727,7 @@ void TestJobList::outputFolderCancelLeavesEverything()
         else
             dialog->close();
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(dialog->ChosenFolder, QString());
+        QCOMPARE(dialog->ChosenFolder(), QString());
         QCOMPARE(FindControl<QLineEdit>(w.main, "editOutputFolder")->text(), shown);
         QCOMPARE(w.app.config(), config);
     }
@@ -721,17 +757,28 @@ void TestJobList::addFolderDialogIsModelessAndScans()
     for (const char *f : {"b.avi", "a.mkv", "x.txt", "sub/c.avi", "sub.avi/d.avi"})
         WriteFileBytes(dir.filePath(f), "x");
     TFrmBatchAdd *dialog = FindControl<TFrmBatchAdd>(w.main, "FrmBatchAdd");
+    auto *extension = dialog->findChild<QLineEdit *>("editExt");
+    auto *subFolders = dialog->findChild<QCheckBox *>("checkBoxIsSubDirectorie");
     FindControl<QAction>(w.main, "ActionFileBatchAdd")->trigger();
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
     QVERIFY(w->isEnabled());
-    QCOMPARE(dialog->editExt->text(), QStringLiteral("*"));
-    QVERIFY(!dialog->checkBoxIsSubDirectorie->isChecked());
+    QCOMPARE(extension->text(), QStringLiteral("*"));
+    QVERIFY(!subFolders->isChecked());
+    // The keyboard goes from the tree through the options to the buttons.
+    auto *tree = dialog->findChild<QTreeView *>("ShellTreeView");
+    QWidgetList tabOrder{tree};
+    for (QWidget *next = tree->nextInFocusChain(); next != tree; next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            tabOrder << next;
+    }
+    QCOMPARE(tabOrder, (QWidgetList{tree, subFolders, extension, dialog->findChild<QPushButton *>("buttonOK"),
+                                    dialog->findChild<QPushButton *>("buttonCancel")}));
 
     QVERIFY(dialog->SelectFolder(dir.path()));
-    dialog->editExt->setText(" avi ");
-    dialog->checkBoxIsSubDirectorie->setChecked(true);
-    dialog->buttonOK->click();
+    extension->setText(" avi ");
+    subFolders->setChecked(true);
+    dialog->findChild<QPushButton *>("buttonOK")->click();
     QVERIFY(!dialog->isVisible());
     waitForScan(w);
     const auto path = [&](const char *f) { return QDir::toNativeSeparators(dir.filePath(f)); };
@@ -739,9 +786,9 @@ void TestJobList::addFolderDialogIsModelessAndScans()
 
     // An empty extension is any; what is listed already stays once.
     FindControl<QAction>(w.main, "ActionFileBatchAdd")->trigger();
-    dialog->editExt->clear();
-    dialog->checkBoxIsSubDirectorie->setChecked(false);
-    dialog->buttonOK->click();
+    extension->clear();
+    subFolders->setChecked(false);
+    dialog->findChild<QPushButton *>("buttonOK")->click();
     waitForScan(w);
     QCOMPARE(paths(w.jobs()), (QStringList{path("b.avi"), path("sub.avi/d.avi"), path("a.mkv"),
                                             path("sub.avi")}));
@@ -755,18 +802,22 @@ void TestJobList::addFolderDialogCancelAndKeptState()
     QTemporaryDir dir;
     WriteFileBytes(dir.filePath("a.avi"), "x");
     TFrmBatchAdd *dialog = FindControl<TFrmBatchAdd>(w.main, "FrmBatchAdd");
+    auto *extension = dialog->findChild<QLineEdit *>("editExt");
+    auto *subFolders = dialog->findChild<QCheckBox *>("checkBoxIsSubDirectorie");
     FindControl<QAction>(w.main, "ActionFileBatchAdd")->trigger();
     QVERIFY(dialog->SelectFolder(dir.path()));
-    dialog->editExt->setText("mkv");
-    dialog->checkBoxIsSubDirectorie->setChecked(true);
-    dialog->buttonCancel->click();
+    extension->setText("mkv");
+    subFolders->setChecked(true);
+    dialog->findChild<QPushButton *>("buttonCancel")->click();
     QVERIFY(!dialog->isVisible());
-    QTest::qWait(50);
+    QVERIFY(!w->folderScanner()->IsRunning());
+    const auto queued = AfterQueuedCalls();
+    QTRY_VERIFY(*queued);
     QCOMPARE(w.jobs().count(), 0);
     FindControl<QAction>(w.main, "ActionFileBatchAdd")->trigger();
     QCOMPARE(dialog->SelectedFolder(), QDir::toNativeSeparators(dir.path()));
-    QCOMPARE(dialog->editExt->text(), QStringLiteral("mkv"));
-    QVERIFY(dialog->checkBoxIsSubDirectorie->isChecked());
+    QCOMPARE(extension->text(), QStringLiteral("mkv"));
+    QVERIFY(subFolders->isChecked());
     QTest::keyClick(dialog, Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(w.jobs().count(), 0);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestSameFile : public QObject
@@ -34,6 +35,8 @@ void TestSameFile::initTestCase()
     QCOMPARE(::symlink(QFile::encodeName(dir_.path()).constData(),
                        QFile::encodeName(dir_.filePath(QStringLiteral("sub/up"))).constData()),
              0);
+    for (const char *fifo : {"fifo", "fifo2"})
+        QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath(QString::fromLatin1(fifo))).constData(), 0600), 0);
 }
 
 void TestSameFile::sameFile_data()
@@ -47,6 +50,9 @@ void TestSameFile::sameFile_data()
     QTest::newRow("through a linked folder") << "source.avi" << "sub/up/source.avi" << true;
     QTest::newRow("another spelling") << "source.avi" << "sub/../source.avi" << true;
     QTest::newRow("a copy") << "source.avi" << "copy.avi" << false;
+    QTest::newRow("a FIFO under two spellings") << "fifo" << "sub/up/fifo" << true;
+    QTest::newRow("two FIFOs") << "fifo" << "fifo2" << false;
+    QTest::newRow("a FIFO and a file") << "fifo" << "source.avi" << false;
     QTest::newRow("a file and its folder") << "source.avi" << "." << false;
     QTest::newRow("missing target") << "source.avi" << "new.avi" << false;
     QTest::newRow("both missing, one name") << "new.avi" << "new.avi" << false;
@@ -58,7 +64,9 @@ void TestSameFile::sameFile()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, same);
-    const auto full = [this](const QString &name) { return name.isEmpty() ? name : dir_.filePath(name); };
+    const auto full = [this](const QString &name) {
+        return std::filesystem::path(QFile::encodeName(name.isEmpty() ? name : dir_.filePath(name)).toStdString());
+    };
     QCOMPARE(IsSameFile(full(a), full(b)), same);
     QCOMPARE(IsSameFile(full(b), full(a)), same);
 }

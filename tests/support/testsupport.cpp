@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 QString SourceDir() { return qEnvironmentVariable("TAVIRO_SOURCE_DIR"); }
 QString BuiltAppDir() { return qEnvironmentVariable("TAVIRO_APP_DIR"); }
@@ -84,4 +85,13 @@ StartedMainWindow StartMainWindow(const TempAppFolder &app)
     if (!QTest::qWaitFor([&] { return s.main->FirstPaintDone(); }, 5000))
         qWarning("main window not painted");
     return s;
+}
+
+std::shared_ptr<const bool> AfterQueuedCalls()
+{
+    auto passed = std::make_shared<bool>(false);
+    // A zero timer, as the steps it waits behind: queued calls and zero
+    // timers run in the order they were made.
+    QTimer::singleShot(0, QCoreApplication::instance(), [passed] { *passed = true; });
+    return passed;
 }

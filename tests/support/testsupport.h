@@ -63,3 +63,7 @@ T *FindControl(const Window &window, const QString &objectName)
         qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(objectName));
     return control;
 }
+// A flag that turns true once the window thread has run everything queued to
+// it before the call, queued calls and zero timers alike. A test that checks
+// that a queued step did not happen waits on it with QTRY_VERIFY(*flag).
+std::shared_ptr<const bool> AfterQueuedCalls();

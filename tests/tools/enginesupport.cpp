@@ -1,6 +1,7 @@
 #include "enginesupport.h"
 
 #include "support/testsupport.h"
+#include "protocol/enginefiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +9,7 @@
 
 QString EnginePath()
 {
-    return BuiltAppDir() + QStringLiteral("/libm9s.exe");
+    return BuiltAppDir() + u'/' + QLatin1StringView(kEngineFileName);
 }
 
 EngineResult RunEngine(const QStringList &arguments, const EngineOptions &options)

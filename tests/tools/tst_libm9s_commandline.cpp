@@ -66,7 +66,7 @@ void TestEngineCommandLine::mapping_data()
     QTest::newRow("metadata") << "-i /v/a.avi -title Holiday -author Ann -copyright 2024 -comment Nice /o/a.avi"
                               << "-n -i /v/a.avi -metadata title=Holiday -metadata artist=Ann -metadata copyright=2024 "
                                  "-metadata comment=Nice -sn -dn /o/a.avi";
-    QTest::newRow("codec names of old FFmpeg")
+    QTest::newRow("short codec names")
         << "-i /v/a.avi -vcodec XVID -acodec vorbis /o/a.avi" << "-n -i /v/a.avi -c:v libxvid -c:a libvorbis -sn -dn /o/a.avi";
     QTest::newRow("opus and vp9 get their working encoders")
         << "-i /v/a.avi -f WEBM -vcodec vp9 -acodec opus /o/a.webm"
@@ -91,7 +91,7 @@ void TestEngineCommandLine::mapping_data()
     QTest::newRow("decoder switches go before the source")
         << "-i /v/a.avi -er 2 -ec 3 -bug 1 -re /o/a.avi"
         << "-n -err_detect:v compliant -ec:v 3 -bug:v 1 -re -i /v/a.avi -sn -dn /o/a.avi";
-    QTest::newRow("old stream map") << "-i /v/a.avi -map 0.1 /o/a.avi" << "-n -i /v/a.avi -map 0:1 /o/a.avi";
+    QTest::newRow("stream map with a dot") << "-i /v/a.avi -map 0.1 /o/a.avi" << "-n -i /v/a.avi -map 0:1 /o/a.avi";
     QTest::newRow("replaced switches")
         << "-i /v/a.avi -hq -sameq -intra -me x1 -part -umv /o/a.avi"
         << "-n -i /v/a.avi -mbd:v rd -q:v 2 -g:v 1 -motion_est:v xone -data_partitioning:v 1 -umv:v 1 -sn -dn /o/a.avi";

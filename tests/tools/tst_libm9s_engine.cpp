@@ -7,6 +7,7 @@
 #include "conversion/consolerunner.h"
 #include "engine/jobrow.h"
 #include "engine/progress.h"
+#include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -484,8 +485,8 @@ void TestEngine::ffmpegMissingOrBroken()
 
 void TestEngine::engineFromCarrier()
 {
-    const QString extracted = path(QStringLiteral("libm9s.exe"));
-    QVERIFY(ExtractAppendedFile(BuiltAppDir() + QStringLiteral("/plug.exe"), extracted));
+    const QString extracted = path(QLatin1StringView(kEngineFileName));
+    QVERIFY(ExtractAppendedFile(BuiltAppDir() + u'/' + QLatin1StringView(kCarrierFileName), extracted));
     QVERIFY(ReadFileBytes(extracted) == ReadFileBytes(EnginePath()));
 
     EngineOptions options;

@@ -1,12 +1,12 @@
 #include "enginecommand.h"
 
+#include "protocol/engineswitches.h"
+
 #include <QDir>
 #include <QHash>
 #include <QSet>
 
 namespace {
-
-enum class Arity { Flag, Value };
 
 struct SwitchRule;
 
@@ -14,10 +14,10 @@ struct SwitchRule;
 // is gathered from several switches and written once at the end.
 struct Mapping
 {
-    EngineCommand command;
+    FfmpegCommand command;
     QString error;
     QString format;
-    QString videoEncoder;        // after the old names are translated; empty: the container's own
+    QString videoEncoder;        // after the names are translated; empty: the container's own
     QString frameSize;
     QString cropTop, cropBottom, padTop, padBottom, padLeft, padRight, padColor;
     QStringList videoFlags;
@@ -34,17 +34,23 @@ struct Mapping
 
 using Handler = void (*)(Mapping &, const SwitchRule &, const QString &value);
 
+// What the engine does with one switch of the shared table.
 struct SwitchRule
 {
-    const char *name;            // as the command line writes it
-    Arity arity;
+    FFSwitch id;
     Handler handle;
-    const char *modern;          // today's switch, fixed arguments or a reason, as the handler needs
+    const char *ffmpeg;          // FFmpeg's switch, fixed arguments or a reason, as the handler needs
 };
 
-QString Modern(const SwitchRule &rule)
+QString Name(const SwitchRule &rule)
 {
-    return QString::fromLatin1(rule.modern);
+    const std::string_view name = SwitchRow(rule.id).name;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+QString Ffmpeg(const SwitchRule &rule)
+{
+    return QString::fromLatin1(rule.ffmpeg);
 }
 
 bool IsDigits(QStringView text)
@@ -88,43 +94,43 @@ bool IsFrameSize(const QString &text)
 
 void ToOutput(Mapping &m, const SwitchRule &rule, const QString &value)
 {
-    m.command.outputOptions << Modern(rule) << value;
+    m.command.outputOptions << Ffmpeg(rule) << value;
 }
 
 void ToInput(Mapping &m, const SwitchRule &rule, const QString &value)
 {
-    m.command.inputOptions << Modern(rule) << value;
+    m.command.inputOptions << Ffmpeg(rule) << value;
 }
 
 void FixedOutput(Mapping &m, const SwitchRule &rule, const QString &)
 {
-    m.command.outputOptions << Modern(rule).split(u' ');
+    m.command.outputOptions << Ffmpeg(rule).split(u' ');
 }
 
 void FixedInput(Mapping &m, const SwitchRule &rule, const QString &)
 {
-    m.command.inputOptions << Modern(rule).split(u' ');
+    m.command.inputOptions << Ffmpeg(rule).split(u' ');
 }
 
 void VideoFlag(Mapping &m, const SwitchRule &rule, const QString &)
 {
-    m.videoFlags << Modern(rule);
+    m.videoFlags << Ffmpeg(rule);
 }
 
 void Refuse(Mapping &m, const SwitchRule &rule, const QString &)
 {
     m.refuse(QStringLiteral("the switch %1 is not supported: %2")
-                 .arg(QString::fromLatin1(rule.name), Modern(rule)));
+                 .arg(Name(rule), Ffmpeg(rule)));
 }
 
-// The command assembly writes a bitrate box's text followed by "k"; an empty
-// box therefore arrives as a bare "k". It means no bitrate was chosen.
+// A bitrate is a box's text followed by "k"; a bare "k", the unit of an empty
+// box, means no bitrate was chosen.
 void Bitrate(Mapping &m, const SwitchRule &rule, const QString &value)
 {
     const QString number = value.trimmed();
     if (number.isEmpty() || number.compare(u"k", Qt::CaseInsensitive) == 0)
         return;
-    m.command.outputOptions << Modern(rule) << value;
+    m.command.outputOptions << Ffmpeg(rule) << value;
 }
 
 void Source(Mapping &m, const SwitchRule &, const QString &value)
@@ -141,7 +147,7 @@ void Format(Mapping &m, const SwitchRule &rule, const QString &value)
 {
     // Muxer names are all lower case; a profile may have written "AVI".
     m.format = value.toLower();
-    m.command.outputOptions << Modern(rule) << m.format;
+    m.command.outputOptions << Ffmpeg(rule) << m.format;
 }
 
 // -t, -ss and -itsoffset are read on the source, before it is opened: the
@@ -151,10 +157,10 @@ void InputTime(Mapping &m, const SwitchRule &rule, const QString &value, bool al
     const QString seconds = TimeTextToSecondsText(value, allowNegative);
     if (seconds.isEmpty()) {
         m.refuse(QStringLiteral("the switch %1 needs a time (hh:mm:ss or seconds), not \"%2\"")
-                     .arg(QString::fromLatin1(rule.name), value));
+                     .arg(Name(rule), value));
         return;
     }
-    m.command.inputOptions << Modern(rule) << seconds;
+    m.command.inputOptions << Ffmpeg(rule) << seconds;
 }
 
 void Duration(Mapping &m, const SwitchRule &rule, const QString &value)
@@ -179,14 +185,14 @@ void Offset(Mapping &m, const SwitchRule &rule, const QString &value)
 
 void Metadata(Mapping &m, const SwitchRule &rule, const QString &value)
 {
-    m.command.outputOptions << QStringLiteral("-metadata") << Modern(rule) + u'=' + value;
+    m.command.outputOptions << QStringLiteral("-metadata") << Ffmpeg(rule) + u'=' + value;
 }
 
 void FrameSize(Mapping &m, const SwitchRule &rule, const QString &value)
 {
     if (!IsFrameSize(value)) {
         m.refuse(QStringLiteral("the switch %1 needs a frame size such as 640x480, not \"%2\"")
-                     .arg(QString::fromLatin1(rule.name), value));
+                     .arg(Name(rule), value));
         return;
     }
     m.frameSize = value;
@@ -196,16 +202,15 @@ void Band(Mapping &m, const SwitchRule &rule, const QString &value)
 {
     if (!IsDigits(value) || value.size() > 5) {
         m.refuse(QStringLiteral("the switch %1 needs a number of pixels, not \"%2\"")
-                     .arg(QString::fromLatin1(rule.name), value));
+                     .arg(Name(rule), value));
         return;
     }
-    const QString name = QString::fromLatin1(rule.name);
-    QString *band = name == u"-croptop"      ? &m.cropTop
-                    : name == u"-cropbottom" ? &m.cropBottom
-                    : name == u"-padtop"     ? &m.padTop
-                    : name == u"-padbottom"  ? &m.padBottom
-                    : name == u"-padleft"    ? &m.padLeft
-                                             : &m.padRight;
+    QString *band = rule.id == FFSwitch::CropTop      ? &m.cropTop
+                    : rule.id == FFSwitch::CropBottom ? &m.cropBottom
+                    : rule.id == FFSwitch::PadTop     ? &m.padTop
+                    : rule.id == FFSwitch::PadBottom  ? &m.padBottom
+                    : rule.id == FFSwitch::PadLeft    ? &m.padLeft
+                                                      : &m.padRight;
     *band = value;
 }
 
@@ -213,15 +218,16 @@ void PadColour(Mapping &m, const SwitchRule &rule, const QString &value)
 {
     if (!IsHexColour(value)) {
         m.refuse(QStringLiteral("the switch %1 needs a colour as six hex digits RRGGBB, not \"%2\"")
-                     .arg(QString::fromLatin1(rule.name), value));
+                     .arg(Name(rule), value));
         return;
     }
     m.padColor = value;
 }
 
-// Encoder names of old FFmpeg builds and codec names that today's FFmpeg
-// would give to an experimental or missing encoder.
-QString ModernVideoEncoder(const QString &name)
+// Encoder names that profiles carry (short forms such as "xvid" or "x264")
+// and codec names for which FFmpeg would pick an experimental or missing
+// encoder, each as the encoder that does the work.
+QString VideoEncoderOf(const QString &name)
 {
     static const QHash<QString, QString> aliases = {
         {QStringLiteral("xvid"), QStringLiteral("libxvid")},
@@ -239,7 +245,7 @@ QString ModernVideoEncoder(const QString &name)
     return aliases.value(lower, lower);
 }
 
-QString ModernAudioEncoder(const QString &name)
+QString AudioEncoderOf(const QString &name)
 {
     static const QHash<QString, QString> aliases = {
         {QStringLiteral("mp3"), QStringLiteral("libmp3lame")},
@@ -255,19 +261,19 @@ QString ModernAudioEncoder(const QString &name)
 
 void VideoCodec(Mapping &m, const SwitchRule &rule, const QString &value)
 {
-    m.videoEncoder = ModernVideoEncoder(value);
-    m.command.outputOptions << Modern(rule) << m.videoEncoder;
+    m.videoEncoder = VideoEncoderOf(value);
+    m.command.outputOptions << Ffmpeg(rule) << m.videoEncoder;
 }
 
 void AudioCodec(Mapping &m, const SwitchRule &rule, const QString &value)
 {
-    m.command.outputOptions << Modern(rule) << ModernAudioEncoder(value);
+    m.command.outputOptions << Ffmpeg(rule) << AudioEncoderOf(value);
 }
 
 void NoVideo(Mapping &m, const SwitchRule &rule, const QString &)
 {
     m.noVideo = true;
-    m.command.outputOptions << Modern(rule);
+    m.command.outputOptions << Ffmpeg(rule);
 }
 
 void Deinterlace(Mapping &m, const SwitchRule &, const QString &)
@@ -286,13 +292,13 @@ void MotionEstimation(Mapping &m, const SwitchRule &rule, const QString &value)
     const QString method = methods.value(value.toLower());
     if (method.isEmpty()) {
         m.refuse(QStringLiteral("the switch %1 takes zero, epzs or x1, not \"%2\"")
-                     .arg(QString::fromLatin1(rule.name), value));
+                     .arg(Name(rule), value));
         return;
     }
-    m.command.outputOptions << Modern(rule) << method;
+    m.command.outputOptions << Ffmpeg(rule) << method;
 }
 
-// The old error resilience levels, as today's error detection flags.
+// Error resilience levels 0 to 4, as FFmpeg's error detection flags.
 void ErrorResilience(Mapping &m, const SwitchRule &rule, const QString &value)
 {
     static const QHash<QString, QString> levels = {
@@ -305,13 +311,14 @@ void ErrorResilience(Mapping &m, const SwitchRule &rule, const QString &value)
     const QString flags = levels.value(value.trimmed());
     if (flags.isEmpty()) {
         m.refuse(QStringLiteral("the switch %1 takes a level from 0 to 4, not \"%2\"")
-                     .arg(QString::fromLatin1(rule.name), value));
+                     .arg(Name(rule), value));
         return;
     }
-    m.command.inputOptions << Modern(rule) << flags;
+    m.command.inputOptions << Ffmpeg(rule) << flags;
 }
 
-// The old form names a stream as "file.stream"; there is one source, file 0.
+// A stream is named "file.stream" (FFmpeg's own "file:stream" is taken as
+// well); there is one source, file 0.
 void StreamMap(Mapping &m, const SwitchRule &rule, const QString &value)
 {
     QString stream = value;
@@ -320,113 +327,125 @@ void StreamMap(Mapping &m, const SwitchRule &rule, const QString &value)
         stream[1] = u':';
     if (stream != u"0" && !stream.startsWith(u"0:")) {
         m.refuse(QStringLiteral("the switch %1 needs a stream of the one source, such as 0.1, not \"%2\"")
-                     .arg(QString::fromLatin1(rule.name), value));
+                     .arg(Name(rule), value));
         return;
     }
     m.hasMap = true;
-    m.command.outputOptions << Modern(rule) << stream;
+    m.command.outputOptions << Ffmpeg(rule) << stream;
 }
 
-// The switches in the order in which the command line writes them. Rows 6 to
-// 64 are the video block. Repeated switches: the last value counts.
-const SwitchRule kRules[] = {
-    {"-i", Arity::Value, Source, nullptr},
-    {"-y", Arity::Flag, Overwrite, nullptr},
-    {"-f", Arity::Value, Format, "-f"},
-    {"-t", Arity::Value, Duration, "-t"},
-    {"-ss", Arity::Value, Start, "-ss"},
-    {"-title", Arity::Value, Metadata, "title"},
-    {"-author", Arity::Value, Metadata, "artist"},
-    {"-copyright", Arity::Value, Metadata, "copyright"},
-    {"-comment", Arity::Value, Metadata, "comment"},
-    {"-target", Arity::Value, ToOutput, "-target"},
-    {"-hq", Arity::Flag, FixedOutput, "-mbd:v rd"},
-    {"-itsoffset", Arity::Value, Offset, "-itsoffset"},
-    {"-b", Arity::Value, Bitrate, "-b:v"},
-    {"-r", Arity::Value, ToOutput, "-r"},
-    {"-s", Arity::Value, FrameSize, nullptr},
-    {"-aspect", Arity::Value, ToOutput, "-aspect"},
-    {"-croptop", Arity::Value, Band, nullptr},
-    {"-cropbottom", Arity::Value, Band, nullptr},
-    {"-padtop", Arity::Value, Band, nullptr},
-    {"-padbottom", Arity::Value, Band, nullptr},
-    {"-padleft", Arity::Value, Band, nullptr},
-    {"-padright", Arity::Value, Band, nullptr},
-    {"-padcolor", Arity::Value, PadColour, nullptr},
-    {"-bt", Arity::Value, ToOutput, "-bt:v"},
-    {"-maxrate", Arity::Value, ToOutput, "-maxrate:v"},
-    {"-minrate", Arity::Value, ToOutput, "-minrate:v"},
-    {"-bufsize", Arity::Value, ToOutput, "-bufsize:v"},
-    {"-vcodec", Arity::Value, VideoCodec, "-c:v"},
-    {"-sameq", Arity::Flag, FixedOutput, "-q:v 2"},
-    {"-pass", Arity::Value, ToOutput, "-pass"},
-    {"-passlogfile", Arity::Value, ToOutput, "-passlogfile"},
-    {"-g", Arity::Value, ToOutput, "-g:v"},
-    {"-intra", Arity::Flag, FixedOutput, "-g:v 1"},
-    {"-qscale", Arity::Value, ToOutput, "-q:v"},
-    {"-qmin", Arity::Value, ToOutput, "-qmin:v"},
-    {"-qmax", Arity::Value, ToOutput, "-qmax:v"},
-    {"-qdiff", Arity::Value, ToOutput, "-qdiff:v"},
-    {"-qblur", Arity::Value, ToOutput, "-qblur:v"},
-    {"-qcomp", Arity::Value, ToOutput, "-qcomp:v"},
-    {"-rc_init_cplx", Arity::Value, ToOutput, "-rc_init_cplx:v"},
-    {"-b_qfactor", Arity::Value, ToOutput, "-b_qfactor:v"},
-    {"-i_qfactor", Arity::Value, ToOutput, "-i_qfactor:v"},
-    {"-b_qoffset", Arity::Value, ToOutput, "-b_qoffset:v"},
-    {"-i_qoffset", Arity::Value, ToOutput, "-i_qoffset:v"},
-    {"-rc_eq", Arity::Value, ToOutput, "-rc_eq:v"},
-    {"-me", Arity::Value, MotionEstimation, "-motion_est:v"},
-    {"-dct_algo", Arity::Value, ToOutput, "-dct:v"},
-    {"-idct_algo", Arity::Value, ToOutput, "-idct:v"},
-    {"-er", Arity::Value, ErrorResilience, "-err_detect:v"},
-    {"-ec", Arity::Value, ToInput, "-ec:v"},
-    {"-bf", Arity::Value, ToOutput, "-bf:v"},
-    {"-mdb", Arity::Value, ToOutput, "-mbd:v"},
-    {"-4mv", Arity::Flag, VideoFlag, "+mv4"},
-    {"-part", Arity::Flag, FixedOutput, "-data_partitioning:v 1"},
-    {"-bug", Arity::Value, ToInput, "-bug:v"},
-    {"-strict", Arity::Value, ToOutput, "-strict"},
-    {"-aic", Arity::Flag, VideoFlag, "+aic"},
-    {"-umv", Arity::Flag, FixedOutput, "-umv:v 1"},
-    {"-deinterlace", Arity::Flag, Deinterlace, nullptr},
-    {"-interlace", Arity::Flag, VideoFlag, "+ildct+ilme"},
-    {"-psnr", Arity::Flag, VideoFlag, "+psnr"},
-    {"-vstats", Arity::Flag, FixedOutput, "-vstats"},
-    {"-vhook", Arity::Value, Refuse, "video hooks load program modules and are gone from FFmpeg"},
-    {"-vtag", Arity::Value, ToOutput, "-tag:v"},
-    {"-vn", Arity::Flag, NoVideo, "-vn"},
-    {"-ab", Arity::Value, Bitrate, "-b:a"},
-    {"-ar", Arity::Value, ToOutput, "-ar"},
-    {"-ac", Arity::Value, ToOutput, "-ac"},
-    {"-an", Arity::Flag, FixedOutput, "-an"},
-    {"-acodec", Arity::Value, AudioCodec, "-c:a"},
-    {"-vd", Arity::Value, Refuse, "capture devices are not sources of this engine"},
-    {"-vc", Arity::Value, Refuse, "capture devices are not sources of this engine"},
-    {"-tvstd", Arity::Value, Refuse, "capture devices are not sources of this engine"},
-    {"-dv1394", Arity::Flag, Refuse, "capture devices are not sources of this engine"},
-    {"-av", Arity::Value, Refuse, "capture devices are not sources of this engine"},
-    {"-map", Arity::Value, StreamMap, "-map"},
-    {"-debug", Arity::Flag, FixedOutput, "-loglevel debug"},
-    {"-benchmark", Arity::Flag, FixedOutput, "-benchmark"},
-    {"-hex", Arity::Flag, FixedOutput, "-hex"},
-    {"-bitexact", Arity::Flag, FixedOutput, "-bitexact"},
-    {"-ps", Arity::Value, ToOutput, "-ps:v"},
-    {"-re", Arity::Flag, FixedInput, "-re"},
-    {"-loop", Arity::Flag, FixedInput, "-stream_loop -1"},
+// One rule for every switch of the shared table, in its order; the output
+// path, which has no switch, has none. The handlers run in this order
+// whatever the order on the command line; when a switch is repeated, its
+// last value counts.
+constexpr SwitchRule kRules[] = {
+    {FFSwitch::InputFile, Source, nullptr},
+    {FFSwitch::Overwrite, Overwrite, nullptr},
+    {FFSwitch::Format, Format, "-f"},
+    {FFSwitch::Duration, Duration, "-t"},
+    {FFSwitch::StartTime, Start, "-ss"},
+    {FFSwitch::Title, Metadata, "title"},
+    {FFSwitch::Author, Metadata, "artist"},
+    {FFSwitch::Copyright, Metadata, "copyright"},
+    {FFSwitch::Comment, Metadata, "comment"},
+    {FFSwitch::Target, ToOutput, "-target"},
+    {FFSwitch::HighQuality, FixedOutput, "-mbd:v rd"},
+    {FFSwitch::ItsOffset, Offset, "-itsoffset"},
+    {FFSwitch::VideoBitrate, Bitrate, "-b:v"},
+    {FFSwitch::FrameRate, ToOutput, "-r"},
+    {FFSwitch::FrameSize, FrameSize, nullptr},
+    {FFSwitch::Aspect, ToOutput, "-aspect"},
+    {FFSwitch::CropTop, Band, nullptr},
+    {FFSwitch::CropBottom, Band, nullptr},
+    {FFSwitch::PadTop, Band, nullptr},
+    {FFSwitch::PadBottom, Band, nullptr},
+    {FFSwitch::PadLeft, Band, nullptr},
+    {FFSwitch::PadRight, Band, nullptr},
+    {FFSwitch::PadColor, PadColour, nullptr},
+    {FFSwitch::BitrateTolerance, ToOutput, "-bt:v"},
+    {FFSwitch::MaxRate, ToOutput, "-maxrate:v"},
+    {FFSwitch::MinRate, ToOutput, "-minrate:v"},
+    {FFSwitch::BufferSize, ToOutput, "-bufsize:v"},
+    {FFSwitch::VideoCodec, VideoCodec, "-c:v"},
+    {FFSwitch::SameQuality, FixedOutput, "-q:v 2"},
+    {FFSwitch::Pass, ToOutput, "-pass"},
+    {FFSwitch::PassLogFile, ToOutput, "-passlogfile"},
+    {FFSwitch::GopSize, ToOutput, "-g:v"},
+    {FFSwitch::IntraOnly, FixedOutput, "-g:v 1"},
+    {FFSwitch::QScale, ToOutput, "-q:v"},
+    {FFSwitch::QMin, ToOutput, "-qmin:v"},
+    {FFSwitch::QMax, ToOutput, "-qmax:v"},
+    {FFSwitch::QDiff, ToOutput, "-qdiff:v"},
+    {FFSwitch::QBlur, ToOutput, "-qblur:v"},
+    {FFSwitch::QComp, ToOutput, "-qcomp:v"},
+    {FFSwitch::RcInitialComplexity, ToOutput, "-rc_init_cplx:v"},
+    {FFSwitch::BQFactor, ToOutput, "-b_qfactor:v"},
+    {FFSwitch::IQFactor, ToOutput, "-i_qfactor:v"},
+    {FFSwitch::BQOffset, ToOutput, "-b_qoffset:v"},
+    {FFSwitch::IQOffset, ToOutput, "-i_qoffset:v"},
+    {FFSwitch::RcEquation, ToOutput, "-rc_eq:v"},
+    {FFSwitch::MotionEstimation, MotionEstimation, "-motion_est:v"},
+    {FFSwitch::DctAlgorithm, ToOutput, "-dct:v"},
+    {FFSwitch::IdctAlgorithm, ToOutput, "-idct:v"},
+    {FFSwitch::ErrorResilience, ErrorResilience, "-err_detect:v"},
+    {FFSwitch::ErrorConcealment, ToInput, "-ec:v"},
+    {FFSwitch::BFrames, ToOutput, "-bf:v"},
+    {FFSwitch::MbDecision, ToOutput, "-mbd:v"},
+    {FFSwitch::FourMotionVectors, VideoFlag, "+mv4"},
+    {FFSwitch::DataPartitioning, FixedOutput, "-data_partitioning:v 1"},
+    {FFSwitch::BugWorkaround, ToInput, "-bug:v"},
+    {FFSwitch::Strict, ToOutput, "-strict"},
+    {FFSwitch::AdvancedIntraCoding, VideoFlag, "+aic"},
+    {FFSwitch::UnlimitedMotionVectors, FixedOutput, "-umv:v 1"},
+    {FFSwitch::Deinterlace, Deinterlace, nullptr},
+    {FFSwitch::Interlace, VideoFlag, "+ildct+ilme"},
+    {FFSwitch::Psnr, VideoFlag, "+psnr"},
+    {FFSwitch::VideoStats, FixedOutput, "-vstats"},
+    {FFSwitch::VideoHook, Refuse, "video hooks load program modules and are gone from FFmpeg"},
+    {FFSwitch::VideoTag, ToOutput, "-tag:v"},
+    {FFSwitch::NoVideo, NoVideo, "-vn"},
+    {FFSwitch::AudioBitrate, Bitrate, "-b:a"},
+    {FFSwitch::SampleRate, ToOutput, "-ar"},
+    {FFSwitch::Channels, ToOutput, "-ac"},
+    {FFSwitch::NoAudio, FixedOutput, "-an"},
+    {FFSwitch::AudioCodec, AudioCodec, "-c:a"},
+    {FFSwitch::VideoDevice, Refuse, "capture devices are not sources of this engine"},
+    {FFSwitch::VideoChannel, Refuse, "capture devices are not sources of this engine"},
+    {FFSwitch::TvStandard, Refuse, "capture devices are not sources of this engine"},
+    {FFSwitch::Dv1394, Refuse, "capture devices are not sources of this engine"},
+    {FFSwitch::AudioVideoSync, Refuse, "capture devices are not sources of this engine"},
+    {FFSwitch::Map, StreamMap, "-map"},
+    {FFSwitch::Debug, FixedOutput, "-loglevel debug"},
+    {FFSwitch::Benchmark, FixedOutput, "-benchmark"},
+    {FFSwitch::Hex, FixedOutput, "-hex"},
+    {FFSwitch::BitExact, FixedOutput, "-bitexact"},
+    {FFSwitch::PacketSize, ToOutput, "-ps:v"},
+    {FFSwitch::ReadAtNativeRate, FixedInput, "-re"},
+    {FFSwitch::Loop, FixedInput, "-stream_loop -1"},
 };
 
-const SwitchRule *FindRule(const QString &name)
+constexpr bool RulesFollowTheTable()
 {
-    for (const SwitchRule &rule : kRules) {
-        if (name == QLatin1String(rule.name))
-            return &rule;
+    if (std::size(kRules) != kFFSwitchCount - 1)
+        return false;
+    for (std::size_t i = 0; i < std::size(kRules); ++i) {
+        if (kRules[i].id != kFFSwitchTable[i].id)
+            return false;
     }
-    return nullptr;
+    return true;
+}
+static_assert(RulesFollowTheTable(), "one rule per switch of the table, in its order");
+
+// The rule of the switch an argument names; nullptr for anything else.
+const SwitchRule *FindRule(const QString &argument)
+{
+    const std::optional<FFSwitch> id = FindSwitch(argument.toStdString());
+    return id ? &kRules[static_cast<std::size_t>(*id)] : nullptr;
 }
 
 // Cropping, scaling, padding and deinterlacing as one filter chain, in the
-// order the old switches worked: crop the source, scale it to -s, add the
-// bands. Every value in it has been checked to be a number or a size name.
+// order the switches mean: crop the source, scale it to -s, add the bands.
+// Every value in it has been checked to be a number or a size name.
 QString VideoFilters(const Mapping &m)
 {
     QStringList chain;
@@ -480,7 +499,7 @@ bool NeedsPlayablePixelFormat(const Mapping &m)
 
 } // namespace
 
-QStringList EngineCommand::ffmpegArguments() const
+QStringList FfmpegCommand::ffmpegArguments() const
 {
     QStringList args;
     // Without -y FFmpeg would ask on its standard input whether to overwrite,
@@ -501,7 +520,7 @@ ParsedCommand ParseEngineCommandLine(const QStringList &arguments)
     for (qsizetype i = 0; i < arguments.size() && m.error.isEmpty(); ++i) {
         const QString &arg = arguments.at(i);
         if (const SwitchRule *rule = FindRule(arg)) {
-            if (rule->arity == Arity::Flag) {
+            if (IsFlagSwitch(rule->id)) {
                 given.insert(rule, QString());
                 continue;
             }
@@ -537,7 +556,7 @@ ParsedCommand ParseEngineCommandLine(const QStringList &arguments)
     if (m.error.isEmpty() && m.command.target.isEmpty())
         m.refuse(QStringLiteral("no output file: the output path must follow the switches"));
     if (!m.error.isEmpty())
-        return {EngineCommand(), m.error};
+        return {FfmpegCommand(), m.error};
 
     QStringList &out = m.command.outputOptions;
     const bool copyVideo = m.videoEncoder == u"copy";
@@ -552,7 +571,7 @@ ParsedCommand ParseEngineCommandLine(const QStringList &arguments)
         if (NeedsPlayablePixelFormat(m))
             out << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
     }
-    // The old engine carried picture and sound only; a subtitle or data stream
+    // A conversion carries picture and sound only: a subtitle or data stream
     // that the target cannot hold would otherwise fail the whole job.
     if (!m.hasMap)
         out << QStringLiteral("-sn") << QStringLiteral("-dn");

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 
-// The engine takes its task in the switch language of the FFmpeg of old
-// (" -i src -y -f avi -t 00:00:30 -ss 00:01:00 -b 800k -vcodec mpeg4 ...
-// target [-vtag MP4S]") and hands today's FFmpeg the equivalent argument list.
+// The engine takes its task in the switch language that Taviro's command
+// builder writes (protocol/engineswitches.h: " -i src -y -f avi -t 00:00:30
+// -ss 00:01:00 -b 800k -vcodec mpeg4 ... target [-vtag MP4S]"), a language
+// that stays fixed whatever FFmpeg is installed, and hands FFmpeg the
+// equivalent argument list in FFmpeg's own switches.
 
-struct EngineCommand
+struct FfmpegCommand
 {
     QString source;              // as given after -i
     QString target;              // the one argument that is not a switch or a value
@@ -22,7 +24,7 @@ struct EngineCommand
 
 struct ParsedCommand
 {
-    EngineCommand command;
+    FfmpegCommand command;
     QString error;               // empty when the command line is accepted
     bool ok() const { return error.isEmpty(); }
 };
@@ -32,7 +34,7 @@ struct ParsedCommand
 // be honoured and stray arguments, naming the culprit in `error`.
 ParsedCommand ParseEngineCommandLine(const QStringList &arguments);
 
-// "hh:mm:ss[.fff]", "mm:ss", or plain seconds, as the old switches took them,
+// "hh:mm:ss[.fff]", "mm:ss", or plain seconds, as the time switches take them,
 // to seconds written with "." (for example "00:01:02.5" gives "62.5").
 // Returns an empty text when the value is no such time.
 QString TimeTextToSecondsText(const QString &text, bool allowNegative);

@@ -1,5 +1,7 @@
 #include "engineprogress.h"
 
+#include "protocol/progressmarkers.h"
+
 #include <QList>
 
 #include <cstdio>
@@ -56,10 +58,6 @@ bool ReadField(const QByteArray &text, qint64 *value)
     *value = v;
     return true;
 }
-
-// What every marker text begins with, and what it becomes in relayed text.
-const QByteArray kMarkerStem = QByteArrayLiteral("ffmpeg_release_");
-const QByteArray kNeutralStem = QByteArrayLiteral("ffmpeg_release-");
 
 } // namespace
 
@@ -154,13 +152,13 @@ std::optional<qint64> LogDurationScanner::readLine(const QByteArray &line)
 
 QByteArray MarkerNeutraliser::feed(const QByteArray &bytes)
 {
+    const QByteArrayView stem(kMarkerStem);
     QByteArray text = held_ + bytes;
     held_.clear();
-    // The stem has no part that is both its beginning and its end, so its
-    // occurrences never overlap and the neutral form never makes a new one.
-    text.replace(kMarkerStem, kNeutralStem);
-    for (qsizetype n = qMin(text.size(), kMarkerStem.size() - 1); n > 0; --n) {
-        if (kMarkerStem.startsWith(QByteArrayView(text).last(n))) {
+    // Marker stems never overlap, so the neutral form never makes a new one.
+    text.replace(stem, QByteArrayView(kNeutralStem));
+    for (qsizetype n = qMin(text.size(), stem.size() - 1); n > 0; --n) {
+        if (stem.startsWith(QByteArrayView(text).last(n))) {
             held_ = text.last(n);
             text.chop(n);
             break;
@@ -177,18 +175,18 @@ QByteArray MarkerNeutraliser::flush()
 QByteArray DurationMarker(qint64 centiseconds)
 {
     const qint64 cs = qMax<qint64>(centiseconds, 0);
-    char text[96];
-    std::snprintf(text, sizeof text, "ffmpeg_release_duration=%02lld:%02lld:%02lld.%02lld=ffmpeg_release_duration\n",
-                  static_cast<long long>(cs / 360000), static_cast<long long>(cs / 6000 % 60),
-                  static_cast<long long>(cs / 100 % 60), static_cast<long long>(cs % 100));
-    return QByteArray(text);
+    char value[64];
+    std::snprintf(value, sizeof value, "%02lld:%02lld:%02lld.%02lld", static_cast<long long>(cs / 360000),
+                  static_cast<long long>(cs / 6000 % 60), static_cast<long long>(cs / 100 % 60),
+                  static_cast<long long>(cs % 100));
+    return kDurationOpen + QByteArray(value) + kDurationClose + '\n';
 }
 
 QByteArray TimeMarker(qint64 microseconds)
 {
     const qint64 cs = qMax<qint64>(microseconds, 0) / 10000;
-    char text[80];
-    std::snprintf(text, sizeof text, "ffmpeg_release_time=%lld.%02lld=ffmpeg_release_time\n",
-                  static_cast<long long>(cs / 100), static_cast<long long>(cs % 100));
-    return QByteArray(text);
+    char value[48];
+    std::snprintf(value, sizeof value, "%lld.%02lld", static_cast<long long>(cs / 100),
+                  static_cast<long long>(cs % 100));
+    return kTimeOpen + QByteArray(value) + kTimeClose + '\n';
 }

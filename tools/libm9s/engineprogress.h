@@ -55,12 +55,12 @@ private:
     bool done_ = false;
 };
 
-// Relays log text so that no marker text in it reaches Taviro: every
-// "ffmpeg_release_" becomes "ffmpeg_release-", which Taviro's scanner does
-// not take for a marker and a person still reads. A chunk that ends in what
-// may be the start of a marker text keeps that end back until the next
-// chunk shows what it is, so a marker text cut between two chunks is caught
-// as well.
+// Relays log text so that no marker text in it reaches Taviro: every marker
+// stem becomes its neutral form (protocol/progressmarkers.h), which Taviro's
+// scanner does not take for a marker and a person still reads. A chunk that
+// ends in what may be the start of a marker text keeps that end back until
+// the next chunk shows what it is, so a marker text cut between two chunks
+// is caught as well.
 class MarkerNeutraliser
 {
 public:
@@ -72,7 +72,7 @@ private:
     QByteArray held_;
 };
 
-// "ffmpeg_release_duration=hh:mm:ss.ff=ffmpeg_release_duration\n"
+// The duration marker, "hh:mm:ss.ff" between its texts, and a line break.
 QByteArray DurationMarker(qint64 centiseconds);
-// "ffmpeg_release_time=<seconds>.<hundredths>=ffmpeg_release_time\n"
+// The time marker, "<seconds>.<hundredths>" between its texts, and a line break.
 QByteArray TimeMarker(qint64 microseconds);

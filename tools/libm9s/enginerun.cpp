@@ -28,7 +28,7 @@ constexpr int kTerminateGraceMs = 2000;
 
 } // namespace
 
-EngineRun::EngineRun(QString ffmpeg, const EngineCommand &command, QObject *parent)
+EngineRun::EngineRun(QString ffmpeg, const FfmpegCommand &command, QObject *parent)
     : QObject(parent), ffmpeg_(std::move(ffmpeg)), arguments_(command.ffmpegArguments()),
       duration_(LocalFileArgument(command.source))
 {

@@ -15,7 +15,7 @@ class EngineRun : public QObject
 {
     Q_OBJECT
 public:
-    EngineRun(QString ffmpeg, const EngineCommand &command, QObject *parent = nullptr);
+    EngineRun(QString ffmpeg, const FfmpegCommand &command, QObject *parent = nullptr);
 
     void start();
     // Asks FFmpeg to finish with what it has ("q"), so the output is

@@ -1,6 +1,7 @@
-// libm9s.exe: Taviro's conversion engine. Takes one job in FFmpeg's switch
-// language of old, runs today's FFmpeg on it and reports progress in the
-// markers that Taviro reads. README.md beside this file describes it.
+// libm9s.exe: Taviro's conversion engine. Takes one job in the switch
+// language of Taviro's command builder, runs FFmpeg on it and reports
+// progress in the markers that Taviro reads. README.md beside this file
+// describes it.
 
 #include "childprocess.h"
 #include "enginecommand.h"
@@ -9,9 +10,11 @@
 #include "exitcodes.h"
 #include "stdinwatcher.h"
 
+#include "protocol/enginefiles.h"
 #include "protocol/samefile.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +22,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: libm9s.exe -i <source> [-y] [-f <format>] [-t <duration>] [-ss <start>] [switches...] <target>\n"
-    "Converts one file with FFmpeg. The switches are those of FFmpeg of old (-b, -ab, -vcodec,\n"
+    "usage: %s -i <source> [-y] [-f <format>] [-t <duration>] [-ss <start>] [switches...] <target>\n"
+    "Converts one file with FFmpeg. The switches are Taviro's engine switches (-b, -ab, -vcodec,\n"
     "-acodec, -s, -r, -ar, -ac, -vn, -vtag, ...). Progress markers go to standard output;\n"
     "a line \"q\" or \"quit\" on standard input, or its end, stops the conversion.\n";
 
@@ -51,7 +54,7 @@ int main(int argc, char *argv[])
 
     if (arguments.isEmpty() || arguments == QStringList{QStringLiteral("-h")}
         || arguments == QStringList{QStringLiteral("--help")}) {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, kUsage, kEngineFileName);
         End(arguments.isEmpty() ? ExitRefusedCommand : ExitConverted);
     }
 
@@ -60,7 +63,8 @@ int main(int argc, char *argv[])
         Say(QStringLiteral("refused: %1").arg(parsed.error));
         End(ExitRefusedCommand);
     }
-    if (IsSameFile(parsed.command.source, parsed.command.target)) {
+    if (IsSameFile(QFileInfo(parsed.command.source).filesystemFilePath(),
+                   QFileInfo(parsed.command.target).filesystemFilePath())) {
         Say(QStringLiteral("refused: the output would overwrite the source %1").arg(parsed.command.source));
         End(ExitRefusedCommand);
     }

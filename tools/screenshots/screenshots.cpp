@@ -286,8 +286,8 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
         m.show();
         settle();
         fillSamples(m);
-        showFolders(m.findChild<TFrmBatchAdd *>("FrmBatchAdd")->ShellTreeView);
-        showFolders(m.findChild<TFrmDirectory *>("FrmDirectory")->ShellTreeView1);
+        showFolders(m.findChild<TFrmBatchAdd *>("FrmBatchAdd")->findChild<QTreeView *>(QStringLiteral("ShellTreeView")));
+        showFolders(m.findChild<TFrmDirectory *>("FrmDirectory")->findChild<QTreeView *>(QStringLiteral("ShellTreeView1")));
 
         TfrmSplash splash(common);
         Guarded([&] { splash.LoadPicture(common.SplashFile()); });

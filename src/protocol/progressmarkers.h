@@ -1,0 +1,50 @@
+#pragma once
+
+// The progress markers: the engine prints them on its standard output, each
+// group of opening text, value and closing text whole in one line, and
+// Taviro reads them to move its progress bar.
+//
+//   ffmpeg_release_duration=hh:mm:ss.ff=ffmpeg_release_duration   the source's duration
+//   ffmpeg_release_time=<seconds>.<hundredths>=ffmpeg_release_time the output time so far
+
+#include <string_view>
+
+inline constexpr char kDurationOpen[] = "ffmpeg_release_duration=";
+inline constexpr char kDurationClose[] = "=ffmpeg_release_duration";
+inline constexpr char kTimeOpen[] = "ffmpeg_release_time=";
+inline constexpr char kTimeClose[] = "=ffmpeg_release_time";
+
+// What every marker text holds, and what it becomes in the log the engine
+// relays on its standard error: no text of a source (a tag, a file name)
+// can then pass for a marker, and a person still reads it.
+inline constexpr char kMarkerStem[] = "ffmpeg_release_";
+inline constexpr char kNeutralStem[] = "ffmpeg_release-";
+
+namespace progressmarkers_detail {
+
+constexpr bool HoldsStem(std::string_view text)
+{
+    return text.find(kMarkerStem) != std::string_view::npos;
+}
+
+// No part of the stem is both its beginning and its end: its occurrences
+// never overlap, so replacing each by the neutral form leaves none behind.
+constexpr bool StemHasNoBorder()
+{
+    const std::string_view stem = kMarkerStem;
+    for (std::size_t n = 1; n < stem.size(); ++n) {
+        if (stem.substr(0, n) == stem.substr(stem.size() - n))
+            return false;
+    }
+    return true;
+}
+
+} // namespace progressmarkers_detail
+
+static_assert(progressmarkers_detail::HoldsStem(kDurationOpen) && progressmarkers_detail::HoldsStem(kDurationClose)
+                  && progressmarkers_detail::HoldsStem(kTimeOpen) && progressmarkers_detail::HoldsStem(kTimeClose),
+              "the engine's log filter catches every marker text by its stem");
+static_assert(progressmarkers_detail::StemHasNoBorder(), "marker stems never overlap");
+static_assert(std::string_view(kNeutralStem).size() == std::string_view(kMarkerStem).size()
+                  && !progressmarkers_detail::HoldsStem(kNeutralStem),
+              "the neutral form is no stem");
