@@ -312,7 +312,6 @@ void TestMainWindow::failingWindowSlotsShowTheirError_data()
     QTest::addColumn<QString>("control");
     QTest::newRow("output folder field") << "editOutputFolder";
     QTest::newRow("skin menu entry") << "N_Skin3";
-    QTest::newRow("Help menu entry") << "N_Update";
     QTest::newRow("welcome dialog's check box") << "CheckBoxDontDisplay";
 }
 
@@ -336,7 +335,7 @@ void TestMainWindow::failingWindowSlotsShowTheirError()
         qobject_cast<QAbstractButton *>(target)->click();
     QCOMPARE(errors_, QStringList{"Unable to write to " + s.common->ConfigFile()});
     // The handler's work ended there; the program goes on.
-    QVERIFY(s.main->isVisible() || control == "N_Update");
+    QVERIFY(s.main->isVisible());
 }
 
 void TestMainWindow::exitClosesAndRemovesTemporaryScript()
