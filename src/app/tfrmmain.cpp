@@ -48,18 +48,18 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     // The session holds the job list that the list shows.
     createRun();
     jobList_ = session_->jobs();
-    listViewFiles->setModel(jobList_);
+    fileList_->setModel(jobList_);
     // The file column takes what the two time columns leave, so the columns
     // always fit the list (whatever the skin's frame and scroll bar) and no
     // sideways scroll bar appears; a long path shows in full as a tooltip.
-    QHeaderView *header = listViewFiles->header();
+    QHeaderView *header = fileList_->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    listViewFiles->setColumnWidth(1, 70);
-    listViewFiles->setColumnWidth(2, 90);
+    fileList_->setColumnWidth(1, 70);
+    fileList_->setColumnWidth(2, 90);
 
-    connectGuarded(ActionExit, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
-    connectGuarded(editOutputFolder, &QLineEdit::textChanged, this,
+    connectGuarded(exitAction_, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
+    connectGuarded(outputFolderEdit_, &QLineEdit::textChanged, this,
                    &TfrmMain::editOutputFolderChange);
     connectJobs();
 
@@ -86,11 +86,11 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::CreateDialogs()
 {
-    frmHelpDialog = new TfrmHelpDialog(common_, this);
-    frmUnSupportFormat = new TfrmUnSupportFormat(common_, this);
-    frmOverWrite = new TfrmOverWrite(this);
-    FrmBatchAdd = new TFrmBatchAdd(this);
-    FrmDirectory = new TFrmDirectory(this);
+    helpDialog_ = new TfrmHelpDialog(common_, this);
+    unsupportedFormatDialog_ = new TfrmUnSupportFormat(common_, this);
+    overwriteDialog_ = new TfrmOverWrite(this);
+    batchAddDialog_ = new TFrmBatchAdd(this);
+    directoryDialog_ = new TFrmDirectory(this);
     connectJobDialogs();
     connectRunDialogs();
 }
@@ -139,7 +139,7 @@ void TfrmMain::FormShow()
         PrepareFirstShow();
         if (!skinError_.isEmpty())
             ShowErrorMessage(std::exchange(skinError_, QString()));
-        editOutputFolder->setText(ReadOutputFolder());
+        outputFolderEdit_->setText(ReadOutputFolder());
         StartMark("output-folder");
     }
     const QString engine = common_.AppFile(QString::fromLatin1(kEngineFileName));
@@ -153,8 +153,8 @@ void TfrmMain::FormPaint()
     if (firstPaintDone_)
         return;
     firstPaintDone_ = true;
-    if (frmHelpDialog && common_.IsWelcomeEnabled()) {
-        frmHelpDialog->show();
+    if (helpDialog_ && common_.IsWelcomeEnabled()) {
+        helpDialog_->show();
     }
 }
 
@@ -195,7 +195,7 @@ QString TfrmMain::ReadOutputFolder() const
 
 void TfrmMain::SaveOutputFolder()
 {
-    common_.Config().WriteString(u"setting", u"outputFolder", editOutputFolder->text());
+    common_.Config().WriteString(u"setting", u"outputFolder", outputFolderEdit_->text());
 }
 
 void TfrmMain::editOutputFolderChange()

@@ -71,72 +71,6 @@ public:
 
     bool FirstPaintDone() const { return firstPaintDone_; }
 
-    // --- controls (names as in the program's design) ---
-    QTreeView *listViewFiles = nullptr;
-    QGroupBox *GroupBoxEditItem = nullptr;
-    QLabel *LabelEditItemFile = nullptr;
-    QLabel *LabelEditItemFileName = nullptr;
-    QLabel *LabelFileStartTime = nullptr;
-    QLineEdit *MaskEditFileStartTime = nullptr;
-    QLabel *LabelFileDuration = nullptr;
-    QLineEdit *MaskEditItemFileDuration = nullptr;
-    QLabel *LabelEditItemMinutes = nullptr;
-    QPushButton *ButtonEditItemOK = nullptr;
-    QPushButton *ButtonEditItemCancel = nullptr;
-
-    QGroupBox *groupBoxButtons = nullptr;
-    QPushButton *buttonAdd = nullptr;
-    QPushButton *buttonDelete = nullptr;
-    QPushButton *buttonClearAll = nullptr;
-    QPushButton *buttonMoveUp = nullptr;
-    QPushButton *buttonMoveDown = nullptr;
-
-    QGroupBox *groupBoxStatus = nullptr;
-    QLabel *labelCurrentDecrption = nullptr;
-    QLabel *labelCurrentProgress = nullptr;
-    QLabel *labelCurrentInfo = nullptr;
-    QProgressBar *progressBarCurrent = nullptr;
-
-    QGroupBox *groupBoxOutput = nullptr;
-    QLabel *labelOutput = nullptr;
-    QLineEdit *editOutputFolder = nullptr;
-    QPushButton *BitBtnOutput = nullptr;
-
-    QPushButton *buttonConvert = nullptr;
-
-    // --- actions ---
-    QAction *ActionFileAdd = nullptr;
-    QAction *ActionFileBatchAdd = nullptr;
-    QAction *ActionFileDelete = nullptr;
-    QAction *ActionFileClearAll = nullptr;
-    QAction *ActionFileMoveUp = nullptr;
-    QAction *ActionFileMoveDown = nullptr;
-    QAction *ActionConvertNow = nullptr;
-    QAction *ActionExit = nullptr;
-    QAction *ActionSetDirectory = nullptr;
-
-    // --- menus ---
-    QMenu *N_1 = nullptr;
-    QMenu *N_Skin = nullptr;
-    QMenu *N_Tools = nullptr;
-    QMenu *N_OtherProducts = nullptr;
-    QMenu *N_Help = nullptr;
-    QList<QAction *> N_SkinItems;    // N_Skin1 .. N_Skin18
-    QList<QAction *> N_ProductItems; // N_Product1 .. N_Product7
-    QAction *N_LocalHelp = nullptr;
-    QAction *N_HomePage = nullptr;
-    QAction *N_Support = nullptr;
-    QAction *N_FeedBack = nullptr;
-    QAction *N_Update = nullptr;
-    QMenu *popupMenuFiles = nullptr;
-
-    // --- dialogs ---
-    TfrmHelpDialog *frmHelpDialog = nullptr;
-    TfrmUnSupportFormat *frmUnSupportFormat = nullptr;
-    TfrmOverWrite *frmOverWrite = nullptr;
-    TFrmBatchAdd *FrmBatchAdd = nullptr;
-    TFrmDirectory *FrmDirectory = nullptr;
-
     // --- handlers ---
     void FormCreate();
     // The one-time part of the first show that takes time: the language and
@@ -150,7 +84,10 @@ public:
     void editOutputFolderChange();
 
     // --- skins, help and web links (tfrmmain_skins.cpp) ---
-    TsuiSkinEngine *suiSkinEngine = nullptr;
+    const TsuiSkinEngine *skinEngine() const { return skinEngine_; }
+    // The Skin menu's entries (N_Skin1 .. N_Skin18) and the products' entries.
+    const QList<QAction *> &skinActions() const { return skinActions_; }
+    const QList<QAction *> &productActions() const { return productActions_; }
     // The Skin menu's entries share one handler; the skin is applied later,
     // once the menu has closed, and the index is stored at once.
     void N_SkinClick(int index);
@@ -223,6 +160,75 @@ private:
     void showJobProgress(int percentage, const QString &statusText);
     void askOverwrite();
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
+
+    // Controls; each has its language key as object name, by which tests
+    // and the language file reach it.
+    QTreeView *fileList_ = nullptr;
+    QGroupBox *editItemBox_ = nullptr;
+    QLabel *editItemFileLabel_ = nullptr;
+    QLabel *editItemFileNameLabel_ = nullptr;
+    QLabel *startTimeLabel_ = nullptr;
+    QLineEdit *startTimeEdit_ = nullptr;
+    QLabel *durationLabel_ = nullptr;
+    QLineEdit *durationEdit_ = nullptr;
+    QLabel *minutesLabel_ = nullptr;
+    QPushButton *editItemOkButton_ = nullptr;
+    QPushButton *editItemCancelButton_ = nullptr;
+
+    QGroupBox *listButtonsBox_ = nullptr;
+    QPushButton *addButton_ = nullptr;
+    QPushButton *deleteButton_ = nullptr;
+    QPushButton *clearAllButton_ = nullptr;
+    QPushButton *moveUpButton_ = nullptr;
+    QPushButton *moveDownButton_ = nullptr;
+
+    QGroupBox *statusBox_ = nullptr;
+    QLabel *currentDescriptionLabel_ = nullptr;
+    QLabel *currentProgressLabel_ = nullptr;
+    QLabel *currentInfoLabel_ = nullptr;
+    QProgressBar *progressBar_ = nullptr;
+
+    QGroupBox *outputBox_ = nullptr;
+    QLabel *outputLabel_ = nullptr;
+    QLineEdit *outputFolderEdit_ = nullptr;
+    QPushButton *outputFolderButton_ = nullptr;
+
+    QPushButton *convertButton_ = nullptr;
+
+    // --- actions ---
+    QAction *fileAddAction_ = nullptr;
+    QAction *fileBatchAddAction_ = nullptr;
+    QAction *fileDeleteAction_ = nullptr;
+    QAction *fileClearAllAction_ = nullptr;
+    QAction *fileMoveUpAction_ = nullptr;
+    QAction *fileMoveDownAction_ = nullptr;
+    QAction *convertNowAction_ = nullptr;
+    QAction *exitAction_ = nullptr;
+    QAction *setDirectoryAction_ = nullptr;
+
+    // --- menus ---
+    QMenu *fileMenu_ = nullptr;
+    QMenu *skinMenu_ = nullptr;
+    QMenu *toolsMenu_ = nullptr;
+    QMenu *otherProductsMenu_ = nullptr;
+    QMenu *helpMenu_ = nullptr;
+    QList<QAction *> skinActions_;    // N_Skin1 .. N_Skin18
+    QList<QAction *> productActions_; // N_Product1 .. N_Product7
+    QAction *localHelpAction_ = nullptr;
+    QAction *homePageAction_ = nullptr;
+    QAction *supportAction_ = nullptr;
+    QAction *feedBackAction_ = nullptr;
+    QAction *updateAction_ = nullptr;
+    QMenu *filesPopupMenu_ = nullptr;
+
+    // --- dialogs ---
+    TfrmHelpDialog *helpDialog_ = nullptr;
+    TfrmUnSupportFormat *unsupportedFormatDialog_ = nullptr;
+    TfrmOverWrite *overwriteDialog_ = nullptr;
+    TFrmBatchAdd *batchAddDialog_ = nullptr;
+    TFrmDirectory *directoryDialog_ = nullptr;
+
+    TsuiSkinEngine *skinEngine_ = nullptr;
 
     TfrmCommon &common_;
     KeptTexts texts_;

@@ -25,26 +25,26 @@
 
 void TfrmMain::connectJobs()
 {
-    jobListView_ = new JobListView(listViewFiles, jobList_, this);
-    editPanel_ = new JobEditPanel(GroupBoxEditItem, LabelEditItemFileName, MaskEditFileStartTime,
-                                  MaskEditItemFileDuration, jobList_, this);
+    jobListView_ = new JobListView(fileList_, jobList_, this);
+    editPanel_ = new JobEditPanel(editItemBox_, editItemFileNameLabel_, startTimeEdit_,
+                                  durationEdit_, jobList_, this);
     folderScanner_ = new FolderScanner(this);
 
     const auto handle = [this](QAction *action, void (TfrmMain::*handler)()) {
         connectGuarded(action, &QAction::triggered, this, handler);
     };
-    handle(ActionFileAdd, &TfrmMain::ActionFileAddExecute);
-    handle(ActionFileBatchAdd, &TfrmMain::ActionFileBatchAddExecute);
-    handle(ActionFileDelete, &TfrmMain::ActionFileDeleteExecute);
-    handle(ActionFileClearAll, &TfrmMain::ActionFileClearAllExecute);
-    handle(ActionFileMoveUp, &TfrmMain::ActionFileMoveUpExecute);
-    handle(ActionFileMoveDown, &TfrmMain::ActionFileMoveDownExecute);
-    handle(ActionSetDirectory, &TfrmMain::ActionSetDirectoryExecute);
+    handle(fileAddAction_, &TfrmMain::ActionFileAddExecute);
+    handle(fileBatchAddAction_, &TfrmMain::ActionFileBatchAddExecute);
+    handle(fileDeleteAction_, &TfrmMain::ActionFileDeleteExecute);
+    handle(fileClearAllAction_, &TfrmMain::ActionFileClearAllExecute);
+    handle(fileMoveUpAction_, &TfrmMain::ActionFileMoveUpExecute);
+    handle(fileMoveDownAction_, &TfrmMain::ActionFileMoveDownExecute);
+    handle(setDirectoryAction_, &TfrmMain::ActionSetDirectoryExecute);
 
     connectGuarded(jobListView_, &JobListView::leftButtonReleased, this,
                    [this](const QPoint &pos) { listViewFilesMouseUp(Qt::LeftButton, pos); });
-    connectGuarded(ButtonEditItemOK, &QPushButton::clicked, this, &TfrmMain::ButtonEditItemOKClick);
-    connectGuarded(ButtonEditItemCancel, &QPushButton::clicked, this,
+    connectGuarded(editItemOkButton_, &QPushButton::clicked, this, &TfrmMain::ButtonEditItemOKClick);
+    connectGuarded(editItemCancelButton_, &QPushButton::clicked, this,
                    &TfrmMain::ButtonEditItemCancelClick);
     connect(folderScanner_, &FolderScanner::filesFound, jobList_, &JobListModel::AddJobFiles);
     connect(settingsPanel_, &SettingsPanel::profileFailed, this, &ShowErrorMessage);
@@ -52,10 +52,10 @@ void TfrmMain::connectJobs()
 
 void TfrmMain::connectJobDialogs()
 {
-    connectGuarded(FrmBatchAdd, &TFrmBatchAdd::AddFolderRequested, this, &TfrmMain::AddJobFolder);
-    connectGuarded(FrmDirectory, &QDialog::finished, this, [this](int result) {
+    connectGuarded(batchAddDialog_, &TFrmBatchAdd::AddFolderRequested, this, &TfrmMain::AddJobFolder);
+    connectGuarded(directoryDialog_, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            editOutputFolder->setText(FrmDirectory->ChosenFolder());
+            outputFolderEdit_->setText(directoryDialog_->ChosenFolder());
     });
 }
 
@@ -81,9 +81,9 @@ void TfrmMain::ActionFileAddExecute()
 
 void TfrmMain::ActionFileBatchAddExecute()
 {
-    FrmBatchAdd->show();
-    FrmBatchAdd->raise();
-    FrmBatchAdd->activateWindow();
+    batchAddDialog_->show();
+    batchAddDialog_->raise();
+    batchAddDialog_->activateWindow();
 }
 
 void TfrmMain::ActionFileDeleteExecute()
@@ -129,7 +129,7 @@ void TfrmMain::listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos)
     const int row = jobListView_->SelectedRow();
     if (button != Qt::LeftButton || row < 0)
         return;
-    editPanel_->Open(row, listViewFiles->y() + pos.y());
+    editPanel_->Open(row, fileList_->y() + pos.y());
 }
 
 void TfrmMain::ButtonEditItemOKClick()
@@ -145,10 +145,10 @@ void TfrmMain::ButtonEditItemCancelClick()
 void TfrmMain::ActionSetDirectoryExecute()
 {
     // The tree starts at the folder in use until the user picks another.
-    if (FrmDirectory->SelectedFolder().isEmpty())
-        FrmDirectory->SelectFolder(editOutputFolder->text());
-    CentreOn(FrmDirectory, this);
-    FrmDirectory->open();
+    if (directoryDialog_->SelectedFolder().isEmpty())
+        directoryDialog_->SelectFolder(outputFolderEdit_->text());
+    CentreOn(directoryDialog_, this);
+    directoryDialog_->open();
 }
 
 void TfrmMain::ActionLoadProfileExecute()
@@ -158,7 +158,7 @@ void TfrmMain::ActionLoadProfileExecute()
         ShowErrorMessage(faults);
     if (!settingsPanel_->HasProfiles()) {
         // Without a profile there is no format to convert to.
-        ActionConvertNow->setEnabled(false);
+        convertNowAction_->setEnabled(false);
         showProfileStatus();
     }
 }
@@ -167,6 +167,6 @@ void TfrmMain::showProfileStatus()
 {
     if (settingsPanel_->HasProfiles())
         return;
-    labelCurrentInfo->setText(texts_.msgNoProfile);
-    labelCurrentInfo->setToolTip(texts_.msgNoProfile);
+    currentInfoLabel_->setText(texts_.msgNoProfile);
+    currentInfoLabel_->setToolTip(texts_.msgNoProfile);
 }

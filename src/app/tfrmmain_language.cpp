@@ -25,8 +25,8 @@ void TfrmMain::LoadLanguage(const QString &languageFile)
 {
     ApplyLanguageBindings(IniDocument::fromFile(languageFile, common_.FileCodePage()),
                           AllLanguageBindings());
-    if (frmHelpDialog)
-        frmHelpDialog->update();
+    if (helpDialog_)
+        helpDialog_->update();
 }
 
 LanguageBindings TfrmMain::AllLanguageBindings()
@@ -35,8 +35,8 @@ LanguageBindings TfrmMain::AllLanguageBindings()
     all.append({QStringLiteral("App"), QStringLiteral("Title"),
                 [](const QString &t) { SetAppTitle(t); }});
     all += languageBindings();
-    const QList<LanguageTarget *> dialogs = {FrmDirectory, FrmBatchAdd, frmOverWrite,
-                                             frmUnSupportFormat, frmHelpDialog};
+    const QList<LanguageTarget *> dialogs = {directoryDialog_, batchAddDialog_, overwriteDialog_,
+                                             unsupportedFormatDialog_, helpDialog_};
     for (LanguageTarget *dialog : dialogs) {
         if (dialog)
             all += dialog->languageBindings();
@@ -62,36 +62,36 @@ LanguageBindings TfrmMain::languageBindings()
     };
 
     b.append({s, QStringLiteral("Caption"), [this](const QString &t) { setWindowTitle(t); }});
-    caption("ActionFileAdd", ActionFileAdd);
-    caption("ActionFileBatchAdd", ActionFileBatchAdd);
-    caption("ActionConvertNow", ActionConvertNow);
-    caption("ActionFileDelete", ActionFileDelete);
-    caption("ActionFileClearAll", ActionFileClearAll);
-    caption("ActionFileMoveUp", ActionFileMoveUp);
-    caption("ActionFileMoveDown", ActionFileMoveDown);
-    caption("ActionExit", ActionExit);
-    caption("ActionSetDirectory", ActionSetDirectory);
+    caption("ActionFileAdd", fileAddAction_);
+    caption("ActionFileBatchAdd", fileBatchAddAction_);
+    caption("ActionConvertNow", convertNowAction_);
+    caption("ActionFileDelete", fileDeleteAction_);
+    caption("ActionFileClearAll", fileClearAllAction_);
+    caption("ActionFileMoveUp", fileMoveUpAction_);
+    caption("ActionFileMoveDown", fileMoveDownAction_);
+    caption("ActionExit", exitAction_);
+    caption("ActionSetDirectory", setDirectoryAction_);
     for (int column = 0; column < 3; ++column) {
         b.append({s, QStringLiteral("ListViewItem%1").arg(column), [this, column](const QString &t) {
-                      if (auto *model = qobject_cast<JobListModel *>(listViewFiles->model()))
+                      if (auto *model = qobject_cast<JobListModel *>(fileList_->model()))
                           model->setColumnCaption(column, t);
                   }});
     }
-    caption("groupBoxStatus", groupBoxStatus);
+    caption("groupBoxStatus", statusBox_);
     caption("groupBoxSettings", settingsPanel_->findChild<QGroupBox *>(QStringLiteral("groupBoxSettings")));
     caption("groupBoxSettingsVideo", settingsPanel_->findChild<QGroupBox *>(QStringLiteral("GroupBoxSettingsVideo")));
     caption("groupBoxSettingsAudio", settingsPanel_->findChild<QGroupBox *>(QStringLiteral("GroupBoxSettingsAudio")));
-    caption("groupBoxOutput", groupBoxOutput);
+    caption("groupBoxOutput", outputBox_);
     caption("groupBoxFormat", settingsPanel_->findChild<QGroupBox *>(QStringLiteral("GroupBoxFormat")));
-    caption("LabelEditItemFile", LabelEditItemFile);
-    caption("LabelFileStartTime", LabelFileStartTime);
-    caption("LabelFileDuration", LabelFileDuration);
-    caption("LabelEditItemMinutes", LabelEditItemMinutes);
-    caption("ButtonEditItemOK", ButtonEditItemOK);
-    caption("ButtonEditItemCancel", ButtonEditItemCancel);
-    caption("labelCurrentDecrption", labelCurrentDecrption);
-    caption("labelCurrentProgress", labelCurrentProgress);
-    caption("labelOutput", labelOutput);
+    caption("LabelEditItemFile", editItemFileLabel_);
+    caption("LabelFileStartTime", startTimeLabel_);
+    caption("LabelFileDuration", durationLabel_);
+    caption("LabelEditItemMinutes", minutesLabel_);
+    caption("ButtonEditItemOK", editItemOkButton_);
+    caption("ButtonEditItemCancel", editItemCancelButton_);
+    caption("labelCurrentDecrption", currentDescriptionLabel_);
+    caption("labelCurrentProgress", currentProgressLabel_);
+    caption("labelOutput", outputLabel_);
     caption("labelVideoCodec", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelVideoCodec")));
     caption("labelVideoBitrate", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelVideoBitrate")));
     caption("labelFrameRate", settingsPanel_->findChild<QLabel *>(QStringLiteral("labelFrameRate")));
@@ -105,8 +105,8 @@ LanguageBindings TfrmMain::languageBindings()
     keep("StringStopCaption", &texts_.StringStopCaption);
     b.append({s, QStringLiteral("msgStatusReady"), [this](const QString &t) {
                   texts_.msgStatusReady = t;
-                  labelCurrentInfo->setText(t);
-                  labelCurrentInfo->setToolTip(t);
+                  currentInfoLabel_->setText(t);
+                  currentInfoLabel_->setToolTip(t);
               }});
     b.append({s, QStringLiteral("msgStatusRun"), [this](const QString &t) {
                   texts_.msgStatusRun = t;
@@ -117,25 +117,25 @@ LanguageBindings TfrmMain::languageBindings()
     keep("msgFinishInfo", &texts_.msgFinishInfo);
     keep("msgInvalidTime", &texts_.msgInvalidTime);
     keep("msgNoProfile", &texts_.msgNoProfile);
-    caption("N_1", N_1);
-    caption("N_Skin", N_Skin);
-    caption("N_Tools", N_Tools);
-    caption("N_Help", N_Help);
-    for (int i = 0; i < N_SkinItems.size(); ++i) {
-        QAction *item = N_SkinItems.at(i);
+    caption("N_1", fileMenu_);
+    caption("N_Skin", skinMenu_);
+    caption("N_Tools", toolsMenu_);
+    caption("N_Help", helpMenu_);
+    for (int i = 0; i < skinActions_.size(); ++i) {
+        QAction *item = skinActions_.at(i);
         b.append({s, QStringLiteral("N_Skin%1").arg(i + 1),
                   [item](const QString &t) { item->setText(t); }});
     }
-    caption("N_OtherProducts", N_OtherProducts);
-    for (int i = 0; i < N_ProductItems.size(); ++i) {
-        QAction *item = N_ProductItems.at(i);
+    caption("N_OtherProducts", otherProductsMenu_);
+    for (int i = 0; i < productActions_.size(); ++i) {
+        QAction *item = productActions_.at(i);
         b.append({s, QStringLiteral("N_Product%1").arg(i + 1),
                   [item](const QString &t) { item->setText(t); }});
     }
-    caption("N_LocalHelp", N_LocalHelp);
-    caption("N_HomePage", N_HomePage);
-    caption("N_Support", N_Support);
-    caption("N_FeedBack", N_FeedBack);
-    caption("N_Update", N_Update);
+    caption("N_LocalHelp", localHelpAction_);
+    caption("N_HomePage", homePageAction_);
+    caption("N_Support", supportAction_);
+    caption("N_FeedBack", feedBackAction_);
+    caption("N_Update", updateAction_);
     return b;
 }

@@ -34,14 +34,14 @@ void TfrmMain::createRun()
     connectGuarded(session_, &ConversionSession::overwriteQuestionAsked, this,
                    &TfrmMain::askOverwrite);
     connectGuarded(session_, &ConversionSession::runCompleted, this, &TfrmMain::runCompleted);
-    connectGuarded(ActionConvertNow, &QAction::triggered, this, &TfrmMain::ActionConvertNowExecute);
+    connectGuarded(convertNowAction_, &QAction::triggered, this, &TfrmMain::ActionConvertNowExecute);
 }
 
 void TfrmMain::connectRunDialogs()
 {
     // The question waits for nobody: the run goes on with its answer.
-    connectGuarded(frmOverWrite, &QDialog::finished, session_,
-                   [this] { session_->answerOverwrite(frmOverWrite->choice()); });
+    connectGuarded(overwriteDialog_, &QDialog::finished, session_,
+                   [this] { session_->answerOverwrite(overwriteDialog_->choice()); });
 }
 
 void TfrmMain::ActionConvertNowExecute()
@@ -56,7 +56,7 @@ void TfrmMain::ActionConvertNowExecute()
 
 void TfrmMain::RunJobList()
 {
-    session_->RunJobList(settingsPanel_->chosenSettings(), editOutputFolder->text());
+    session_->RunJobList(settingsPanel_->chosenSettings(), outputFolderEdit_->text());
 }
 
 void TfrmMain::StopConversion()
@@ -67,25 +67,25 @@ void TfrmMain::StopConversion()
 void TfrmMain::SetEditingEnabled(bool enabled)
 {
     const QList<QWidget *> widgets = {
-        listViewFiles, buttonAdd,        buttonDelete,     buttonClearAll,
-        buttonMoveUp,  buttonMoveDown,   editOutputFolder, BitBtnOutput,
+        fileList_, addButton_,        deleteButton_,     clearAllButton_,
+        moveUpButton_,  moveDownButton_,   outputFolderEdit_, outputFolderButton_,
     };
-    const QList<QAction *> actions = {ActionFileAdd,      ActionFileDelete,   ActionFileClearAll,
-                                      ActionFileMoveUp,   ActionFileMoveDown, ActionSetDirectory,
-                                      ActionFileBatchAdd};
+    const QList<QAction *> actions = {fileAddAction_,      fileDeleteAction_,   fileClearAllAction_,
+                                      fileMoveUpAction_,   fileMoveDownAction_, setDirectoryAction_,
+                                      fileBatchAddAction_};
     for (QAction *action : actions)
         action->setEnabled(enabled);
     for (QWidget *widget : widgets)
         widget->setEnabled(enabled);
     settingsPanel_->SetEditingEnabled(enabled);
-    ActionConvertNow->setText(enabled ? texts().StringStartCaption : texts().StringStopCaption);
+    convertNowAction_->setText(enabled ? texts().StringStartCaption : texts().StringStopCaption);
 }
 
 void TfrmMain::ShowReadyStatus()
 {
-    labelCurrentInfo->setText(texts().msgStatusReady);
-    labelCurrentInfo->setToolTip(texts().msgStatusReady);
-    progressBarCurrent->setValue(0);
+    currentInfoLabel_->setText(texts().msgStatusReady);
+    currentInfoLabel_->setToolTip(texts().msgStatusReady);
+    progressBar_->setValue(0);
 }
 
 void TfrmMain::ConsoleIOProcessStatusChange(bool isRunning)
@@ -95,15 +95,15 @@ void TfrmMain::ConsoleIOProcessStatusChange(bool isRunning)
 
 void TfrmMain::showJobProgress(int percentage, const QString &statusText)
 {
-    progressBarCurrent->setValue(percentage);
-    labelCurrentInfo->setText(statusText);
-    labelCurrentInfo->setToolTip(statusText);
+    progressBar_->setValue(percentage);
+    currentInfoLabel_->setText(statusText);
+    currentInfoLabel_->setToolTip(statusText);
 }
 
 void TfrmMain::askOverwrite()
 {
-    if (frmOverWrite)
-        frmOverWrite->Ask();
+    if (overwriteDialog_)
+        overwriteDialog_->Ask();
     else
         session_->answerOverwrite(0);
 }
@@ -114,7 +114,7 @@ void TfrmMain::runCompleted(const QString &failedExtensions, const QString &outp
         QString list = failedExtensions;
         if (list.endsWith(u','))
             list.chop(1);
-        frmUnSupportFormat->ShowFailedFormats(list);
+        unsupportedFormatDialog_->ShowFailedFormats(list);
         return;
     }
     // Two paragraphs with an empty line between them.

@@ -12,36 +12,36 @@
 
 void TfrmMain::connectSkinAndHelpMenus()
 {
-    suiSkinEngine = new TsuiSkinEngine(this);
+    skinEngine_ = new TsuiSkinEngine(this);
 
     // The Skin menu's entries share one handler, each with its own index.
-    for (int i = 0; i < N_SkinItems.size() && i < kSkinCount; ++i) {
+    for (int i = 0; i < skinActions_.size() && i < kSkinCount; ++i) {
         const int index = i + 1;
-        connectGuarded(N_SkinItems.at(i), &QAction::triggered, this,
+        connectGuarded(skinActions_.at(i), &QAction::triggered, this,
                        [this, index] { N_SkinClick(index); });
     }
     // A posted skin is applied once the events already pending are handled.
     connectGuarded(this, &TfrmMain::applySkinPosted, this, &TfrmMain::WMApplySkin,
                    Qt::QueuedConnection);
 
-    connectGuarded(N_LocalHelp, &QAction::triggered, this, &TfrmMain::N_LocalHelpClick);
-    connectGuarded(N_HomePage, &QAction::triggered, this, &TfrmMain::N_HomePageClick);
-    connectGuarded(N_Support, &QAction::triggered, this, &TfrmMain::N_SupportClick);
-    connectGuarded(N_FeedBack, &QAction::triggered, this, &TfrmMain::N_FeedBackClick);
-    connectGuarded(N_Update, &QAction::triggered, this, &TfrmMain::N_UpdateClick);
+    connectGuarded(localHelpAction_, &QAction::triggered, this, &TfrmMain::N_LocalHelpClick);
+    connectGuarded(homePageAction_, &QAction::triggered, this, &TfrmMain::N_HomePageClick);
+    connectGuarded(supportAction_, &QAction::triggered, this, &TfrmMain::N_SupportClick);
+    connectGuarded(feedBackAction_, &QAction::triggered, this, &TfrmMain::N_FeedBackClick);
+    connectGuarded(updateAction_, &QAction::triggered, this, &TfrmMain::N_UpdateClick);
 
     // Products without a page are left out; a menu left empty goes too.
     bool anyProduct = false;
-    for (int i = 0; i < N_ProductItems.size(); ++i) {
+    for (int i = 0; i < productActions_.size(); ++i) {
         const int number = i + 1;
         const bool hasPage = !common_.ProductPage(number).isEmpty();
-        N_ProductItems.at(i)->setVisible(hasPage);
+        productActions_.at(i)->setVisible(hasPage);
         anyProduct = anyProduct || hasPage;
-        connectGuarded(N_ProductItems.at(i), &QAction::triggered, this,
+        connectGuarded(productActions_.at(i), &QAction::triggered, this,
                        [this, number] { N_ProductClick(number); });
     }
-    N_OtherProducts->menuAction()->setVisible(anyProduct);
-    N_Tools->menuAction()->setVisible(anyProduct);
+    otherProductsMenu_->menuAction()->setVisible(anyProduct);
+    toolsMenu_->menuAction()->setVisible(anyProduct);
 }
 
 void TfrmMain::N_SkinClick(int index)
@@ -62,7 +62,7 @@ void TfrmMain::WMApplySkin(int index)
 
 void TfrmMain::applySkin(int index)
 {
-    common_.ApplySkin(*suiSkinEngine, index);
+    common_.ApplySkin(*skinEngine_, index);
     // A skin may give the menu bar another height; the client area keeps
     // its fixed size below it.
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());

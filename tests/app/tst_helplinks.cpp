@@ -114,14 +114,14 @@ void TestHelpLinks::productEntriesFollowTheirPages()
         auto s = start(app);
         TfrmMain &m = *s.main;
         QList<bool> visible;
-        for (QAction *item : m.N_ProductItems)
+        for (QAction *item : m.productActions())
             visible << item->isVisible();
         QCOMPARE(visible, (QList<bool>{false, true, false, false, true, false, false}));
         QVERIFY(FindControl<QMenu>(&m, "N_Tools")->menuAction()->isVisible());
         QVERIFY(FindControl<QMenu>(&m, "N_OtherProducts")->menuAction()->isVisible());
-        QCOMPARE(m.N_ProductItems.at(1)->text(), QStringLiteral("Taviro DVD Ripper"));
-        m.N_ProductItems.at(1)->trigger();
-        m.N_ProductItems.at(4)->trigger();
+        QCOMPARE(m.productActions().at(1)->text(), QStringLiteral("Taviro DVD Ripper"));
+        m.productActions().at(1)->trigger();
+        m.productActions().at(4)->trigger();
         QCOMPARE(recorder_.opened, (QList<QUrl>{QUrl("https://taviro.example/dvd.html"),
                                                 QUrl("https://taviro.example/recorder.html")}));
     }
@@ -130,7 +130,7 @@ void TestHelpLinks::productEntriesFollowTheirPages()
         TempAppFolder app;
         app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
         auto s = start(app);
-        for (QAction *item : s.main->N_ProductItems)
+        for (QAction *item : s.main->productActions())
             QVERIFY(!item->isVisible());
         QVERIFY(!FindControl<QMenu>(s.main, "N_Tools")->menuAction()->isVisible());
         QVERIFY(FindControl<QMenu>(s.main, "N_Help")->menuAction()->isVisible());

@@ -162,7 +162,7 @@ void TestSkinLayout::nothingClipped()
     main.show();
     QTRY_VERIFY(main.FirstPaintDone());
     if (skin)
-        QCOMPARE(QFileInfo(main.suiSkinEngine->SkinFile()).fileName(), SkinFileName(skin));
+        QCOMPARE(QFileInfo(main.skinEngine()->SkinFile()).fileName(), SkinFileName(skin));
     // The edit panel is shown over the list when a job is edited.
     FindControl<QGroupBox>(&main, "GroupBoxEditItem")->show();
     FindControl<QLabel>(&main, "LabelEditItemFileName")->setText(QStringLiteral("/home/user/Videos/clip.avi"));

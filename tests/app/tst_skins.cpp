@@ -215,7 +215,7 @@ void TestSkins::storedIndexAppliedAtStart()
     else
         app.writeConfig(config + "[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), shown);
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), shown);
     const QString sheet = ReadText(app.file("skins/" + shown));
     QCOMPARE(qApp->styleSheet(), ResolveSkinUrls(sheet, app.file("skins")));
     QVERIFY(errors_.isEmpty());
@@ -232,20 +232,20 @@ void TestSkins::menuChoiceStoredAtOnceAppliedLater()
     copySkins(app);
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
     FindControl<QAction>(s.main, "N_Skin7")->trigger();
     // Stored before the handler returns; applied only once the event loop
     // gets to it (the menu has closed by then).
     QCOMPARE(s.common->ReadSkinIndex(), 7);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
-    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
+    QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
     QVERIFY(qApp->styleSheet().contains("MP10"));
     QCOMPARE(s.main->centralWidget()->size(), QSize(472, 495));
     // The next start shows the stored skin.
     s.main.reset();
     qApp->setStyleSheet(QString());
     auto again = start(app);
-    QCOMPARE(QFileInfo(again.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
+    QCOMPARE(QFileInfo(again.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
     QVERIFY(errors_.isEmpty());
 }
 
@@ -259,7 +259,7 @@ void TestSkins::everyMenuEntryChoosesItsSkin()
     for (int index = 1; index <= kSkinCount; ++index) {
         FindControl<QAction>(s.main, QStringLiteral("N_Skin%1").arg(index))->trigger();
         QCOMPARE(s.common->ReadSkinIndex(), index);
-        QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), SkinFileName(index));
+        QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), SkinFileName(index));
     }
     // The Skin menu marks no entry as the current one.
     for (QAction *item : FindControl<QMenu>(s.main, "N_Skin")->actions())
@@ -280,7 +280,7 @@ void TestSkins::choiceWithUnwritableSettingsStillApplies()
     FindControl<QAction>(s.main, "N_Skin3")->trigger();
     QCOMPARE(errors_, QStringList{"Unable to write to " + s.common->ConfigFile()});
     // The apply was queued before the write failed: the look follows the choice.
-    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("DiamondGreen.ssk"));
+    QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("DiamondGreen.ssk"));
 }
 
 void TestSkins::queuedIndexOutOfRangeAppliesDefaultWithoutStoring_data()
@@ -299,12 +299,12 @@ void TestSkins::queuedIndexOutOfRangeAppliesDefaultWithoutStoring()
     const QByteArray config("[skin]\nskin=4\n[setting]\ndisplayHelpDialog=0\n");
     app.writeConfig(config);
     auto s = start(app);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("GlassGreen.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("GlassGreen.ssk"));
     const QByteArray stored = app.config();
     QVERIFY(stored.contains("skin=4"));
     s.main->PostApplySkin(index);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("GlassGreen.ssk"));
-    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("GlassGreen.ssk"));
+    QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
     QCOMPARE(app.config(), stored);
 }
 
@@ -322,7 +322,7 @@ void TestSkins::missingSkinChangesNothing()
     const auto applied = AfterQueuedCalls();
     QTRY_VERIFY(*applied);
     QCOMPARE(qApp->styleSheet(), before);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
     QVERIFY(errors_.isEmpty());
 
     // No skin at all at the start: the plain look, silently.
@@ -331,7 +331,7 @@ void TestSkins::missingSkinChangesNothing()
     qApp->setStyleSheet(QString());
     auto plain = start(bare);
     QVERIFY(qApp->styleSheet().isEmpty());
-    QVERIFY(plain.main->suiSkinEngine->SkinFile().isEmpty());
+    QVERIFY(plain.main->skinEngine()->SkinFile().isEmpty());
     QVERIFY(errors_.isEmpty());
 }
 
@@ -352,11 +352,11 @@ void TestSkins::unreadableSkinRaisesErrorAndStartGoesOn()
     // Chosen from the menu: the error is shown, the index stored, the look kept.
     errors_.clear();
     FindControl<QAction>(s.main, "N_Skin1")->trigger();
-    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
+    QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
     FindControl<QAction>(s.main, "N_Skin7")->trigger();
     QCOMPARE(s.common->ReadSkinIndex(), 7);
     QTRY_COMPARE(errors_.size(), 1);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
     QVERIFY(s.main->isVisible());
 
     // Too large to be a style sheet is unreadable too.

@@ -127,7 +127,7 @@ void TestLanguage::keysInOtherCapitals()
     QCOMPARE(FindControl<QLabel>(&main, "labelCurrentInfo")->text(), QStringLiteral("Idle"));
     QCOMPARE(FindControl<QLabel>(&main, "labelCurrentInfo")->toolTip(), QStringLiteral("Idle"));
     QCOMPARE(main.texts().msgStatusReady, QStringLiteral("Idle"));
-    QCOMPARE(main.N_SkinItems.at(6)->text(), QStringLiteral("Seven"));
+    QCOMPARE(main.skinActions().at(6)->text(), QStringLiteral("Seven"));
     QCOMPARE(FindControl<TfrmHelpDialog>(&main, "frmHelpDialog")->ButtonYes->text(), QStringLiteral("Sure"));
 }
 

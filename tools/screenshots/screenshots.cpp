@@ -321,7 +321,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
                 w->setEnabled(true);
 
             shots.append({QStringLiteral("File menu"), grabMenu(m.findChild<QMenu *>("N_1"), m.findChild<QAction *>("ActionFileAdd"))});
-            shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.N_SkinItems.at(skin - 1))});
+            shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.skinActions().at(skin - 1))});
             shots.append({QStringLiteral("Help menu"), grabMenu(m.findChild<QMenu *>("N_Help"))});
             shots.append({QStringLiteral("format list"), grabComboPopup(m.findChild<QComboBox *>("ComboBoxFormatSelect"))});
             shots.append({QStringLiteral("tooltip"),
@@ -352,7 +352,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
                      && ok;
             const QString title = QStringLiteral("%1  %2  (%3)")
                                       .arg(skin)
-                                      .arg(m.N_SkinItems.at(skin - 1)->text().remove(QLatin1Char('&')),
+                                      .arg(m.skinActions().at(skin - 1)->text().remove(QLatin1Char('&')),
                                            language == QLatin1String("gb") ? "Chinese" : "English");
             ok = save(sheet(title, shots, 1500), folder + QStringLiteral(".png")) && ok;
             if (!ok)
