@@ -184,8 +184,8 @@ void TfrmMain::ActionExitExecute()
 
 QString TfrmMain::ReadOutputFolder() const
 {
-    // Where the original platform defaulted to the system drive, the user's
-    // videos folder is the natural place for converted files.
+    // Without a stored folder, converted files go to the user's videos
+    // folder, or home where there is none.
     QString fallback = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (fallback.isEmpty() || !QDir(fallback).exists())
         fallback = QDir::homePath();
