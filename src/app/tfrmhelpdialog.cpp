@@ -58,14 +58,8 @@ void TfrmHelpDialog::CheckBoxDontDisplayClick()
 LanguageBindings TfrmHelpDialog::languageBindings()
 {
     const QString s = QStringLiteral("frmHelpDialog");
-    return {
-        {s, QStringLiteral("title"), [this](const QString &t) { setWindowTitle(t); }},
-        {s, QStringLiteral("labelWelcom"), [this](const QString &t) { LabelWelcom->setText(t); }},
-        {s, QStringLiteral("labelIntroduction"),
-         [this](const QString &t) { LabelIntroduction->setText(t); }},
-        {s, QStringLiteral("checkBoxDontDisplay"),
-         [this](const QString &t) { CheckBoxDontDisplay->setText(t); }},
-        {s, QStringLiteral("ButtonYes"), [this](const QString &t) { ButtonYes->setText(t); }},
-        {s, QStringLiteral("ButtonNo"), [this](const QString &t) { ButtonNo->setText(t); }},
-    };
+    // Captions go by the controls' names; the rest is listed here.
+    LanguageBindings b = CaptionBindings(s, this);
+    b.append({s, QStringLiteral("title"), [this](const QString &t) { setWindowTitle(t); }});
+    return b;
 }

@@ -66,14 +66,8 @@ void TfrmOverWrite::buttonAutoNameClick()
 LanguageBindings TfrmOverWrite::languageBindings()
 {
     const QString s = QStringLiteral("frmOverWrite");
-    return {
-        {s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }},
-        {s, QStringLiteral("labelDes"), [this](const QString &t) { questionLabel_->setText(t); }},
-        {s, QStringLiteral("buttonOverWrite"),
-         [this](const QString &t) { overwriteButton_->setText(t); }},
-        {s, QStringLiteral("buttonIgnore"), [this](const QString &t) { skipButton_->setText(t); }},
-        {s, QStringLiteral("buttonAutoName"),
-         [this](const QString &t) { autoNameButton_->setText(t); }},
-        {s, QStringLiteral("checkBoxNotice"), [this](const QString &t) { forAllBox_->setText(t); }},
-    };
+    // Captions go by the controls' names; the rest is listed here.
+    LanguageBindings b = CaptionBindings(s, this);
+    b.append({s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }});
+    return b;
 }
