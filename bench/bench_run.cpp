@@ -9,8 +9,11 @@
 #include "app/tfrmmain.h"
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
+#include "conversion/conversionsession.h"
+#include "jobs/settingspanel.h"
 #include "protocol/enginefiles.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -74,7 +77,7 @@ double median(QList<double> values)
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int turns = args.value(1, "5").toInt();
     const int clips = args.value(2, "20").toInt();
@@ -115,12 +118,12 @@ int main(int argc, char **argv)
         return 1;
     for (const QString &source : sources)
         main.AddJobFile(source);
-    main.runDriver()->overwriteChoice = 4; // later turns overwrite the earlier outputs
+    main.session()->runDriver()->setOverwriteChoice(4); // later turns overwrite the earlier outputs
 
     // The same conversions by hand: what the engine gave FFmpeg for the first
     // job, with each job's paths, minus the engine's own progress switches.
     QDir().mkpath(directOut);
-    std::printf("profile: %s\n", qPrintable(main.ComboBoxFormatSelect->currentText()));
+    std::printf("profile: %s\n", qPrintable(main.findChild<QComboBox *>("ComboBoxFormatSelect")->currentText()));
     QString script = QStringLiteral("set -e\n");
     for (const QString &source : sources) {
         const QString target = directOut + u'/' + QFileInfo(source).completeBaseName() + ".mp4";
@@ -129,8 +132,11 @@ int main(int argc, char **argv)
     // The output switches FFmpeg got from the engine for the profile's defaults.
     QProcess probe;
     {
-        const QStringList jobArgs = main.AssembleJobCommand(sources.first(), directOut + "/probe.mp4",
-                                                            "00:00:00", {}).arguments;
+        const ChosenSettings settings = main.findChild<SettingsPanel *>("settingsPanel")->chosenSettings();
+        const QStringList jobArgs = main.session()
+                                        ->AssembleJobCommand(settings, sources.first(),
+                                                             directOut + "/probe.mp4", "00:00:00", {})
+                                        .arguments;
         probe.setStandardInputFile(QProcess::nullDevice());
         probe.start(appDir + u'/' + QLatin1StringView(kEngineFileName), jobArgs);
         probe.waitForFinished(-1);
@@ -152,9 +158,9 @@ int main(int argc, char **argv)
         const double cpuBefore = ownCpuSeconds();
         clock.start();
         QEventLoop waitForEnd;
-        QObject::connect(main.runDriver(), &RunDriver::runEnded, &waitForEnd, &QEventLoop::quit);
-        main.ActionConvertNow->trigger();
-        if (main.runDriver()->IsRunActive())
+        QObject::connect(main.session()->runDriver(), &RunDriver::runEnded, &waitForEnd, &QEventLoop::quit);
+        main.findChild<QAction *>("ActionConvertNow")->trigger();
+        if (main.session()->runDriver()->IsRunActive())
             waitForEnd.exec();
         const double taviro = clock.nsecsElapsed() / 1e9;
         const double windowCpu = ownCpuSeconds() - cpuBefore;

@@ -4,10 +4,12 @@
 #include "tfrmsplash.h"
 #include "base/errorhandler.h"
 
+#include <QApplication>
+
 int main(int argc, char *argv[])
 {
     StartMark("main");
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     StartMark("qt");
     // The windows are laid out at fixed pixel sizes; keep the text in scale.
     QFont font = QApplication::font();

@@ -2,6 +2,7 @@
 
 #include "base/inifile.h"
 #include "base/weblinks.h"
+#include "conversion/conversionsession.h"
 #include "conversion/tfrmunsupportformat.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ class TsuiSkinEngine;
 // interface language is chosen, that language's web endpoints, and the
 // settings-file operations. Created first, before any window; its fields are
 // fixed by SetupPaths and never change afterwards.
-class TfrmCommon : public QObject, public FailedInputServices
+class TfrmCommon : public QObject, public FailedInputServices, public ConversionServices
 {
     Q_OBJECT
 public:
@@ -48,7 +49,7 @@ public:
     IniFile Config() const { return IniFile(configFile_, FileCodePage()); }
 
     bool IsWelcomeEnabled() const;
-    bool IsLogEnabled() const;
+    bool IsLogEnabled() const override;
     int ReadSkinIndex() const;
     void SaveSkinIndex(int index) const;
     // The skin file of an index ("skins/" beside the executable); an index
@@ -88,7 +89,9 @@ public:
     // Opens the codecs page for the formats that failed ("?format=" and the
     // list, percent-encoded where it would change the address).
     void OpenCodecsPage(const QString &formats) const override;
+    // The conversion log of the last run, beside the executable.
     QString ConversionLogFile() const override { return AppFile(QStringLiteral("logFile.txt")); }
+    QString ProgramFolder() const override { return appPath_; }
     QString ErrorReportAddress() const override { return ErrorReportUrl(); }
 
     // Path of a file beside the executable, with the platform's separator.

@@ -28,13 +28,13 @@ TfrmHelpDialog::TfrmHelpDialog(TfrmCommon &common, QWidget *parent)
     CheckBoxDontDisplay = PlaceControl<QCheckBox>(this, "CheckBoxDontDisplay", {0, 184, 361, 17},
                                                   QStringLiteral("Don't show this dialog again"));
 
-    connect(ButtonYes, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonYesClick(); }); });
-    connect(ButtonNo, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonNoClick(); }); });
+    connectGuarded(ButtonYes, &QPushButton::clicked, this, &TfrmHelpDialog::ButtonYesClick);
+    connectGuarded(ButtonNo, &QPushButton::clicked, this, &TfrmHelpDialog::ButtonNoClick);
     // Every change of the box counts, however it was made: a click, the
     // space key, or a screen reader's toggle (which sends no click). The box
     // starts clear by construction, so the program itself never toggles it.
-    connect(CheckBoxDontDisplay, &QCheckBox::toggled, this,
-            [this] { Guarded([this] { CheckBoxDontDisplayClick(); }); });
+    connectGuarded(CheckBoxDontDisplay, &QCheckBox::toggled, this,
+                   &TfrmHelpDialog::CheckBoxDontDisplayClick);
     // The close box and Escape hide the dialog like No (QDialog's own reject).
 }
 
@@ -58,14 +58,8 @@ void TfrmHelpDialog::CheckBoxDontDisplayClick()
 LanguageBindings TfrmHelpDialog::languageBindings()
 {
     const QString s = QStringLiteral("frmHelpDialog");
-    return {
-        {s, QStringLiteral("title"), [this](const QString &t) { setWindowTitle(t); }},
-        {s, QStringLiteral("labelWelcom"), [this](const QString &t) { LabelWelcom->setText(t); }},
-        {s, QStringLiteral("labelIntroduction"),
-         [this](const QString &t) { LabelIntroduction->setText(t); }},
-        {s, QStringLiteral("checkBoxDontDisplay"),
-         [this](const QString &t) { CheckBoxDontDisplay->setText(t); }},
-        {s, QStringLiteral("ButtonYes"), [this](const QString &t) { ButtonYes->setText(t); }},
-        {s, QStringLiteral("ButtonNo"), [this](const QString &t) { ButtonNo->setText(t); }},
-    };
+    // Captions go by the controls' names; the rest is listed here.
+    LanguageBindings b = CaptionBindings(s, this);
+    b.append({s, QStringLiteral("title"), [this](const QString &t) { setWindowTitle(t); }});
+    return b;
 }

@@ -5,8 +5,10 @@
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
 #include "base/errorhandler.h"
+#include "conversion/conversionsession.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
+#include "engine/tffmpeg.h"
 #include "jobs/filedrop.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
@@ -43,20 +45,22 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     connectSkinAndHelpMenus();
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 
-    jobList_ = new JobListModel(this);
-    listViewFiles->setModel(jobList_);
+    // The session holds the job list that the list shows.
+    createRun();
+    jobList_ = session_->jobs();
+    fileList_->setModel(jobList_);
     // The file column takes what the two time columns leave, so the columns
     // always fit the list (whatever the skin's frame and scroll bar) and no
     // sideways scroll bar appears; a long path shows in full as a tooltip.
-    QHeaderView *header = listViewFiles->header();
+    QHeaderView *header = fileList_->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    listViewFiles->setColumnWidth(1, 70);
-    listViewFiles->setColumnWidth(2, 90);
+    fileList_->setColumnWidth(1, 70);
+    fileList_->setColumnWidth(2, 90);
 
-    connect(ActionExit, &QAction::triggered, this, [this] { Guarded([this] { ActionExitExecute(); }); });
-    connect(editOutputFolder, &QLineEdit::textChanged, this,
-            [this] { Guarded([this] { editOutputFolderChange(); }); });
+    connectGuarded(exitAction_, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
+    connectGuarded(outputFolderEdit_, &QLineEdit::textChanged, this,
+                   &TfrmMain::editOutputFolderChange);
     connectJobs();
 
     FormCreate();
@@ -65,20 +69,16 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     // The run goes before the window's parts it reports to.
-    delete runDriver_;
-    runDriver_ = nullptr;
-    delete ConsoleIO;
-    ConsoleIO = nullptr;
+    delete session_;
+    session_ = nullptr;
 }
 
 void TfrmMain::FormCreate()
 {
     // Files dropped from the desktop anywhere on the window reach the job list.
     setAcceptDrops(true);
-    dropTarget_ = new FileDropTarget(this, [this](const QStringList &paths) {
-        Guarded([&] { WMDropFiles(paths); });
-    });
-    createRun();
+    dropTarget_ = new FileDropTarget(this);
+    connectGuarded(dropTarget_, &FileDropTarget::filesDropped, this, &TfrmMain::WMDropFiles);
     StartMark("controls");
     ActionLoadProfileExecute();
     StartMark("profiles");
@@ -86,12 +86,13 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::CreateDialogs()
 {
-    frmHelpDialog = new TfrmHelpDialog(common_, this);
-    frmUnSupportFormat = new TfrmUnSupportFormat(common_, this);
-    frmOverWrite = new TfrmOverWrite(this);
-    FrmBatchAdd = new TFrmBatchAdd(this);
-    FrmDirectory = new TFrmDirectory(this);
+    helpDialog_ = new TfrmHelpDialog(common_, this);
+    unsupportedFormatDialog_ = new TfrmUnSupportFormat(common_, this);
+    overwriteDialog_ = new TfrmOverWrite(this);
+    batchAddDialog_ = new TFrmBatchAdd(this);
+    directoryDialog_ = new TFrmDirectory(this);
     connectJobDialogs();
+    connectRunDialogs();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -138,7 +139,7 @@ void TfrmMain::FormShow()
         PrepareFirstShow();
         if (!skinError_.isEmpty())
             ShowErrorMessage(std::exchange(skinError_, QString()));
-        editOutputFolder->setText(ReadOutputFolder());
+        outputFolderEdit_->setText(ReadOutputFolder());
         StartMark("output-folder");
     }
     const QString engine = common_.AppFile(QString::fromLatin1(kEngineFileName));
@@ -152,8 +153,8 @@ void TfrmMain::FormPaint()
     if (firstPaintDone_)
         return;
     firstPaintDone_ = true;
-    if (frmHelpDialog && common_.IsWelcomeEnabled()) {
-        frmHelpDialog->show();
+    if (helpDialog_ && common_.IsWelcomeEnabled()) {
+        helpDialog_->show();
     }
 }
 
@@ -169,7 +170,7 @@ void TfrmMain::FormClose()
     hide();
     folderScanner_->Stop();
     jobList_->ClearJobs();
-    runDriver_->Abort();
+    session_->Abort();
     // Nothing of a run survives the window: the engine's temporary script goes too.
     const QString script = QDir(QDir::tempPath()).filePath(QStringLiteral("v9o.avs"));
     if (QFile::exists(script))
@@ -183,8 +184,8 @@ void TfrmMain::ActionExitExecute()
 
 QString TfrmMain::ReadOutputFolder() const
 {
-    // Where the original platform defaulted to the system drive, the user's
-    // videos folder is the natural place for converted files.
+    // Without a stored folder, converted files go to the user's videos
+    // folder, or home where there is none.
     QString fallback = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (fallback.isEmpty() || !QDir(fallback).exists())
         fallback = QDir::homePath();
@@ -194,7 +195,7 @@ QString TfrmMain::ReadOutputFolder() const
 
 void TfrmMain::SaveOutputFolder()
 {
-    common_.Config().WriteString(u"setting", u"outputFolder", editOutputFolder->text());
+    common_.Config().WriteString(u"setting", u"outputFolder", outputFolderEdit_->text());
 }
 
 void TfrmMain::editOutputFolderChange()

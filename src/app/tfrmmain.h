@@ -1,15 +1,9 @@
 #pragma once
 
 #include "base/language.h"
-#include "conversion/rundriver.h"
-#include "engine/progress.h"
-#include "engine/tffmpeg.h"
-#include "engine/tvideoprofile.h"
 
 #include <QMainWindow>
 #include <QPointer>
-
-#include <memory>
 
 class QAction;
 class QComboBox;
@@ -21,7 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeView;
 
-class ConsoleRunner;
+class ConversionSession;
 class TfrmCommon;
 class TsuiSkinEngine;
 class TfrmHelpDialog;
@@ -30,6 +24,7 @@ class FolderScanner;
 class JobEditPanel;
 class JobListModel;
 class JobListView;
+class SettingsPanel;
 class TfrmUnSupportFormat;
 class TfrmOverWrite;
 class TFrmBatchAdd;
@@ -76,97 +71,6 @@ public:
 
     bool FirstPaintDone() const { return firstPaintDone_; }
 
-    // --- controls (names as in the program's design) ---
-    QTreeView *listViewFiles = nullptr;
-    QGroupBox *GroupBoxEditItem = nullptr;
-    QLabel *LabelEditItemFile = nullptr;
-    QLabel *LabelEditItemFileName = nullptr;
-    QLabel *LabelFileStartTime = nullptr;
-    QLineEdit *MaskEditFileStartTime = nullptr;
-    QLabel *LabelFileDuration = nullptr;
-    QLineEdit *MaskEditItemFileDuration = nullptr;
-    QLabel *LabelEditItemMinutes = nullptr;
-    QPushButton *ButtonEditItemOK = nullptr;
-    QPushButton *ButtonEditItemCancel = nullptr;
-
-    QGroupBox *groupBoxButtons = nullptr;
-    QPushButton *buttonAdd = nullptr;
-    QPushButton *buttonDelete = nullptr;
-    QPushButton *buttonClearAll = nullptr;
-    QPushButton *buttonMoveUp = nullptr;
-    QPushButton *buttonMoveDown = nullptr;
-
-    QGroupBox *groupBoxStatus = nullptr;
-    QLabel *labelCurrentDecrption = nullptr;
-    QLabel *labelCurrentProgress = nullptr;
-    QLabel *labelCurrentInfo = nullptr;
-    QProgressBar *progressBarCurrent = nullptr;
-
-    QGroupBox *GroupBoxFormat = nullptr;
-    QComboBox *ComboBoxFormatSelect = nullptr;
-
-    QGroupBox *groupBoxSettings = nullptr;
-    QGroupBox *GroupBoxSettingsVideo = nullptr;
-    QGroupBox *GroupBoxSettingsAudio = nullptr;
-    QLabel *labelVideoCodec = nullptr;
-    QComboBox *ComboBoxVideoCodec = nullptr;
-    QLabel *labelVideoBitrate = nullptr;
-    QComboBox *comboBoxVideoBitrate = nullptr;
-    QLabel *labelFrameRate = nullptr;
-    QComboBox *comboBoxFrameRate = nullptr;
-    QLabel *labelVideoSize = nullptr;
-    QComboBox *comboBoxVideoSize = nullptr;
-    QLabel *LabelVideoAspect = nullptr;
-    QComboBox *ComboBoxAspect = nullptr;
-    QLabel *labelAudioCodec = nullptr;
-    QComboBox *ComboBoxAudioCodec = nullptr;
-    QLabel *labelAudioBitrate = nullptr;
-    QComboBox *comboBoxAudioBitrate = nullptr;
-    QLabel *labelSampleRate = nullptr;
-    QComboBox *comboBoxSampleRate = nullptr;
-    QLabel *labelChannel = nullptr;
-    QComboBox *comboBoxChannel = nullptr;
-
-    QGroupBox *groupBoxOutput = nullptr;
-    QLabel *labelOutput = nullptr;
-    QLineEdit *editOutputFolder = nullptr;
-    QPushButton *BitBtnOutput = nullptr;
-
-    QPushButton *buttonConvert = nullptr;
-
-    // --- actions ---
-    QAction *ActionFileAdd = nullptr;
-    QAction *ActionFileBatchAdd = nullptr;
-    QAction *ActionFileDelete = nullptr;
-    QAction *ActionFileClearAll = nullptr;
-    QAction *ActionFileMoveUp = nullptr;
-    QAction *ActionFileMoveDown = nullptr;
-    QAction *ActionConvertNow = nullptr;
-    QAction *ActionExit = nullptr;
-    QAction *ActionSetDirectory = nullptr;
-
-    // --- menus ---
-    QMenu *N_1 = nullptr;
-    QMenu *N_Skin = nullptr;
-    QMenu *N_Tools = nullptr;
-    QMenu *N_OtherProducts = nullptr;
-    QMenu *N_Help = nullptr;
-    QList<QAction *> N_SkinItems;    // N_Skin1 .. N_Skin18
-    QList<QAction *> N_ProductItems; // N_Product1 .. N_Product7
-    QAction *N_LocalHelp = nullptr;
-    QAction *N_HomePage = nullptr;
-    QAction *N_Support = nullptr;
-    QAction *N_FeedBack = nullptr;
-    QAction *N_Update = nullptr;
-    QMenu *popupMenuFiles = nullptr;
-
-    // --- dialogs ---
-    TfrmHelpDialog *frmHelpDialog = nullptr;
-    TfrmUnSupportFormat *frmUnSupportFormat = nullptr;
-    TfrmOverWrite *frmOverWrite = nullptr;
-    TFrmBatchAdd *FrmBatchAdd = nullptr;
-    TFrmDirectory *FrmDirectory = nullptr;
-
     // --- handlers ---
     void FormCreate();
     // The one-time part of the first show that takes time: the language and
@@ -180,28 +84,13 @@ public:
     void editOutputFolderChange();
 
     // --- skins, help and web links (tfrmmain_skins.cpp) ---
-    TsuiSkinEngine *suiSkinEngine = nullptr;
+    const TsuiSkinEngine *skinEngine() const { return skinEngine_; }
+    // The Skin menu's entries (N_Skin1 .. N_Skin18) and the products' entries.
+    const QList<QAction *> &skinActions() const { return skinActions_; }
+    const QList<QAction *> &productActions() const { return productActions_; }
     // The Skin menu's entries share one handler; the skin is applied later,
     // once the menu has closed, and the index is stored at once.
     void N_SkinClick(int index);
-    void N_Skin1Click() { N_SkinClick(1); }
-    void N_Skin2Click() { N_SkinClick(2); }
-    void N_Skin3Click() { N_SkinClick(3); }
-    void N_Skin4Click() { N_SkinClick(4); }
-    void N_Skin5Click() { N_SkinClick(5); }
-    void N_Skin6Click() { N_SkinClick(6); }
-    void N_Skin7Click() { N_SkinClick(7); }
-    void N_Skin8Click() { N_SkinClick(8); }
-    void N_Skin9Click() { N_SkinClick(9); }
-    void N_Skin10Click() { N_SkinClick(10); }
-    void N_Skin11Click() { N_SkinClick(11); }
-    void N_Skin12Click() { N_SkinClick(12); }
-    void N_Skin13Click() { N_SkinClick(13); }
-    void N_Skin14Click() { N_SkinClick(14); }
-    void N_Skin15Click() { N_SkinClick(15); }
-    void N_Skin16Click() { N_SkinClick(16); }
-    void N_Skin17Click() { N_SkinClick(17); }
-    void N_Skin18Click() { N_SkinClick(18); }
     // Queues WMApplySkin with the index behind the events already pending.
     void PostApplySkin(int index);
     void WMApplySkin(int index);
@@ -232,38 +121,22 @@ public:
     void ActionSetDirectoryExecute();
 
     // --- settings panel and profile selection (src/jobs) ---
-    // The profile in use; the run reads its video flag.
-    TVideoProfile VideoProfile;
+    SettingsPanel *settingsPanel() const { return settingsPanel_; }
     void ActionLoadProfileExecute();
-    void ActionChangeProfileExecute();
-    void ComboBoxFormatSelectChange();
-    void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
-                        bool enabled);
-    const QString &OutputFormatName() const { return outputFormatName_; }
-    void SetOutputFormatName(const QString &name) { outputFormatName_ = name; }
-    const QString &OutputExtension() const { return outputExtension_; }
-    void SetOutputExtension(const QString &extension) { outputExtension_ = extension; }
-    // False when no profile could be listed: nothing can be converted then.
-    bool HasProfiles() const;
 
     // --- conversion run (tfrmmain_run.cpp) ---
-    ConsoleRunner *ConsoleIO = nullptr;
-    TFFMpeg FFMpeg;
-    // The current job's progress as the engine's markers told it.
-    ProgressState progress;
-    RunDriver *runDriver() const { return runDriver_; }
+    ConversionSession *session() const { return session_; }
     void ActionConvertNowExecute();
     void RunJobList();
     void StopConversion();
     void SetEditingEnabled(bool enabled);
     void ShowReadyStatus();
     void ConsoleIOProcessStatusChange(bool isRunning);
-    void ConsoleIOReceiveOutput(const QString &cmd);
-    void ConsoleIOReceiveError(const QString &cmd);
-    void ShowJobProgress(const QString &output);
-    JobCommand AssembleJobCommand(const QString &source, const QString &target,
-                                  const QString &start, const QString &duration);
     void OpenInShell(const QString &path);
+
+signals:
+    // Carries PostApplySkin's index to WMApplySkin through the event queue.
+    void applySkinPosted(int index);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -283,7 +156,79 @@ private:
     void addNamedFiles(const QStringList &paths);
     void showProfileStatus();
     void createRun();
+    void connectRunDialogs();
+    void showJobProgress(int percentage, const QString &statusText);
+    void askOverwrite();
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
+
+    // Controls; each has its language key as object name, by which tests
+    // and the language file reach it.
+    QTreeView *fileList_ = nullptr;
+    QGroupBox *editItemBox_ = nullptr;
+    QLabel *editItemFileLabel_ = nullptr;
+    QLabel *editItemFileNameLabel_ = nullptr;
+    QLabel *startTimeLabel_ = nullptr;
+    QLineEdit *startTimeEdit_ = nullptr;
+    QLabel *durationLabel_ = nullptr;
+    QLineEdit *durationEdit_ = nullptr;
+    QLabel *minutesLabel_ = nullptr;
+    QPushButton *editItemOkButton_ = nullptr;
+    QPushButton *editItemCancelButton_ = nullptr;
+
+    QGroupBox *listButtonsBox_ = nullptr;
+    QPushButton *addButton_ = nullptr;
+    QPushButton *deleteButton_ = nullptr;
+    QPushButton *clearAllButton_ = nullptr;
+    QPushButton *moveUpButton_ = nullptr;
+    QPushButton *moveDownButton_ = nullptr;
+
+    QGroupBox *statusBox_ = nullptr;
+    QLabel *currentDescriptionLabel_ = nullptr;
+    QLabel *currentProgressLabel_ = nullptr;
+    QLabel *currentInfoLabel_ = nullptr;
+    QProgressBar *progressBar_ = nullptr;
+
+    QGroupBox *outputBox_ = nullptr;
+    QLabel *outputLabel_ = nullptr;
+    QLineEdit *outputFolderEdit_ = nullptr;
+    QPushButton *outputFolderButton_ = nullptr;
+
+    QPushButton *convertButton_ = nullptr;
+
+    // --- actions ---
+    QAction *fileAddAction_ = nullptr;
+    QAction *fileBatchAddAction_ = nullptr;
+    QAction *fileDeleteAction_ = nullptr;
+    QAction *fileClearAllAction_ = nullptr;
+    QAction *fileMoveUpAction_ = nullptr;
+    QAction *fileMoveDownAction_ = nullptr;
+    QAction *convertNowAction_ = nullptr;
+    QAction *exitAction_ = nullptr;
+    QAction *setDirectoryAction_ = nullptr;
+
+    // --- menus ---
+    QMenu *fileMenu_ = nullptr;
+    QMenu *skinMenu_ = nullptr;
+    QMenu *toolsMenu_ = nullptr;
+    QMenu *otherProductsMenu_ = nullptr;
+    QMenu *helpMenu_ = nullptr;
+    QList<QAction *> skinActions_;    // N_Skin1 .. N_Skin18
+    QList<QAction *> productActions_; // N_Product1 .. N_Product7
+    QAction *localHelpAction_ = nullptr;
+    QAction *homePageAction_ = nullptr;
+    QAction *supportAction_ = nullptr;
+    QAction *feedBackAction_ = nullptr;
+    QAction *updateAction_ = nullptr;
+    QMenu *filesPopupMenu_ = nullptr;
+
+    // --- dialogs ---
+    TfrmHelpDialog *helpDialog_ = nullptr;
+    TfrmUnSupportFormat *unsupportedFormatDialog_ = nullptr;
+    TfrmOverWrite *overwriteDialog_ = nullptr;
+    TFrmBatchAdd *batchAddDialog_ = nullptr;
+    TFrmDirectory *directoryDialog_ = nullptr;
+
+    TsuiSkinEngine *skinEngine_ = nullptr;
 
     TfrmCommon &common_;
     KeptTexts texts_;
@@ -297,9 +242,6 @@ private:
     JobEditPanel *editPanel_ = nullptr;
     FolderScanner *folderScanner_ = nullptr;
     FileDropTarget *dropTarget_ = nullptr;
-    QString outputFormatName_;
-    QString outputExtension_;
-
-    std::unique_ptr<RunHost> runHost_;
-    RunDriver *runDriver_ = nullptr;
+    SettingsPanel *settingsPanel_ = nullptr;
+    ConversionSession *session_ = nullptr;
 };

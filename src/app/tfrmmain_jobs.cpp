@@ -12,14 +12,12 @@
 #include "jobs/jobfiledialog.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
-#include "jobs/settingbox.h"
 #include "jobs/settingspanel.h"
 #include "jobs/supportedfiles.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,45 +25,37 @@
 
 void TfrmMain::connectJobs()
 {
-    jobListView_ = new JobListView(listViewFiles, jobList_, this);
-    editPanel_ = new JobEditPanel(GroupBoxEditItem, LabelEditItemFileName, MaskEditFileStartTime,
-                                  MaskEditItemFileDuration, jobList_, this);
+    jobListView_ = new JobListView(fileList_, jobList_, this);
+    editPanel_ = new JobEditPanel(editItemBox_, editItemFileNameLabel_, startTimeEdit_,
+                                  durationEdit_, jobList_, this);
     folderScanner_ = new FolderScanner(this);
 
     const auto handle = [this](QAction *action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        connectGuarded(action, &QAction::triggered, this, handler);
     };
-    handle(ActionFileAdd, &TfrmMain::ActionFileAddExecute);
-    handle(ActionFileBatchAdd, &TfrmMain::ActionFileBatchAddExecute);
-    handle(ActionFileDelete, &TfrmMain::ActionFileDeleteExecute);
-    handle(ActionFileClearAll, &TfrmMain::ActionFileClearAllExecute);
-    handle(ActionFileMoveUp, &TfrmMain::ActionFileMoveUpExecute);
-    handle(ActionFileMoveDown, &TfrmMain::ActionFileMoveDownExecute);
-    handle(ActionSetDirectory, &TfrmMain::ActionSetDirectoryExecute);
+    handle(fileAddAction_, &TfrmMain::ActionFileAddExecute);
+    handle(fileBatchAddAction_, &TfrmMain::ActionFileBatchAddExecute);
+    handle(fileDeleteAction_, &TfrmMain::ActionFileDeleteExecute);
+    handle(fileClearAllAction_, &TfrmMain::ActionFileClearAllExecute);
+    handle(fileMoveUpAction_, &TfrmMain::ActionFileMoveUpExecute);
+    handle(fileMoveDownAction_, &TfrmMain::ActionFileMoveDownExecute);
+    handle(setDirectoryAction_, &TfrmMain::ActionSetDirectoryExecute);
 
-    connect(jobListView_, &JobListView::leftButtonReleased, this, [this](const QPoint &pos) {
-        Guarded([&] { listViewFilesMouseUp(Qt::LeftButton, pos); });
-    });
-    connect(ButtonEditItemOK, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonEditItemOKClick(); }); });
-    connect(ButtonEditItemCancel, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonEditItemCancelClick(); }); });
+    connectGuarded(jobListView_, &JobListView::leftButtonReleased, this,
+                   [this](const QPoint &pos) { listViewFilesMouseUp(Qt::LeftButton, pos); });
+    connectGuarded(editItemOkButton_, &QPushButton::clicked, this, &TfrmMain::ButtonEditItemOKClick);
+    connectGuarded(editItemCancelButton_, &QPushButton::clicked, this,
+                   &TfrmMain::ButtonEditItemCancelClick);
     connect(folderScanner_, &FolderScanner::filesFound, jobList_, &JobListModel::AddJobFiles);
-    // Only the user's picks reload a profile; filling the list does not.
-    connect(ComboBoxFormatSelect, &QComboBox::activated, this,
-            [this] { Guarded([this] { ComboBoxFormatSelectChange(); }); });
+    connect(settingsPanel_, &SettingsPanel::profileFailed, this, &ShowErrorMessage);
 }
 
 void TfrmMain::connectJobDialogs()
 {
-    connect(FrmBatchAdd, &TFrmBatchAdd::AddFolderRequested, this,
-            [this](const QString &folder, bool includeSubFolders, const QString &extension) {
-                Guarded([&] { AddJobFolder(folder, includeSubFolders, extension); });
-            });
-    connect(FrmDirectory, &QDialog::finished, this, [this](int result) {
+    connectGuarded(batchAddDialog_, &TFrmBatchAdd::AddFolderRequested, this, &TfrmMain::AddJobFolder);
+    connectGuarded(directoryDialog_, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            editOutputFolder->setText(FrmDirectory->ChosenFolder());
+            outputFolderEdit_->setText(directoryDialog_->ChosenFolder());
     });
 }
 
@@ -91,9 +81,9 @@ void TfrmMain::ActionFileAddExecute()
 
 void TfrmMain::ActionFileBatchAddExecute()
 {
-    FrmBatchAdd->show();
-    FrmBatchAdd->raise();
-    FrmBatchAdd->activateWindow();
+    batchAddDialog_->show();
+    batchAddDialog_->raise();
+    batchAddDialog_->activateWindow();
 }
 
 void TfrmMain::ActionFileDeleteExecute()
@@ -139,7 +129,7 @@ void TfrmMain::listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos)
     const int row = jobListView_->SelectedRow();
     if (button != Qt::LeftButton || row < 0)
         return;
-    editPanel_->Open(row, listViewFiles->y() + pos.y());
+    editPanel_->Open(row, fileList_->y() + pos.y());
 }
 
 void TfrmMain::ButtonEditItemOKClick()
@@ -155,82 +145,28 @@ void TfrmMain::ButtonEditItemCancelClick()
 void TfrmMain::ActionSetDirectoryExecute()
 {
     // The tree starts at the folder in use until the user picks another.
-    if (FrmDirectory->SelectedFolder().isEmpty())
-        FrmDirectory->SelectFolder(editOutputFolder->text());
-    CentreOn(FrmDirectory, this);
-    FrmDirectory->open();
+    if (directoryDialog_->SelectedFolder().isEmpty())
+        directoryDialog_->SelectFolder(outputFolderEdit_->text());
+    CentreOn(directoryDialog_, this);
+    directoryDialog_->open();
 }
 
 void TfrmMain::ActionLoadProfileExecute()
 {
-    const QByteArray passphrase = ReadProfilePassphrase(common_.Config());
-    // A profile that cannot be read is left out and the others are still
-    // offered; the faults of all of them are told in one message, each
-    // naming its file.
-    QStringList faults;
-    for (const QString &path : ListProfileFiles(common_.AppFile(QStringLiteral("profile")))) {
-        try {
-            VideoProfile.LoadFromFile(path, passphrase, common_.FileCodePage());
-            ComboBoxFormatSelect->addItem(
-                ProfileItemText(VideoProfile.ProfileName(), VideoProfile.Extension()), path);
-        } catch (const TaviroError &e) {
-            faults << e.text();
-        } catch (const std::exception &e) {
-            faults << QString::fromLocal8Bit(e.what());
-        }
-    }
+    const QString faults = settingsPanel_->ActionLoadProfileExecute();
     if (!faults.isEmpty())
-        ShowErrorMessage(faults.join(QStringLiteral("\n\n")));
-    if (!HasProfiles()) {
+        ShowErrorMessage(faults);
+    if (!settingsPanel_->HasProfiles()) {
         // Without a profile there is no format to convert to.
-        ActionConvertNow->setEnabled(false);
+        convertNowAction_->setEnabled(false);
         showProfileStatus();
-        return;
     }
-    ComboBoxFormatSelect->setCurrentIndex(0);
-    ActionChangeProfileExecute();
-}
-
-void TfrmMain::ActionChangeProfileExecute()
-{
-    const QString path = ComboBoxFormatSelect->currentData().toString();
-    if (path.isEmpty())
-        return;
-    VideoProfile.LoadFromFile(path, ReadProfilePassphrase(common_.Config()),
-                              common_.FileCodePage());
-    const TVideoProfile &p = VideoProfile;
-    const std::pair<QComboBox *, const ProfileOption &> boxes[] = {
-        {ComboBoxVideoCodec, p.VideoCodecs()},     {comboBoxVideoBitrate, p.VideoBitrates()},
-        {comboBoxFrameRate, p.FrameRates()},       {comboBoxVideoSize, p.FrameSizes()},
-        {ComboBoxAudioCodec, p.AudioCodecs()},     {comboBoxAudioBitrate, p.AudioBitrates()},
-        {comboBoxSampleRate, p.SampleRates()},     {comboBoxChannel, p.ChannelCounts()},
-    };
-    for (const auto &[box, option] : boxes)
-        FillSettingBox(box, option.Default, option.Choices, option.Enabled);
-    SetOutputFormatName(p.FormatName());
-    SetOutputExtension(p.Extension());
-}
-
-void TfrmMain::ComboBoxFormatSelectChange()
-{
-    ActionChangeProfileExecute();
-}
-
-void TfrmMain::FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
-                              bool enabled)
-{
-    ::FillSettingBox(box, defaultValue, choices, enabled);
-}
-
-bool TfrmMain::HasProfiles() const
-{
-    return ComboBoxFormatSelect->count() > 0;
 }
 
 void TfrmMain::showProfileStatus()
 {
-    if (HasProfiles())
+    if (settingsPanel_->HasProfiles())
         return;
-    labelCurrentInfo->setText(texts_.msgNoProfile);
-    labelCurrentInfo->setToolTip(texts_.msgNoProfile);
+    currentInfoLabel_->setText(texts_.msgNoProfile);
+    currentInfoLabel_->setToolTip(texts_.msgNoProfile);
 }

@@ -4,9 +4,11 @@
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
 #include "base/apptitle.h"
+#include "conversion/conversionsession.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/settingspanel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 
@@ -23,8 +25,8 @@ void TfrmMain::LoadLanguage(const QString &languageFile)
 {
     ApplyLanguageBindings(IniDocument::fromFile(languageFile, common_.FileCodePage()),
                           AllLanguageBindings());
-    if (frmHelpDialog)
-        frmHelpDialog->update();
+    if (helpDialog_)
+        helpDialog_->update();
 }
 
 LanguageBindings TfrmMain::AllLanguageBindings()
@@ -33,8 +35,8 @@ LanguageBindings TfrmMain::AllLanguageBindings()
     all.append({QStringLiteral("App"), QStringLiteral("Title"),
                 [](const QString &t) { SetAppTitle(t); }});
     all += languageBindings();
-    const QList<LanguageTarget *> dialogs = {FrmDirectory, FrmBatchAdd, frmOverWrite,
-                                             frmUnSupportFormat, frmHelpDialog};
+    const QList<LanguageTarget *> dialogs = {directoryDialog_, batchAddDialog_, overwriteDialog_,
+                                             unsupportedFormatDialog_, helpDialog_};
     for (LanguageTarget *dialog : dialogs) {
         if (dialog)
             all += dialog->languageBindings();
@@ -45,92 +47,43 @@ LanguageBindings TfrmMain::AllLanguageBindings()
 LanguageBindings TfrmMain::languageBindings()
 {
     const QString s = QStringLiteral("frmMain");
-    LanguageBindings b;
-    const auto caption = [&](const char *key, auto *control) {
-        b.append({s, QString::fromLatin1(key), [control](const QString &t) {
-                      if constexpr (std::is_base_of_v<QGroupBox, std::remove_pointer_t<decltype(control)>>
-                                    || std::is_base_of_v<QMenu, std::remove_pointer_t<decltype(control)>>)
-                          control->setTitle(t);
-                      else
-                          control->setText(t);
-                  }});
-    };
+    // Captions go by the controls' names; what follows is the rest: the
+    // title, the column titles and the texts kept for later. Left out are the
+    // frames without a caption, the icon button, the pop-up menu, the file
+    // name label and the Convert button (their texts come at run time) and
+    // the status line (from msgStatusReady).
+    LanguageBindings b = CaptionBindings(
+        s, this,
+        {QStringLiteral("GroupBoxEditItem"), QStringLiteral("groupBoxButtons"),
+         QStringLiteral("BitBtnOutput"), QStringLiteral("popupMenuFiles"),
+         QStringLiteral("LabelEditItemFileName"), QStringLiteral("labelCurrentInfo"),
+         QStringLiteral("buttonConvert")});
     const auto keep = [&](const char *key, QString *field) {
         b.append({s, QString::fromLatin1(key), [field](const QString &t) { *field = t; }});
     };
 
     b.append({s, QStringLiteral("Caption"), [this](const QString &t) { setWindowTitle(t); }});
-    caption("ActionFileAdd", ActionFileAdd);
-    caption("ActionFileBatchAdd", ActionFileBatchAdd);
-    caption("ActionConvertNow", ActionConvertNow);
-    caption("ActionFileDelete", ActionFileDelete);
-    caption("ActionFileClearAll", ActionFileClearAll);
-    caption("ActionFileMoveUp", ActionFileMoveUp);
-    caption("ActionFileMoveDown", ActionFileMoveDown);
-    caption("ActionExit", ActionExit);
-    caption("ActionSetDirectory", ActionSetDirectory);
     for (int column = 0; column < 3; ++column) {
         b.append({s, QStringLiteral("ListViewItem%1").arg(column), [this, column](const QString &t) {
-                      if (auto *model = qobject_cast<JobListModel *>(listViewFiles->model()))
+                      if (auto *model = qobject_cast<JobListModel *>(fileList_->model()))
                           model->setColumnCaption(column, t);
                   }});
     }
-    caption("groupBoxStatus", groupBoxStatus);
-    caption("groupBoxSettings", groupBoxSettings);
-    caption("groupBoxSettingsVideo", GroupBoxSettingsVideo);
-    caption("groupBoxSettingsAudio", GroupBoxSettingsAudio);
-    caption("groupBoxOutput", groupBoxOutput);
-    caption("groupBoxFormat", GroupBoxFormat);
-    caption("LabelEditItemFile", LabelEditItemFile);
-    caption("LabelFileStartTime", LabelFileStartTime);
-    caption("LabelFileDuration", LabelFileDuration);
-    caption("LabelEditItemMinutes", LabelEditItemMinutes);
-    caption("ButtonEditItemOK", ButtonEditItemOK);
-    caption("ButtonEditItemCancel", ButtonEditItemCancel);
-    caption("labelCurrentDecrption", labelCurrentDecrption);
-    caption("labelCurrentProgress", labelCurrentProgress);
-    caption("labelOutput", labelOutput);
-    caption("labelVideoCodec", labelVideoCodec);
-    caption("labelVideoBitrate", labelVideoBitrate);
-    caption("labelFrameRate", labelFrameRate);
-    caption("labelVideoSize", labelVideoSize);
-    caption("labelAudioCodec", labelAudioCodec);
-    caption("labelAudioBitrate", labelAudioBitrate);
-    caption("labelSampleRate", labelSampleRate);
-    caption("labelChannel", labelChannel);
-    caption("LabelVideoAspect", LabelVideoAspect);
     keep("StringStartCaption", &texts_.StringStartCaption);
     keep("StringStopCaption", &texts_.StringStopCaption);
     b.append({s, QStringLiteral("msgStatusReady"), [this](const QString &t) {
                   texts_.msgStatusReady = t;
-                  labelCurrentInfo->setText(t);
-                  labelCurrentInfo->setToolTip(t);
+                  currentInfoLabel_->setText(t);
+                  currentInfoLabel_->setToolTip(t);
               }});
-    keep("msgStatusRun", &texts_.msgStatusRun);
+    b.append({s, QStringLiteral("msgStatusRun"), [this](const QString &t) {
+                  texts_.msgStatusRun = t;
+                  session_->setRunStatusFormat(t);
+              }});
     keep("msgClearAll", &texts_.msgClearAll);
     keep("msgFolderView", &texts_.msgFolderView);
     keep("msgFinishInfo", &texts_.msgFinishInfo);
     keep("msgInvalidTime", &texts_.msgInvalidTime);
     keep("msgNoProfile", &texts_.msgNoProfile);
-    caption("N_1", N_1);
-    caption("N_Skin", N_Skin);
-    caption("N_Tools", N_Tools);
-    caption("N_Help", N_Help);
-    for (int i = 0; i < N_SkinItems.size(); ++i) {
-        QAction *item = N_SkinItems.at(i);
-        b.append({s, QStringLiteral("N_Skin%1").arg(i + 1),
-                  [item](const QString &t) { item->setText(t); }});
-    }
-    caption("N_OtherProducts", N_OtherProducts);
-    for (int i = 0; i < N_ProductItems.size(); ++i) {
-        QAction *item = N_ProductItems.at(i);
-        b.append({s, QStringLiteral("N_Product%1").arg(i + 1),
-                  [item](const QString &t) { item->setText(t); }});
-    }
-    caption("N_LocalHelp", N_LocalHelp);
-    caption("N_HomePage", N_HomePage);
-    caption("N_Support", N_Support);
-    caption("N_FeedBack", N_FeedBack);
-    caption("N_Update", N_Update);
     return b;
 }

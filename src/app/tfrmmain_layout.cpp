@@ -1,10 +1,11 @@
 // The main window's frame: controls at their fixed places, actions and menus.
 #include "tfrmmain.h"
 
+#include "tfrmcommon.h"
 #include "base/actionbinding.h"
+#include "jobs/settingspanel.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,13 +38,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect geometry, const QStri
     return make<QLabel>(parent, name, geometry, text);
 }
 
-QComboBox *makeCombo(QWidget *parent, const char *name, QRect geometry, bool editable)
-{
-    auto *box = make<QComboBox>(parent, name, geometry);
-    box->setEditable(editable);
-    return box;
-}
-
 QAction *makeAction(QObject *parent, const char *name, const QString &caption)
 {
     auto *action = new QAction(caption, parent);
@@ -61,165 +55,110 @@ void TfrmMain::createControls()
     setCentralWidget(client);
 
     // Job list and the edit panel that lies over it.
-    listViewFiles = make<QTreeView>(client, "listViewFiles", {2, 2, 463, 137});
-    listViewFiles->setRootIsDecorated(false);
-    listViewFiles->setUniformRowHeights(true);
-    listViewFiles->setAllColumnsShowFocus(true);
-    listViewFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    listViewFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listViewFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listViewFiles->setContextMenuPolicy(Qt::CustomContextMenu);
-    listViewFiles->setMouseTracking(true);
+    fileList_ = make<QTreeView>(client, "listViewFiles", {2, 2, 463, 137});
+    fileList_->setRootIsDecorated(false);
+    fileList_->setUniformRowHeights(true);
+    fileList_->setAllColumnsShowFocus(true);
+    fileList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    fileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    fileList_->setMouseTracking(true);
 
-    GroupBoxEditItem = makeGroup(client, "GroupBoxEditItem", {7, 20, 453, 65}, QString());
-    LabelEditItemFile = makeLabel(GroupBoxEditItem, "LabelEditItemFile", {8, 12, 40, 18},
+    editItemBox_ = makeGroup(client, "GroupBoxEditItem", {7, 20, 453, 65}, QString());
+    editItemFileLabel_ = makeLabel(editItemBox_, "LabelEditItemFile", {8, 12, 40, 18},
                                   QStringLiteral("File"));
-    LabelEditItemFileName = makeLabel(GroupBoxEditItem, "LabelEditItemFileName",
+    editItemFileNameLabel_ = makeLabel(editItemBox_, "LabelEditItemFileName",
                                       {50, 12, 395, 18}, QString());
-    LabelFileStartTime = makeLabel(GroupBoxEditItem, "LabelFileStartTime", {8, 37, 66, 18},
+    startTimeLabel_ = makeLabel(editItemBox_, "LabelFileStartTime", {8, 37, 66, 18},
                                    QStringLiteral("Start Time:"));
-    MaskEditFileStartTime = make<QLineEdit>(GroupBoxEditItem, "MaskEditFileStartTime",
+    startTimeEdit_ = make<QLineEdit>(editItemBox_, "MaskEditFileStartTime",
                                             {74, 35, 66, 22});
-    LabelFileDuration = makeLabel(GroupBoxEditItem, "LabelFileDuration", {146, 37, 58, 18},
+    durationLabel_ = makeLabel(editItemBox_, "LabelFileDuration", {146, 37, 58, 18},
                                   QStringLiteral("Duration:"));
-    MaskEditItemFileDuration = make<QLineEdit>(GroupBoxEditItem, "MaskEditItemFileDuration",
+    durationEdit_ = make<QLineEdit>(editItemBox_, "MaskEditItemFileDuration",
                                                {204, 35, 66, 22});
-    LabelEditItemMinutes = makeLabel(GroupBoxEditItem, "LabelEditItemMinutes", {274, 37, 56, 18},
+    minutesLabel_ = makeLabel(editItemBox_, "LabelEditItemMinutes", {274, 37, 56, 18},
                                      QStringLiteral("(Second)"));
-    ButtonEditItemOK = make<QPushButton>(GroupBoxEditItem, "ButtonEditItemOK", {332, 34, 56, 24},
+    editItemOkButton_ = make<QPushButton>(editItemBox_, "ButtonEditItemOK", {332, 34, 56, 24},
                                          QStringLiteral("OK"));
-    ButtonEditItemCancel = make<QPushButton>(GroupBoxEditItem, "ButtonEditItemCancel",
+    editItemCancelButton_ = make<QPushButton>(editItemBox_, "ButtonEditItemCancel",
                                              {391, 34, 56, 24}, QStringLiteral("Cancel"));
-    GroupBoxEditItem->setAutoFillBackground(true);
-    GroupBoxEditItem->hide();
+    editItemBox_->setAutoFillBackground(true);
+    editItemBox_->hide();
 
     // The five list commands.
-    groupBoxButtons = makeGroup(client, "groupBoxButtons", {2, 140, 463, 38}, QString());
+    listButtonsBox_ = makeGroup(client, "groupBoxButtons", {2, 140, 463, 38}, QString());
     const int buttonWidth = 87, buttonGap = 3, firstButton = 8;
     const char *buttonNames[] = {"buttonAdd", "buttonDelete", "buttonClearAll", "buttonMoveUp",
                                  "buttonMoveDown"};
     QPushButton *buttons[5];
     for (int i = 0; i < 5; ++i)
-        buttons[i] = make<QPushButton>(groupBoxButtons, buttonNames[i],
+        buttons[i] = make<QPushButton>(listButtonsBox_, buttonNames[i],
                                        {firstButton + i * (buttonWidth + buttonGap), 7,
                                         buttonWidth, 25});
-    buttonAdd = buttons[0];
-    buttonDelete = buttons[1];
-    buttonClearAll = buttons[2];
-    buttonMoveUp = buttons[3];
-    buttonMoveDown = buttons[4];
+    addButton_ = buttons[0];
+    deleteButton_ = buttons[1];
+    clearAllButton_ = buttons[2];
+    moveUpButton_ = buttons[3];
+    moveDownButton_ = buttons[4];
 
     // Progress of the current job.
-    groupBoxStatus = makeGroup(client, "groupBoxStatus", {2, 179, 463, 57}, QString());
-    labelCurrentDecrption = makeLabel(groupBoxStatus, "labelCurrentDecrption", {8, 14, 96, 17},
+    statusBox_ = makeGroup(client, "groupBoxStatus", {2, 179, 463, 57}, QString());
+    currentDescriptionLabel_ = makeLabel(statusBox_, "labelCurrentDecrption", {8, 14, 96, 17},
                                       QStringLiteral("当前操作描述"));
-    labelCurrentInfo = makeLabel(groupBoxStatus, "labelCurrentInfo", {106, 14, 349, 17},
+    currentInfoLabel_ = makeLabel(statusBox_, "labelCurrentInfo", {106, 14, 349, 17},
                                  QStringLiteral("准备就绪"));
-    labelCurrentInfo->setTextFormat(Qt::PlainText);
-    labelCurrentProgress = makeLabel(groupBoxStatus, "labelCurrentProgress", {8, 34, 96, 17},
+    currentInfoLabel_->setTextFormat(Qt::PlainText);
+    currentProgressLabel_ = makeLabel(statusBox_, "labelCurrentProgress", {8, 34, 96, 17},
                                      QStringLiteral("当前文件进度"));
-    progressBarCurrent = make<QProgressBar>(groupBoxStatus, "progressBarCurrent",
+    progressBar_ = make<QProgressBar>(statusBox_, "progressBarCurrent",
                                             {106, 35, 349, 15});
-    progressBarCurrent->setRange(0, 100);
-    progressBarCurrent->setValue(0);
-    progressBarCurrent->setTextVisible(false);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
 
-    // Output format.
-    GroupBoxFormat = makeGroup(client, "GroupBoxFormat", {3, 240, 462, 41},
-                               QStringLiteral("输出格式"));
-    ComboBoxFormatSelect = makeCombo(GroupBoxFormat, "ComboBoxFormatSelect", {8, 15, 446, 21},
-                                     false);
-
-    // Video and audio settings.
-    groupBoxSettings = makeGroup(client, "groupBoxSettings", {2, 283, 463, 134},
-                                 QStringLiteral("设置"));
-    GroupBoxSettingsVideo = makeGroup(groupBoxSettings, "GroupBoxSettingsVideo",
-                                      {6, 14, 238, 115}, QStringLiteral("视频选项"));
-    GroupBoxSettingsAudio = makeGroup(groupBoxSettings, "GroupBoxSettingsAudio",
-                                      {249, 14, 208, 115}, QStringLiteral("音频选项"));
-    const int rowTop = 15, rowStep = 19, rowHeight = 19;
-    struct Row {
-        QGroupBox *frame;
-        const char *label;
-        QString caption;
-        const char *box;
-        bool editable;
-        QLabel **labelOut;
-        QComboBox **boxOut;
-    };
-    const Row rows[] = {
-        {GroupBoxSettingsVideo, "labelVideoCodec", QStringLiteral("Video Codec"),
-         "ComboBoxVideoCodec", false, &labelVideoCodec, &ComboBoxVideoCodec},
-        {GroupBoxSettingsVideo, "labelVideoBitrate", QStringLiteral("Video Bitrate"),
-         "comboBoxVideoBitrate", true, &labelVideoBitrate, &comboBoxVideoBitrate},
-        {GroupBoxSettingsVideo, "labelFrameRate", QStringLiteral("Frame Rate"),
-         "comboBoxFrameRate", true, &labelFrameRate, &comboBoxFrameRate},
-        {GroupBoxSettingsVideo, "labelVideoSize", QStringLiteral("Video Size"),
-         "comboBoxVideoSize", true, &labelVideoSize, &comboBoxVideoSize},
-        {GroupBoxSettingsVideo, "LabelVideoAspect", QStringLiteral("Aspect"), "ComboBoxAspect",
-         false, &LabelVideoAspect, &ComboBoxAspect},
-        {GroupBoxSettingsAudio, "labelAudioCodec", QStringLiteral("Audio Codec"),
-         "ComboBoxAudioCodec", false, &labelAudioCodec, &ComboBoxAudioCodec},
-        {GroupBoxSettingsAudio, "labelAudioBitrate", QStringLiteral("Audio Bitrate"),
-         "comboBoxAudioBitrate", true, &labelAudioBitrate, &comboBoxAudioBitrate},
-        {GroupBoxSettingsAudio, "labelSampleRate", QStringLiteral("Sample Rate"),
-         "comboBoxSampleRate", true, &labelSampleRate, &comboBoxSampleRate},
-        {GroupBoxSettingsAudio, "labelChannel", QStringLiteral("Channel"), "comboBoxChannel",
-         false, &labelChannel, &comboBoxChannel},
-    };
-    int videoRow = 0, audioRow = 0;
-    for (const Row &row : rows) {
-        const bool video = row.frame == GroupBoxSettingsVideo;
-        const int index = video ? videoRow++ : audioRow++;
-        const int y = rowTop + index * rowStep;
-        const int labelWidth = video ? 82 : 80;
-        const int boxWidth = row.frame->width() - labelWidth - 14;
-        *row.labelOut = makeLabel(row.frame, row.label, {6, y, labelWidth - 2, rowHeight},
-                                  row.caption);
-        *row.boxOut = makeCombo(row.frame, row.box, {6 + labelWidth, y, boxWidth, rowHeight},
-                                row.editable);
-    }
-    ComboBoxAspect->addItems({QStringLiteral("auto"), QStringLiteral("4:3"),
-                              QStringLiteral("16:9")});
-    ComboBoxAspect->setCurrentIndex(0);
-    // Before the first profile is chosen these two hold one empty item.
-    comboBoxVideoBitrate->addItem(QString());
-    comboBoxFrameRate->addItem(QString());
+    // Output format and its settings, at 2,240 of the client area.
+    settingsPanel_ = new SettingsPanel(
+        ProfileLibrary{common_.AppFile(QStringLiteral("profile")), common_.ConfigFile(),
+                       common_.FileCodePage()},
+        client);
+    settingsPanel_->move(2, 240);
 
     // Output folder.
-    groupBoxOutput = makeGroup(client, "groupBoxOutput", {2, 417, 463, 39},
+    outputBox_ = makeGroup(client, "groupBoxOutput", {2, 417, 463, 39},
                                QStringLiteral("输出"));
-    labelOutput = makeLabel(groupBoxOutput, "labelOutput", {8, 15, 78, 18},
+    outputLabel_ = makeLabel(outputBox_, "labelOutput", {8, 15, 78, 18},
                             QStringLiteral("输出目录"));
-    editOutputFolder = make<QLineEdit>(groupBoxOutput, "editOutputFolder", {88, 13, 284, 21});
-    editOutputFolder->setReadOnly(true);
-    editOutputFolder->setText(QStringLiteral("C:\\"));
-    BitBtnOutput = make<QPushButton>(groupBoxOutput, "BitBtnOutput", {377, 12, 79, 23});
+    outputFolderEdit_ = make<QLineEdit>(outputBox_, "editOutputFolder", {88, 13, 284, 21});
+    outputFolderEdit_->setReadOnly(true);
+    outputFolderEdit_->setText(QStringLiteral("C:\\"));
+    outputFolderButton_ = make<QPushButton>(outputBox_, "BitBtnOutput", {377, 12, 79, 23});
 
-    buttonConvert = make<QPushButton>(client, "buttonConvert", {183, 459, 105, 33});
+    convertButton_ = make<QPushButton>(client, "buttonConvert", {183, 459, 105, 33});
 }
 
 void TfrmMain::createActions()
 {
-    ActionFileAdd = makeAction(this, "ActionFileAdd", QStringLiteral("Add"));
-    ActionFileBatchAdd = makeAction(this, "ActionFileBatchAdd",
+    fileAddAction_ = makeAction(this, "ActionFileAdd", QStringLiteral("Add"));
+    fileBatchAddAction_ = makeAction(this, "ActionFileBatchAdd",
                                     QStringLiteral("ActionFileBatchAdd"));
-    ActionFileDelete = makeAction(this, "ActionFileDelete", QStringLiteral("Remove"));
-    ActionFileClearAll = makeAction(this, "ActionFileClearAll", QStringLiteral("ClearAll"));
-    ActionFileMoveUp = makeAction(this, "ActionFileMoveUp", QStringLiteral("MoveUp"));
-    ActionFileMoveDown = makeAction(this, "ActionFileMoveDown", QStringLiteral("MoveDown"));
-    ActionConvertNow = makeAction(this, "ActionConvertNow", QStringLiteral("ActionConvertNow"));
-    ActionExit = makeAction(this, "ActionExit", QStringLiteral("ActionExit"));
-    ActionSetDirectory = makeAction(this, "ActionSetDirectory",
+    fileDeleteAction_ = makeAction(this, "ActionFileDelete", QStringLiteral("Remove"));
+    fileClearAllAction_ = makeAction(this, "ActionFileClearAll", QStringLiteral("ClearAll"));
+    fileMoveUpAction_ = makeAction(this, "ActionFileMoveUp", QStringLiteral("MoveUp"));
+    fileMoveDownAction_ = makeAction(this, "ActionFileMoveDown", QStringLiteral("MoveDown"));
+    convertNowAction_ = makeAction(this, "ActionConvertNow", QStringLiteral("ActionConvertNow"));
+    exitAction_ = makeAction(this, "ActionExit", QStringLiteral("ActionExit"));
+    setDirectoryAction_ = makeAction(this, "ActionSetDirectory",
                                     QStringLiteral("ActionSetDirectory"));
 
-    BindButtonToAction(buttonAdd, ActionFileAdd);
-    BindButtonToAction(buttonDelete, ActionFileDelete);
-    BindButtonToAction(buttonClearAll, ActionFileClearAll);
-    BindButtonToAction(buttonMoveUp, ActionFileMoveUp);
-    BindButtonToAction(buttonMoveDown, ActionFileMoveDown);
-    BindButtonToAction(buttonConvert, ActionConvertNow);
-    BindButtonToAction(BitBtnOutput, ActionSetDirectory);
+    BindButtonToAction(addButton_, fileAddAction_);
+    BindButtonToAction(deleteButton_, fileDeleteAction_);
+    BindButtonToAction(clearAllButton_, fileClearAllAction_);
+    BindButtonToAction(moveUpButton_, fileMoveUpAction_);
+    BindButtonToAction(moveDownButton_, fileMoveDownAction_);
+    BindButtonToAction(convertButton_, convertNowAction_);
+    BindButtonToAction(outputFolderButton_, setDirectoryAction_);
 }
 
 void TfrmMain::createMenus()
@@ -231,58 +170,58 @@ void TfrmMain::createMenus()
         return m;
     };
 
-    N_1 = menu(bar, "N_1", QStringLiteral("文件"));
-    N_1->addAction(ActionFileAdd);
-    N_1->addAction(ActionFileBatchAdd);
-    N_1->addAction(ActionFileDelete);
-    N_1->addAction(ActionFileClearAll);
-    N_1->addSeparator();
-    N_1->addAction(ActionFileMoveUp);
-    N_1->addAction(ActionFileMoveDown);
-    N_1->addSeparator();
-    N_1->addAction(ActionConvertNow);
-    N_1->addSeparator();
-    N_1->addAction(ActionExit);
-    bar->addMenu(N_1);
+    fileMenu_ = menu(bar, "N_1", QStringLiteral("文件"));
+    fileMenu_->addAction(fileAddAction_);
+    fileMenu_->addAction(fileBatchAddAction_);
+    fileMenu_->addAction(fileDeleteAction_);
+    fileMenu_->addAction(fileClearAllAction_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(fileMoveUpAction_);
+    fileMenu_->addAction(fileMoveDownAction_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(convertNowAction_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(exitAction_);
+    bar->addMenu(fileMenu_);
 
-    N_Skin = menu(bar, "N_Skin", QStringLiteral("皮肤"));
+    skinMenu_ = menu(bar, "N_Skin", QStringLiteral("皮肤"));
     for (int i = 1; i <= 18; ++i) {
-        auto *item = makeAction(N_Skin, "", QStringLiteral("Skin%1").arg(i));
+        auto *item = makeAction(skinMenu_, "", QStringLiteral("Skin%1").arg(i));
         item->setObjectName(QStringLiteral("N_Skin%1").arg(i));
-        N_Skin->addAction(item);
-        N_SkinItems.append(item);
+        skinMenu_->addAction(item);
+        skinActions_.append(item);
     }
-    bar->addMenu(N_Skin);
+    bar->addMenu(skinMenu_);
 
-    N_Tools = menu(bar, "N_Tools", QStringLiteral("工具"));
-    N_OtherProducts = menu(N_Tools, "N_OtherProducts", QStringLiteral("其它产品"));
+    toolsMenu_ = menu(bar, "N_Tools", QStringLiteral("工具"));
+    otherProductsMenu_ = menu(toolsMenu_, "N_OtherProducts", QStringLiteral("其它产品"));
     for (int i = 1; i <= 7; ++i) {
-        auto *item = makeAction(N_OtherProducts, "", QString());
+        auto *item = makeAction(otherProductsMenu_, "", QString());
         item->setObjectName(QStringLiteral("N_Product%1").arg(i));
-        N_OtherProducts->addAction(item);
-        N_ProductItems.append(item);
+        otherProductsMenu_->addAction(item);
+        productActions_.append(item);
     }
-    N_Tools->addMenu(N_OtherProducts);
-    bar->addMenu(N_Tools);
+    toolsMenu_->addMenu(otherProductsMenu_);
+    bar->addMenu(toolsMenu_);
 
-    N_Help = menu(bar, "N_Help", QStringLiteral("帮助"));
-    N_LocalHelp = makeAction(N_Help, "N_LocalHelp", QStringLiteral("联机帮组"));
-    N_HomePage = makeAction(N_Help, "N_HomePage", QStringLiteral("网站主页"));
-    N_Support = makeAction(N_Help, "N_Support", QStringLiteral("技术支持"));
-    N_FeedBack = makeAction(N_Help, "N_FeedBack", QStringLiteral("意见反馈"));
-    N_Update = makeAction(N_Help, "N_Update", QStringLiteral("在线升级"));
-    N_Help->addActions({N_LocalHelp, N_HomePage, N_Support, N_FeedBack, N_Update});
-    bar->addMenu(N_Help);
+    helpMenu_ = menu(bar, "N_Help", QStringLiteral("帮助"));
+    localHelpAction_ = makeAction(helpMenu_, "N_LocalHelp", QStringLiteral("联机帮组"));
+    homePageAction_ = makeAction(helpMenu_, "N_HomePage", QStringLiteral("网站主页"));
+    supportAction_ = makeAction(helpMenu_, "N_Support", QStringLiteral("技术支持"));
+    feedBackAction_ = makeAction(helpMenu_, "N_FeedBack", QStringLiteral("意见反馈"));
+    updateAction_ = makeAction(helpMenu_, "N_Update", QStringLiteral("在线升级"));
+    helpMenu_->addActions({localHelpAction_, homePageAction_, supportAction_, feedBackAction_, updateAction_});
+    bar->addMenu(helpMenu_);
 
-    popupMenuFiles = menu(this, "popupMenuFiles", QString());
-    popupMenuFiles->addAction(ActionFileAdd);
-    popupMenuFiles->addAction(ActionFileBatchAdd);
-    popupMenuFiles->addAction(ActionFileDelete);
-    popupMenuFiles->addAction(ActionFileClearAll);
-    popupMenuFiles->addSeparator();
-    popupMenuFiles->addAction(ActionFileMoveUp);
-    popupMenuFiles->addAction(ActionFileMoveDown);
-    connect(listViewFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        popupMenuFiles->popup(listViewFiles->viewport()->mapToGlobal(pos));
+    filesPopupMenu_ = menu(this, "popupMenuFiles", QString());
+    filesPopupMenu_->addAction(fileAddAction_);
+    filesPopupMenu_->addAction(fileBatchAddAction_);
+    filesPopupMenu_->addAction(fileDeleteAction_);
+    filesPopupMenu_->addAction(fileClearAllAction_);
+    filesPopupMenu_->addSeparator();
+    filesPopupMenu_->addAction(fileMoveUpAction_);
+    filesPopupMenu_->addAction(fileMoveDownAction_);
+    connect(fileList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        filesPopupMenu_->popup(fileList_->viewport()->mapToGlobal(pos));
     });
 }

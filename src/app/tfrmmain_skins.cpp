@@ -12,42 +12,36 @@
 
 void TfrmMain::connectSkinAndHelpMenus()
 {
-    suiSkinEngine = new TsuiSkinEngine(this);
+    skinEngine_ = new TsuiSkinEngine(this);
 
-    using Handler = void (TfrmMain::*)();
-    static constexpr Handler skinHandlers[kSkinCount] = {
-        &TfrmMain::N_Skin1Click,  &TfrmMain::N_Skin2Click,  &TfrmMain::N_Skin3Click,
-        &TfrmMain::N_Skin4Click,  &TfrmMain::N_Skin5Click,  &TfrmMain::N_Skin6Click,
-        &TfrmMain::N_Skin7Click,  &TfrmMain::N_Skin8Click,  &TfrmMain::N_Skin9Click,
-        &TfrmMain::N_Skin10Click, &TfrmMain::N_Skin11Click, &TfrmMain::N_Skin12Click,
-        &TfrmMain::N_Skin13Click, &TfrmMain::N_Skin14Click, &TfrmMain::N_Skin15Click,
-        &TfrmMain::N_Skin16Click, &TfrmMain::N_Skin17Click, &TfrmMain::N_Skin18Click,
-    };
-    const auto bind = [this](QAction *item, auto handler) {
-        connect(item, &QAction::triggered, this, [this, handler] { Guarded([&] { handler(); }); });
-    };
-    for (int i = 0; i < N_SkinItems.size() && i < kSkinCount; ++i) {
-        const Handler handler = skinHandlers[i];
-        bind(N_SkinItems.at(i), [this, handler] { (this->*handler)(); });
+    // The Skin menu's entries share one handler, each with its own index.
+    for (int i = 0; i < skinActions_.size() && i < kSkinCount; ++i) {
+        const int index = i + 1;
+        connectGuarded(skinActions_.at(i), &QAction::triggered, this,
+                       [this, index] { N_SkinClick(index); });
     }
+    // A posted skin is applied once the events already pending are handled.
+    connectGuarded(this, &TfrmMain::applySkinPosted, this, &TfrmMain::WMApplySkin,
+                   Qt::QueuedConnection);
 
-    bind(N_LocalHelp, [this] { N_LocalHelpClick(); });
-    bind(N_HomePage, [this] { N_HomePageClick(); });
-    bind(N_Support, [this] { N_SupportClick(); });
-    bind(N_FeedBack, [this] { N_FeedBackClick(); });
-    bind(N_Update, [this] { N_UpdateClick(); });
+    connectGuarded(localHelpAction_, &QAction::triggered, this, &TfrmMain::N_LocalHelpClick);
+    connectGuarded(homePageAction_, &QAction::triggered, this, &TfrmMain::N_HomePageClick);
+    connectGuarded(supportAction_, &QAction::triggered, this, &TfrmMain::N_SupportClick);
+    connectGuarded(feedBackAction_, &QAction::triggered, this, &TfrmMain::N_FeedBackClick);
+    connectGuarded(updateAction_, &QAction::triggered, this, &TfrmMain::N_UpdateClick);
 
     // Products without a page are left out; a menu left empty goes too.
     bool anyProduct = false;
-    for (int i = 0; i < N_ProductItems.size(); ++i) {
+    for (int i = 0; i < productActions_.size(); ++i) {
         const int number = i + 1;
         const bool hasPage = !common_.ProductPage(number).isEmpty();
-        N_ProductItems.at(i)->setVisible(hasPage);
+        productActions_.at(i)->setVisible(hasPage);
         anyProduct = anyProduct || hasPage;
-        bind(N_ProductItems.at(i), [this, number] { N_ProductClick(number); });
+        connectGuarded(productActions_.at(i), &QAction::triggered, this,
+                       [this, number] { N_ProductClick(number); });
     }
-    N_OtherProducts->menuAction()->setVisible(anyProduct);
-    N_Tools->menuAction()->setVisible(anyProduct);
+    otherProductsMenu_->menuAction()->setVisible(anyProduct);
+    toolsMenu_->menuAction()->setVisible(anyProduct);
 }
 
 void TfrmMain::N_SkinClick(int index)
@@ -58,8 +52,7 @@ void TfrmMain::N_SkinClick(int index)
 
 void TfrmMain::PostApplySkin(int index)
 {
-    QMetaObject::invokeMethod(
-        this, [this, index] { Guarded([&] { WMApplySkin(index); }); }, Qt::QueuedConnection);
+    emit applySkinPosted(index);
 }
 
 void TfrmMain::WMApplySkin(int index)
@@ -69,7 +62,7 @@ void TfrmMain::WMApplySkin(int index)
 
 void TfrmMain::applySkin(int index)
 {
-    common_.ApplySkin(*suiSkinEngine, index);
+    common_.ApplySkin(*skinEngine_, index);
     // A skin may give the menu bar another height; the client area keeps
     // its fixed size below it.
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QVariant>
 
 void BindButtonToAction(QAbstractButton *button, QAction *action)
 {
@@ -10,6 +11,7 @@ void BindButtonToAction(QAbstractButton *button, QAction *action)
         button->setEnabled(action->isEnabled());
         button->setVisible(action->isVisible());
     };
+    button->setProperty(kBoundActionProperty, QVariant::fromValue(action));
     sync();
     QObject::connect(action, &QAction::changed, button, sync);
     QObject::connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });

@@ -3,6 +3,7 @@
 #include "inifile.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
@@ -10,6 +11,8 @@
 // once, or a text kept for later use. Windows list their bindings; the loader
 // reads each key by itself, so the order of the file's lines has no effect,
 // and a missing key gives the empty text (there is no fallback caption).
+class QObject;
+
 struct LanguageBinding {
     QString section;
     QString key;
@@ -26,3 +29,10 @@ public:
 };
 
 void ApplyLanguageBindings(const IniDocument &file, const LanguageBindings &bindings);
+
+// The captions of a window's controls, each under the key its object name
+// gives (labels, buttons, group boxes, menus and named actions), read from
+// section. Controls of the window's own dialogs are theirs, not the window's;
+// a control whose text is set at run time is named in runtimeTexts and left out.
+LanguageBindings CaptionBindings(const QString &section, QObject *window,
+                                 const QStringList &runtimeTexts = {});

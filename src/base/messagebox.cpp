@@ -24,3 +24,22 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *owner, const QString &text,
     QMessageBox box(icon, AppTitle(), text, buttons, owner);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
+
+void OpenMessageBox(QWidget *owner, const QString &text, QMessageBox::StandardButtons buttons,
+                    std::function<void(QMessageBox::StandardButton)> onAnswer,
+                    QMessageBox::Icon icon)
+{
+    if (responderStore()) {
+        const QMessageBox::StandardButton answer = responderStore()(text, buttons);
+        if (onAnswer)
+            onAnswer(answer);
+        return;
+    }
+    auto *box = new QMessageBox(icon, AppTitle(), text, buttons, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [onAnswer = std::move(onAnswer)](int result) {
+        if (onAnswer)
+            onAnswer(static_cast<QMessageBox::StandardButton>(result));
+    });
+    box->open();
+}

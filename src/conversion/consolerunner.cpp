@@ -2,6 +2,11 @@
 
 #include "base/errors.h"
 
+namespace {
+// A killed process ends at once; the wait for it is bounded all the same.
+constexpr int kReapMs = 5000;
+} // namespace
+
 ConsoleRunner::ConsoleRunner(QObject *parent) : QObject(parent)
 {
     killTimer_.setSingleShot(true);
@@ -26,10 +31,20 @@ void ConsoleRunner::Start(const QString &program, const QStringList &arguments)
     process->setProgram(program);
     process->setArguments(arguments);
     process->start(QIODevice::ReadWrite);
-    if (!process->waitForStarted(-1)) {
-        const QString reason = process->errorString();
-        delete process;
-        throw TaviroError(QStringLiteral("Cannot start %1: %2").arg(program, reason));
+    if (!process->waitForStarted(kStartLimitMs)) {
+        if (process->state() == QProcess::NotRunning) {
+            const QString reason = process->errorString();
+            delete process;
+            throw TaviroError(QStringLiteral("Cannot start %1: %2").arg(program, reason));
+        }
+        // Still starting: it is killed and goes once it has ended; nobody
+        // waits for it.
+        process->disconnect(this);
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->kill();
+        throw TaviroError(QStringLiteral("Cannot start %1: it did not start within %2 seconds")
+                              .arg(program)
+                              .arg(kStartLimitMs / 1000));
     }
 
     process_ = process;
@@ -60,11 +75,11 @@ void ConsoleRunner::Stop()
         return;
     if (process_->state() == QProcess::Running) {
         // A program that no longer reads its input is killed all the same.
-        const QByteArray line = TerminateCommand.toUtf8() + '\n';
+        const QByteArray line = terminateCommand_.toUtf8() + '\n';
         process_->write(line);
     }
     if (!killTimer_.isActive())
-        killTimer_.start(WaitTimeout);
+        killTimer_.start(waitTimeout_);
 }
 
 void ConsoleRunner::StopAndWait()
@@ -72,9 +87,9 @@ void ConsoleRunner::StopAndWait()
     if (!running_ || !process_)
         return;
     Stop();
-    if (!process_->waitForFinished(WaitTimeout)) {
+    if (!process_->waitForFinished(waitTimeout_)) {
         killNow();
-        process_->waitForFinished(-1);
+        process_->waitForFinished(kReapMs);
     }
 }
 

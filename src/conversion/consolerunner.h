@@ -17,8 +17,8 @@
 // - a status change when the program starts (before Start returns) and after
 //   it has ended and its output has been delivered.
 // Stop writes the terminate command as a line and kills the program if it has
-// not ended WaitTimeout milliseconds later. Destroying the runner stops a
-// running program and waits for it, so no child outlives the program.
+// not ended the wait timeout later. Destroying the runner stops a running
+// program and waits for it, within bounds, so no child outlives the program.
 class ConsoleRunner : public QObject
 {
     Q_OBJECT
@@ -26,11 +26,20 @@ public:
     explicit ConsoleRunner(QObject *parent = nullptr);
     ~ConsoleRunner() override;
 
-    QString TerminateCommand = QStringLiteral("quit");
-    int WaitTimeout = 1000;
+    // The line that asks the program to end.
+    const QString &terminateCommand() const { return terminateCommand_; }
+    // How long a stopped program may take to end before it is killed.
+    int waitTimeout() const { return waitTimeout_; }
+    void setWaitTimeout(int milliseconds) { waitTimeout_ = milliseconds; }
+
+    // How long Start waits for the system to start the program. Starting
+    // takes milliseconds; a program that hangs in its start (a file system
+    // that does not answer) must not freeze the window.
+    static constexpr int kStartLimitMs = 5000;
 
     // Starts the program with an argument list (never through a shell).
-    // Throws TaviroError with the system's reason when it cannot be started.
+    // Throws TaviroError naming the program with the system's reason when it
+    // cannot be started, or when it has not started within kStartLimitMs.
     void Start(const QString &program, const QStringList &arguments);
     bool IsRunning() const { return running_; }
 
@@ -38,7 +47,7 @@ public:
     // TaviroError when the write fails.
     void WriteLine(const QString &text);
 
-    // Asks the program to end and kills it if it does not within WaitTimeout.
+    // Asks the program to end and kills it if it does not within the wait timeout.
     // Does not wait: the end arrives as usual through the status change.
     void Stop();
 
@@ -48,8 +57,8 @@ public:
     // free to start the next program at once. Null when nothing runs.
     QProcess *TakeProcess();
 
-    // Stops and waits (at most WaitTimeout, then kills and reaps) before it
-    // returns; for closing the program.
+    // Stops and waits (at most the wait timeout, then kills and reaps, again
+    // within a bound) before it returns; for closing the program.
     void StopAndWait();
 
     // How the last program ended; valid after the status change to false.
@@ -69,6 +78,8 @@ private:
     void deliverOutputLines();
     void killNow();
 
+    QString terminateCommand_ = QStringLiteral("quit");
+    int waitTimeout_ = 1000;
     QPointer<QProcess> process_;
     QByteArray pendingOutput_;
     QStringDecoder errorDecoder_{QStringDecoder::Utf8};

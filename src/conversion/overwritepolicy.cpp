@@ -21,13 +21,13 @@ QString MakeAutoName(const QString &path)
     return candidate;
 }
 
-QString ResolveTargetPath(const QString &path, quint8 &overwriteChoice,
-                          const std::function<quint8()> &ask)
+bool NeedsOverwriteAnswer(const QString &path, quint8 overwriteChoice)
 {
-    if (!exists(path))
-        return path;
-    if (overwriteChoice == kOverwriteAsk)
-        overwriteChoice = ask();
+    return overwriteChoice == kOverwriteAsk && exists(path);
+}
+
+QString ApplyOverwriteChoice(const QString &path, quint8 &overwriteChoice)
+{
     switch (overwriteChoice) {
     case kSkipAll:
         return QString();
@@ -46,4 +46,14 @@ QString ResolveTargetPath(const QString &path, quint8 &overwriteChoice,
         overwriteChoice = kOverwriteAsk;
         return QString();
     }
+}
+
+QString ResolveTargetPath(const QString &path, quint8 &overwriteChoice,
+                          const std::function<quint8()> &ask)
+{
+    if (!exists(path))
+        return path;
+    if (overwriteChoice == kOverwriteAsk)
+        overwriteChoice = ask();
+    return ApplyOverwriteChoice(path, overwriteChoice);
 }

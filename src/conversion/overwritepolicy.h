@@ -19,8 +19,17 @@ enum OverwriteCode : quint8 {
 // no file exists. The marker is always "(1)", added after the whole name.
 QString MakeAutoName(const QString &path);
 
-// The path to write a job's output to, or empty to skip the job. When a file
-// exists and no answer is remembered, ask() shows the question and returns the
-// dialog's code.
+// Whether the file-exists question must be asked before a job writes path: a
+// file (or a link) stands there and no answer is remembered.
+bool NeedsOverwriteAnswer(const QString &path, quint8 overwriteChoice);
+
+// For a target where a file stands: the path to write the job's output to,
+// or empty to skip the job, by the answer in overwriteChoice (remembered, or
+// just given). An answer for one job only is forgotten again.
+QString ApplyOverwriteChoice(const QString &path, quint8 &overwriteChoice);
+
+// Both at once: the path to write a job's output to, or empty to skip the
+// job. When a file exists and no answer is remembered, ask() gives the
+// answer code; ask may be empty where NeedsOverwriteAnswer is false.
 QString ResolveTargetPath(const QString &path, quint8 &overwriteChoice,
                           const std::function<quint8()> &ask);

@@ -40,7 +40,7 @@ void RunDriver::advance()
         ++index_;
         // A stop counts before the end of the list: a run stopped during its
         // last job has not converted all files.
-        if (!continueRun) {
+        if (!continueRun_) {
             endRun(false);
             return;
         }
@@ -49,8 +49,8 @@ void RunDriver::advance()
             return;
         }
         try {
-            if (startJob(index_))
-                return; // the engine runs; its end brings us back
+            if (startJob())
+                return; // the engine's end or the user's answer brings us back
         } catch (const TaviroError &e) {
             failRun(e.text());
             return;
@@ -58,30 +58,59 @@ void RunDriver::advance()
     }
 }
 
-bool RunDriver::startJob(int index)
+bool RunDriver::startJob()
 {
     jobStopped_ = false;
     host_.ResetProgress();
-    host_.SelectJob(index);
-    const JobRow job = host_.Job(index);
-    currentSource_ = job.path;
+    host_.JobStarted(index_);
+    job_ = host_.Job(index_);
 
-    const QString target = folder_ + TargetFileName(job.path, host_.OutputExtension());
-    QString resolved = ResolveTargetPath(target, overwriteChoice, [this] { return host_.AskOverwrite(); });
+    const QString target = folder_ + TargetFileName(job_.path, host_.OutputExtension());
+    if (NeedsOverwriteAnswer(target, overwriteChoice_)) {
+        pendingTarget_ = target;
+        awaitingAnswer_ = true;
+        host_.AskOverwrite(target);
+        return true;
+    }
+    // The target is free, or the answer is remembered.
+    return continueJob(ResolveTargetPath(target, overwriteChoice_, {}));
+}
+
+void RunDriver::answerOverwrite(quint8 code)
+{
+    if (!awaitingAnswer_)
+        return;
+    awaitingAnswer_ = false;
     if (!active_)
-        return false; // the window closed while the question was open
-    if (resolved.isEmpty()) {
+        return;
+    overwriteChoice_ = code;
+    try {
+        if (continueJob(ApplyOverwriteChoice(pendingTarget_, overwriteChoice_)))
+            return;
+    } catch (const TaviroError &e) {
+        failRun(e.text());
+        return;
+    }
+    advance();
+}
+
+bool RunDriver::continueJob(const QString &target)
+{
+    if (target.isEmpty()) {
         outcomes_.append(Outcome::Skipped);
         return false;
     }
     // Converting a file onto itself (also through a link) would replace the
     // source with its own conversion.
-    if (IsSameFile(QFileInfo(resolved).filesystemFilePath(), QFileInfo(job.path).filesystemFilePath()))
-        resolved = MakeAutoName(resolved);
+    const QString resolved =
+        IsSameFile(QFileInfo(target).filesystemFilePath(), QFileInfo(job_.path).filesystemFilePath())
+            ? MakeAutoName(target)
+            : target;
 
     output_ = JobOutput::Reserve(resolved);
 
-    const JobCommand command = host_.AssembleJobCommand(job.path, output_->part(), job.start, job.duration);
+    const JobCommand command =
+        host_.AssembleJobCommand(job_.path, output_->part(), job_.start, job_.duration);
     if (command.program.isEmpty()) {
         finishJob(false);
         return false;
@@ -141,7 +170,7 @@ void RunDriver::finishJob(bool engineRan)
         return;
     }
     output.Discard();
-    failedExtensions_ += PathExtension(currentSource_) + u',';
+    failedExtensions_ += PathExtension(job_.path) + u',';
     outcomes_.append(Outcome::Failed);
 }
 
@@ -149,6 +178,7 @@ void RunDriver::failRun(const QString &text)
 {
     discardOutput();
     active_ = false;
+    awaitingAnswer_ = false;
     host_.ShowRunError(text);
     emit runEnded();
 }
@@ -163,8 +193,9 @@ void RunDriver::discardOutput()
 void RunDriver::endRun(bool completed)
 {
     active_ = false;
+    awaitingAnswer_ = false;
     host_.ShowReadyStatus();
-    continueRun = true;
+    continueRun_ = true;
     if (completed) {
         // Shown once the engine's end has been handled, from the event loop.
         const QString failed = failedExtensions_;
@@ -176,7 +207,7 @@ void RunDriver::endRun(bool completed)
 
 void RunDriver::StopConversion()
 {
-    continueRun = false;
+    continueRun_ = false;
     host_.ShowReadyStatus();
     // A second stop while the engine finishes changes nothing: it has been
     // told, and its time counts from the first.
@@ -187,13 +218,13 @@ void RunDriver::StopConversion()
     // "q" asks the engine to finish the file it writes; "quit" is the
     // runner's own terminate command. An engine that no longer reads its
     // input is dealt with by the finisher.
-    for (const QString &line : {QStringLiteral("q"), runner_.TerminateCommand}) {
+    for (const QString &line : {QStringLiteral("q"), runner_.terminateCommand()}) {
         try {
             runner_.WriteLine(line);
         } catch (const TaviroError &) {
         }
     }
-    handOverTimer_.start(runner_.WaitTimeout);
+    handOverTimer_.start(runner_.waitTimeout());
 }
 
 void RunDriver::handOver()
@@ -208,7 +239,7 @@ void RunDriver::handOver()
         output.Discard();
         return;
     }
-    auto *finisher = new EngineFinisher(engine, std::move(output), finishLimits, stoppedAt_, this);
+    auto *finisher = new EngineFinisher(engine, std::move(output), finishLimits_, stoppedAt_, this);
     finishers_.append(finisher);
     connect(finisher, &EngineFinisher::finished, this, [this, finisher](const QString &error) {
         finishers_.removeOne(finisher);
@@ -221,15 +252,16 @@ void RunDriver::handOver()
 void RunDriver::Abort()
 {
     aborting_ = true;
-    continueRun = false;
+    continueRun_ = false;
     active_ = false;
+    awaitingAnswer_ = false;
     handOverTimer_.stop();
     if (runner_.IsRunning()) {
         if (!jobStopped_) {
             jobStopped_ = true;
             stoppedAt_.start();
             try {
-                runner_.WriteLine(runner_.TerminateCommand);
+                runner_.WriteLine(runner_.terminateCommand());
             } catch (const TaviroError &) {
             }
         }
@@ -241,6 +273,6 @@ void RunDriver::Abort()
     const QList<EngineFinisher *> finishers = finishers_;
     for (EngineFinisher *finisher : finishers)
         finisher->WaitForEnd();
-    continueRun = true;
+    continueRun_ = true;
     aborting_ = false;
 }

@@ -4,7 +4,7 @@
 #include "conversionlog.h"
 #include "enginefinisher.h"
 #include "joboutput.h"
-#include "jobs/joblistmodel.h"
+#include "engine/jobrow.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -21,7 +21,9 @@ struct JobCommand {
     QStringList arguments;
 };
 
-// What the run needs of the main window.
+// What the run needs of its owner: the jobs, the target extension, the
+// command of each job, and where it reports. Every call comes from the run
+// itself; none of them may wait for the user.
 class RunHost
 {
 public:
@@ -29,13 +31,15 @@ public:
 
     virtual int JobCount() const = 0;
     virtual JobRow Job(int index) const = 0;
-    // Makes the job's row the only selected row; progress reads it from there.
-    virtual void SelectJob(int index) = 0;
+    // The job's turn has begun; it is the current job until the next one's.
+    virtual void JobStarted(int index) = 0;
     virtual QString OutputFolder() const = 0;
     virtual QString OutputExtension() const = 0;
-    // The file-exists question; returns the dialog's answer code.
-    virtual quint8 AskOverwrite() = 0;
-    // May throw (a log that cannot be written ends the run).
+    // A file stands at the job's target and no answer is remembered: ask the
+    // file-exists question. The run waits, without blocking, until the
+    // answer comes back through RunDriver::answerOverwrite.
+    virtual void AskOverwrite(const QString &target) = 0;
+    // May throw TaviroError (a log that cannot be written ends the run).
     virtual JobCommand AssembleJobCommand(const QString &source, const QString &target,
                                           const QString &start, const QString &duration) = 0;
     virtual void ResetProgress() = 0;
@@ -50,7 +54,9 @@ public:
 };
 
 // Converts the job list, one engine process after another, without blocking
-// the window: each job starts when the previous engine has ended.
+// the window and without a loop of its own: each step is started by the
+// event that allows it (the convert command, the end of an engine, the answer
+// to the file-exists question). The run carries the index of its current job.
 //
 // A job counts as failed when the engine ends with a non-zero status or by a
 // signal, or writes nothing; a job the user stopped counts neither as
@@ -58,7 +64,7 @@ public:
 // target's place only when the job succeeds (JobOutput), so a failed job
 // leaves the target as it was before the run.
 //
-// A stopped engine has WaitTimeout of its runner to end; one that is still
+// A stopped engine has the runner's wait timeout to end; one that is still
 // finishing its file then (a large picture takes seconds to flush) is handed
 // to an EngineFinisher and the run ends without it, so the window is free at
 // once. A run that the user stopped, also during its last job, shows no
@@ -67,6 +73,8 @@ class RunDriver : public QObject
 {
     Q_OBJECT
 public:
+    // log is the run's log: cleared when a run starts; the owner writes each
+    // command and each piece of engine output to it.
     RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent = nullptr);
     // Ends the run as Abort does.
     ~RunDriver() override;
@@ -74,22 +82,36 @@ public:
     // What stands at a free target while its job runs.
     static QByteArray Placeholder() { return JobOutput::Placeholder(); }
 
+    // Starts a run over the jobs; nothing happens while a run is active.
     void RunJobList();
     void StopConversion();
     // For closing the window: stops the engine and ends the run, then waits
-    // for every stopped engine to finish its file, within FinishLimits, and
-    // kills those that do not. Blocks the calling thread meanwhile.
+    // for every stopped engine to finish its file, within the finish limits,
+    // and kills those that do not. Blocks the calling thread meanwhile.
     void Abort();
+    // The answer to the file-exists question (an OverwriteCode; 0 skips
+    // this job). Ignored unless the run waits for one.
+    void answerOverwrite(quint8 code);
+
+    // The log of the run, the one the output and the commands go to.
+    const ConversionLog &log() const { return log_; }
 
     // How long stopped engines may take to finish their files.
-    FinishLimits finishLimits;
+    const FinishLimits &finishLimits() const { return finishLimits_; }
+    void setFinishLimits(const FinishLimits &limits) { finishLimits_ = limits; }
     // Stopped engines that are still finishing their files.
     int FinishingEngines() const { return int(finishers_.size()); }
     const QList<EngineFinisher *> &Finishers() const { return finishers_; }
 
     bool IsRunActive() const { return active_; }
-    bool continueRun = true;
-    quint8 overwriteChoice = 0;
+    // The index of the job whose engine runs (or has just ended and is
+    // still delivering its output); -1 when no engine runs for the run.
+    int CurrentJob() const { return jobRunning_ ? index_ : -1; }
+    // The run's continue flag: cleared by a stop, set again when the run ends.
+    bool continueRun() const { return continueRun_; }
+    // The remembered answer to the file-exists question; kept across runs.
+    quint8 overwriteChoice() const { return overwriteChoice_; }
+    void setOverwriteChoice(quint8 choice) { overwriteChoice_ = choice; }
 
     // What the run did with each job, for the window's tests and the log.
     enum class Outcome { Converted, Failed, Skipped, Stopped };
@@ -100,7 +122,10 @@ signals:
 
 private:
     void advance();
-    bool startJob(int index);
+    // Begins the turn of the job at index_. Returns true when the run now
+    // waits for an event (the engine's end or the user's answer).
+    bool startJob();
+    bool continueJob(const QString &target);
     void onProcessStatusChange(bool running);
     void finishJob(bool engineRan);
     void failRun(const QString &text);
@@ -111,7 +136,11 @@ private:
     RunHost &host_;
     ConsoleRunner &runner_;
     ConversionLog log_;
+    FinishLimits finishLimits_;
+    bool continueRun_ = true;
+    quint8 overwriteChoice_ = 0;
     bool active_ = false;
+    bool awaitingAnswer_ = false;
     bool jobRunning_ = false;
     bool jobStopped_ = false;
     int index_ = -1;
@@ -119,7 +148,8 @@ private:
     QString folder_;
     QString failedExtensions_;
     bool aborting_ = false;
-    QString currentSource_;
+    JobRow job_;
+    QString pendingTarget_;
     std::optional<JobOutput> output_;
     QTimer handOverTimer_;
     QElapsedTimer stoppedAt_;

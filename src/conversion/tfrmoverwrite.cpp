@@ -10,66 +10,64 @@ TfrmOverWrite::TfrmOverWrite(QWidget *parent) : QDialog(parent)
 {
     MakeFixedDialog(this, "frmOverWrite", 354, 118);
     setWindowTitle(QStringLiteral("文件已存在"));
-    labelDes = PlaceControl<QLabel>(this, "labelDes", {0, 14, 354, 20},
-                                    QStringLiteral("文件已存在，是否覆盖？"));
-    labelDes->setAlignment(Qt::AlignCenter);
-    QFont bold = labelDes->font();
+    questionLabel_ = PlaceControl<QLabel>(this, "labelDes", {0, 14, 354, 20},
+                                          QStringLiteral("文件已存在，是否覆盖？"));
+    questionLabel_->setAlignment(Qt::AlignCenter);
+    QFont bold = questionLabel_->font();
     bold.setBold(true);
-    labelDes->setFont(bold);
-    buttonOverWrite = PlaceControl<QPushButton>(this, "buttonOverWrite", {22, 46, 98, 27},
-                                                QStringLiteral("覆盖"));
-    buttonIgnore = PlaceControl<QPushButton>(this, "buttonIgnore", {128, 46, 98, 27},
-                                             QStringLiteral("忽略"));
-    buttonAutoName = PlaceControl<QPushButton>(this, "buttonAutoName", {234, 46, 98, 27},
-                                               QStringLiteral("自动命名"));
-    buttonAutoName->setDefault(true);
-    checkBoxNotice = PlaceControl<QCheckBox>(this, "checkBoxNotice", {22, 86, 320, 20},
-                                             QStringLiteral("下次不再提示，均依此次选择执行"));
-    setTabOrder(buttonOverWrite, buttonIgnore);
-    setTabOrder(buttonIgnore, buttonAutoName);
-    setTabOrder(buttonAutoName, checkBoxNotice);
+    questionLabel_->setFont(bold);
+    overwriteButton_ = PlaceControl<QPushButton>(this, "buttonOverWrite", {22, 46, 98, 27},
+                                                 QStringLiteral("覆盖"));
+    skipButton_ = PlaceControl<QPushButton>(this, "buttonIgnore", {128, 46, 98, 27},
+                                            QStringLiteral("忽略"));
+    autoNameButton_ = PlaceControl<QPushButton>(this, "buttonAutoName", {234, 46, 98, 27},
+                                                QStringLiteral("自动命名"));
+    autoNameButton_->setDefault(true);
+    forAllBox_ = PlaceControl<QCheckBox>(this, "checkBoxNotice", {22, 86, 320, 20},
+                                         QStringLiteral("下次不再提示，均依此次选择执行"));
+    setTabOrder(overwriteButton_, skipButton_);
+    setTabOrder(skipButton_, autoNameButton_);
+    setTabOrder(autoNameButton_, forAllBox_);
 
-    connect(buttonIgnore, &QPushButton::clicked, this, &TfrmOverWrite::buttonIgnoreClick);
-    connect(buttonOverWrite, &QPushButton::clicked, this, &TfrmOverWrite::buttonOverWriteClick);
-    connect(buttonAutoName, &QPushButton::clicked, this, &TfrmOverWrite::buttonAutoNameClick);
+    connect(skipButton_, &QPushButton::clicked, this, &TfrmOverWrite::buttonIgnoreClick);
+    connect(overwriteButton_, &QPushButton::clicked, this, &TfrmOverWrite::buttonOverWriteClick);
+    connect(autoNameButton_, &QPushButton::clicked, this, &TfrmOverWrite::buttonAutoNameClick);
 }
 
-quint8 TfrmOverWrite::Ask()
+void TfrmOverWrite::Ask()
 {
     CentreOn(this, parentWidget());
-    return exec() == QDialog::Accepted ? dialogChoice : quint8(0);
+    open();
+}
+
+quint8 TfrmOverWrite::choice() const
+{
+    return result() == QDialog::Accepted ? dialogChoice_ : quint8(0);
 }
 
 void TfrmOverWrite::buttonIgnoreClick()
 {
-    dialogChoice = checkBoxNotice->isChecked() ? 2 : 0;
+    dialogChoice_ = forAllBox_->isChecked() ? 2 : 0;
     accept();
 }
 
 void TfrmOverWrite::buttonOverWriteClick()
 {
-    dialogChoice = checkBoxNotice->isChecked() ? 4 : 3;
+    dialogChoice_ = forAllBox_->isChecked() ? 4 : 3;
     accept();
 }
 
 void TfrmOverWrite::buttonAutoNameClick()
 {
-    dialogChoice = checkBoxNotice->isChecked() ? 6 : 5;
+    dialogChoice_ = forAllBox_->isChecked() ? 6 : 5;
     accept();
 }
 
 LanguageBindings TfrmOverWrite::languageBindings()
 {
     const QString s = QStringLiteral("frmOverWrite");
-    return {
-        {s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }},
-        {s, QStringLiteral("labelDes"), [this](const QString &t) { labelDes->setText(t); }},
-        {s, QStringLiteral("buttonOverWrite"),
-         [this](const QString &t) { buttonOverWrite->setText(t); }},
-        {s, QStringLiteral("buttonIgnore"), [this](const QString &t) { buttonIgnore->setText(t); }},
-        {s, QStringLiteral("buttonAutoName"),
-         [this](const QString &t) { buttonAutoName->setText(t); }},
-        {s, QStringLiteral("checkBoxNotice"),
-         [this](const QString &t) { checkBoxNotice->setText(t); }},
-    };
+    // Captions go by the controls' names; the rest is listed here.
+    LanguageBindings b = CaptionBindings(s, this);
+    b.append({s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }});
+    return b;
 }

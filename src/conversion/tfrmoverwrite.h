@@ -8,7 +8,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-// The file-exists dialog: overwrite, skip or give the output a new name.
+// The file-exists dialog: overwrite, skip or give the output a new name, for
+// this file or, with the box ticked, for all that follow.
 class TfrmOverWrite : public QDialog, public LanguageTarget
 {
     Q_OBJECT
@@ -17,20 +18,24 @@ public:
 
     LanguageBindings languageBindings() override;
 
-    // Shows the question modally and returns the answer code. Closing the
-    // dialog by its frame skips this job (code 0) and changes no file.
-    quint8 Ask();
-
+    // Shows the question over its owner and returns at once; the answer
+    // arrives through finished(int), and choice() tells it.
+    void Ask();
+    // The answer of the last showing (an OverwriteCode). Closing the dialog
+    // by its frame skips this job (code 0) and changes no file.
+    quint8 choice() const;
     // The code of the last button pressed; kept from one showing to the next.
-    quint8 dialogChoice = 0;
+    quint8 dialogChoice() const { return dialogChoice_; }
 
     void buttonIgnoreClick();
     void buttonOverWriteClick();
     void buttonAutoNameClick();
 
-    QLabel *labelDes = nullptr;
-    QPushButton *buttonOverWrite = nullptr;
-    QPushButton *buttonIgnore = nullptr;
-    QPushButton *buttonAutoName = nullptr;
-    QCheckBox *checkBoxNotice = nullptr;
+private:
+    quint8 dialogChoice_ = 0;
+    QLabel *questionLabel_ = nullptr;
+    QPushButton *overwriteButton_ = nullptr;
+    QPushButton *skipButton_ = nullptr;
+    QPushButton *autoNameButton_ = nullptr;
+    QCheckBox *forAllBox_ = nullptr;
 };

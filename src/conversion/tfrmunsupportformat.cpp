@@ -52,14 +52,11 @@ TfrmUnSupportFormat::TfrmUnSupportFormat(const FailedInputServices &services, QW
                                                       {137, 334, 120, 26},
                                                       QStringLiteral("Send Report"));
 
-    const auto guarded = [this](void (TfrmUnSupportFormat::*handler)()) {
-        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(ButtonDownloadCodecs, &QPushButton::clicked, this,
-            guarded(&TfrmUnSupportFormat::ButtonDownloadCodecsClick));
-    connect(ButtonCancel, &QPushButton::clicked, this, guarded(&TfrmUnSupportFormat::ButtonCancelClick));
-    connect(ButtonSendErrorReport, &QPushButton::clicked, this,
-            guarded(&TfrmUnSupportFormat::ButtonSendErrorReportClick));
+    connectGuarded(ButtonDownloadCodecs, &QPushButton::clicked, this,
+                   &TfrmUnSupportFormat::ButtonDownloadCodecsClick);
+    connectGuarded(ButtonCancel, &QPushButton::clicked, this, &TfrmUnSupportFormat::ButtonCancelClick);
+    connectGuarded(ButtonSendErrorReport, &QPushButton::clicked, this,
+                   &TfrmUnSupportFormat::ButtonSendErrorReportClick);
     connect(poster_, &ErrorReportPoster::replied, this, &TfrmUnSupportFormat::onReplied);
     connect(poster_, &ErrorReportPoster::failed, this, &TfrmUnSupportFormat::onFailed);
 }
@@ -153,24 +150,13 @@ void TfrmUnSupportFormat::onFailed(const QString &error)
 LanguageBindings TfrmUnSupportFormat::languageBindings()
 {
     const QString s = QStringLiteral("frmUnSupportFormat");
-    return {
-        {s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }},
-        {s, QStringLiteral("ButtonDownloadCodecs"),
-         [this](const QString &t) { ButtonDownloadCodecs->setText(t); }},
-        {s, QStringLiteral("ButtonCancel"), [this](const QString &t) { ButtonCancel->setText(t); }},
-        {s, QStringLiteral("LabelErrorMsg"),
-         [this](const QString &t) { LabelErrorMsg->setText(t); }},
-        {s, QStringLiteral("ButtonSendErrorReport"),
-         [this](const QString &t) { ButtonSendErrorReport->setText(t); }},
-        {s, QStringLiteral("msgUnSupportFormat"),
-         [this](const QString &t) { messageTemplate = t; }},
-        {s, QStringLiteral("LabelUserName"),
-         [this](const QString &t) { LabelUserName->setText(t); }},
-        {s, QStringLiteral("LabelUserEmail"),
-         [this](const QString &t) { LabelUserEmail->setText(t); }},
-        {s, QStringLiteral("LabelOrderID"), [this](const QString &t) { LabelOrderID->setText(t); }},
-        {s, QStringLiteral("LabelOrderIDNotice"),
-         [this](const QString &t) { LabelOrderIDNotice->setText(t); }},
-        {s, QStringLiteral("msgPleaseInputEmail"), [this](const QString &t) { emailPrompt = t; }},
-    };
+    // Captions go by the controls' names; the rest is listed here. The
+    // notice's frame has no caption and its text is made from
+    // msgUnSupportFormat at each show.
+    LanguageBindings b = CaptionBindings(
+        s, this, {QStringLiteral("GroupBoxNotice"), QStringLiteral("LabelUnSupportFormat")});
+    b.append({s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }});
+    b.append({s, QStringLiteral("msgUnSupportFormat"), [this](const QString &t) { messageTemplate = t; }});
+    b.append({s, QStringLiteral("msgPleaseInputEmail"), [this](const QString &t) { emailPrompt = t; }});
+    return b;
 }

@@ -6,8 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 
-FileDropTarget::FileDropTarget(QWidget *window, Handler handler)
-    : QObject(window), handler_(std::move(handler))
+FileDropTarget::FileDropTarget(QWidget *window) : QObject(window)
 {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
@@ -48,7 +47,7 @@ bool FileDropTarget::eventFilter(QObject *, QEvent *event)
             return false;
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        handler_(paths);
+        emit filesDropped(paths);
         return true;
     }
     default:

@@ -2,26 +2,25 @@
 
 #include <QObject>
 #include <QStringList>
-#include <functional>
 
 class QMimeData;
 class QWidget;
 
-// Files dropped from the desktop anywhere on a window go to one handler, also
-// over child fields that would otherwise take a dropped path as typed text.
+// Files dropped from the desktop anywhere on a window are told by one signal,
+// also over child fields that would otherwise take a dropped path as typed
+// text.
 class FileDropTarget : public QObject
 {
     Q_OBJECT
 public:
-    using Handler = std::function<void(const QStringList &paths)>;
-    FileDropTarget(QWidget *window, Handler handler);
+    explicit FileDropTarget(QWidget *window);
 
     // The local files of a drop, whole, with the platform's separators.
     static QStringList DroppedFiles(const QMimeData *data);
 
+signals:
+    void filesDropped(const QStringList &paths);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    Handler handler_;
 };

@@ -90,7 +90,7 @@ void TestHelpLinks::helpMenuOpensLinks()
     auto s = start(app);
     TfrmMain &m = *s.main;
     const TfrmCommon &c = *s.common;
-    for (QAction *item : {m.N_LocalHelp, m.N_HomePage, m.N_Support, m.N_FeedBack})
+    for (QAction *item : {FindControl<QAction>(&m, "N_LocalHelp"), FindControl<QAction>(&m, "N_HomePage"), FindControl<QAction>(&m, "N_Support"), FindControl<QAction>(&m, "N_FeedBack")})
         item->trigger();
     QCOMPARE(recorder_.opened,
              (QList<QUrl>{QUrl::fromLocalFile(app.file(manual)), QUrl(c.HomePage()),
@@ -99,7 +99,7 @@ void TestHelpLinks::helpMenuOpensLinks()
     QVERIFY(QFile::exists(recorder_.opened.at(0).toLocalFile()));
     // A missing manual is the desktop's business: no message from the program.
     QFile::remove(app.file(manual));
-    m.N_LocalHelp->trigger();
+    FindControl<QAction>(&m, "N_LocalHelp")->trigger();
     QCOMPARE(recorder_.opened.size(), 5);
     QVERIFY(errors_.isEmpty());
 }
@@ -114,14 +114,14 @@ void TestHelpLinks::productEntriesFollowTheirPages()
         auto s = start(app);
         TfrmMain &m = *s.main;
         QList<bool> visible;
-        for (QAction *item : m.N_ProductItems)
+        for (QAction *item : m.productActions())
             visible << item->isVisible();
         QCOMPARE(visible, (QList<bool>{false, true, false, false, true, false, false}));
-        QVERIFY(m.N_Tools->menuAction()->isVisible());
-        QVERIFY(m.N_OtherProducts->menuAction()->isVisible());
-        QCOMPARE(m.N_ProductItems.at(1)->text(), QStringLiteral("Taviro DVD Ripper"));
-        m.N_ProductItems.at(1)->trigger();
-        m.N_ProductItems.at(4)->trigger();
+        QVERIFY(FindControl<QMenu>(&m, "N_Tools")->menuAction()->isVisible());
+        QVERIFY(FindControl<QMenu>(&m, "N_OtherProducts")->menuAction()->isVisible());
+        QCOMPARE(m.productActions().at(1)->text(), QStringLiteral("Taviro DVD Ripper"));
+        m.productActions().at(1)->trigger();
+        m.productActions().at(4)->trigger();
         QCOMPARE(recorder_.opened, (QList<QUrl>{QUrl("https://taviro.example/dvd.html"),
                                                 QUrl("https://taviro.example/recorder.html")}));
     }
@@ -130,10 +130,10 @@ void TestHelpLinks::productEntriesFollowTheirPages()
         TempAppFolder app;
         app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
         auto s = start(app);
-        for (QAction *item : s.main->N_ProductItems)
+        for (QAction *item : s.main->productActions())
             QVERIFY(!item->isVisible());
-        QVERIFY(!s.main->N_Tools->menuAction()->isVisible());
-        QVERIFY(s.main->N_Help->menuAction()->isVisible());
+        QVERIFY(!FindControl<QMenu>(s.main, "N_Tools")->menuAction()->isVisible());
+        QVERIFY(FindControl<QMenu>(s.main, "N_Help")->menuAction()->isVisible());
     }
 }
 
@@ -192,7 +192,7 @@ void TestHelpLinks::welcomeCheckBoxWritesAtEveryChange()
     QFETCH(QString, how);
     TempAppFolder app;
     auto s = start(app);
-    TfrmHelpDialog *d = s.main->frmHelpDialog;
+    TfrmHelpDialog *d = FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog");
     QVERIFY(d->isVisible());
     QCheckBox *box = d->CheckBoxDontDisplay;
     QVERIFY(!box->isChecked());
@@ -230,7 +230,7 @@ void TestHelpLinks::welcomeButtonsAndCloseBoxHide()
 {
     TempAppFolder app;
     auto s = start(app);
-    TfrmHelpDialog *d = s.main->frmHelpDialog;
+    TfrmHelpDialog *d = FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog");
     QVERIFY(d->isVisible());
     QCOMPARE(d->windowTitle(), QStringLiteral("Welcome to Taviro"));
     QCOMPARE(d->size(), QSize(363, 206));
@@ -259,7 +259,7 @@ void TestHelpLinks::welcomeWriteErrorKeepsDialogOpen()
 {
     TempAppFolder app;
     auto s = start(app);
-    TfrmHelpDialog *d = s.main->frmHelpDialog;
+    TfrmHelpDialog *d = FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog");
     // A folder in the place of config.ini cannot be replaced.
     QFile::remove(app.file("config.ini"));
     QDir().mkpath(app.file("config.ini"));
@@ -275,13 +275,13 @@ void TestHelpLinks::welcomeTurnedOffStaysOff()
     TempAppFolder app;
     {
         auto s = start(app);
-        QTest::mouseClick(s.main->frmHelpDialog->CheckBoxDontDisplay, Qt::LeftButton);
-        QTest::mouseClick(s.main->frmHelpDialog->ButtonNo, Qt::LeftButton);
+        QTest::mouseClick(FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog")->CheckBoxDontDisplay, Qt::LeftButton);
+        QTest::mouseClick(FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog")->ButtonNo, Qt::LeftButton);
     }
     auto again = start(app);
-    QVERIFY(!again.main->frmHelpDialog->isVisible());
+    QVERIFY(!FindControl<TfrmHelpDialog>(again.main, "frmHelpDialog")->isVisible());
     // The box starts clear at every start; the setting decides.
-    QVERIFY(!again.main->frmHelpDialog->CheckBoxDontDisplay->isChecked());
+    QVERIFY(!FindControl<TfrmHelpDialog>(again.main, "frmHelpDialog")->CheckBoxDontDisplay->isChecked());
 }
 
 void TestHelpLinks::updaterMissingStillCloses()
@@ -290,7 +290,7 @@ void TestHelpLinks::updaterMissingStillCloses()
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
     QVERIFY(!QFile::exists(app.file("update.EXE")));
-    s.main->N_Update->trigger();
+    FindControl<QAction>(s.main, "N_Update")->trigger();
     QVERIFY(!s.main->isVisible());
     QVERIFY(errors_.isEmpty());
 }
@@ -325,7 +325,7 @@ void TestHelpLinks::updaterEndsTheProgram()
     QWidget other;
     other.show();
     bool timedOut = false;
-    QTimer::singleShot(0, s.main.get(), [&] { s.main->N_Update->trigger(); });
+    QTimer::singleShot(0, s.main.get(), [&] { FindControl<QAction>(s.main, "N_Update")->trigger(); });
     QTimer::singleShot(10000, qApp, [&] {
         timedOut = true;
         QCoreApplication::exit(1);
@@ -339,7 +339,7 @@ void TestHelpLinks::updaterEndsTheProgram()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestHelpLinks test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -8,6 +8,8 @@
 #include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -19,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QtEndian>
 #include <memory>
@@ -44,6 +45,8 @@ private slots:
     void fifosInPlaceOfDataFiles_data();
     void fifosInPlaceOfDataFiles();
     void errorsInHandlersAreShown();
+    void failingWindowSlotsShowTheirError_data();
+    void failingWindowSlotsShowTheirError();
     void exitClosesAndRemovesTemporaryScript();
 
 private:
@@ -74,28 +77,32 @@ void TestMainWindow::frame()
     QCOMPARE(m.minimumSize(), m.maximumSize());
     QVERIFY(!(m.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(m.windowFlags() & Qt::WindowMinimizeButtonHint);
-    const QList<std::pair<QWidget *, QRect>> areas = {
-        {m.listViewFiles, {2, 2, 463, 137}},     {m.groupBoxButtons, {2, 140, 463, 38}},
-        {m.groupBoxStatus, {2, 179, 463, 57}},   {m.GroupBoxFormat, {3, 240, 462, 41}},
-        {m.groupBoxSettings, {2, 283, 463, 134}}, {m.groupBoxOutput, {2, 417, 463, 39}},
-        {m.buttonConvert, {183, 459, 105, 33}},
+    // Each area where it lies in the client area, whatever frame holds it.
+    const QList<std::pair<QString, QRect>> areas = {
+        {"listViewFiles", {2, 2, 463, 137}},     {"groupBoxButtons", {2, 140, 463, 38}},
+        {"groupBoxStatus", {2, 179, 463, 57}},   {"GroupBoxFormat", {3, 240, 462, 41}},
+        {"groupBoxSettings", {2, 283, 463, 134}}, {"groupBoxOutput", {2, 417, 463, 39}},
+        {"buttonConvert", {183, 459, 105, 33}},
     };
-    for (const auto &[widget, rect] : areas)
-        QCOMPARE(widget->geometry(), rect);
-    QVERIFY(!m.GroupBoxEditItem->isVisible());
-    QCOMPARE(m.GroupBoxEditItem->size(), QSize(453, 65));
+    for (const auto &[name, rect] : areas) {
+        const QWidget *widget = FindControl(&m, name);
+        QCOMPARE(QRect(widget->mapTo(m.centralWidget(), QPoint()), widget->size()), rect);
+    }
+    QWidget *editPanel = FindControl(&m, "GroupBoxEditItem");
+    QVERIFY(!editPanel->isVisible());
+    QCOMPARE(editPanel->size(), QSize(453, 65));
     // Every child stays inside its parent: nothing clipped at the fixed size.
     for (QWidget *w : m.centralWidget()->findChildren<QWidget *>()) {
-        if (w->isWindow() || !w->parentWidget() || w == m.GroupBoxEditItem)
+        if (w->isWindow() || !w->parentWidget() || w == editPanel)
             continue;
         QVERIFY2(w->parentWidget()->rect().contains(w->geometry()) || !w->isVisibleTo(&m),
                  qPrintable(w->objectName()));
     }
-    QCOMPARE(m.editOutputFolder->isReadOnly(), true);
-    QCOMPARE(m.ComboBoxAspect->count(), 3);
-    QCOMPARE(m.ComboBoxAspect->currentText(), QStringLiteral("auto"));
-    QVERIFY(!m.ComboBoxVideoCodec->isEditable());
-    QVERIFY(m.comboBoxVideoBitrate->isEditable());
+    QCOMPARE(FindControl<QLineEdit>(&m, "editOutputFolder")->isReadOnly(), true);
+    QCOMPARE(FindControl<QComboBox>(&m, "ComboBoxAspect")->count(), 3);
+    QCOMPARE(FindControl<QComboBox>(&m, "ComboBoxAspect")->currentText(), QStringLiteral("auto"));
+    QVERIFY(!FindControl<QComboBox>(&m, "ComboBoxVideoCodec")->isEditable());
+    QVERIFY(FindControl<QComboBox>(&m, "comboBoxVideoBitrate")->isEditable());
 }
 
 void TestMainWindow::menus()
@@ -109,31 +116,35 @@ void TestMainWindow::menus()
             out << (a->isSeparator() ? "-" : a->objectName());
         return out;
     };
-    QCOMPARE(texts(m.N_1), (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
-                                        "ActionFileClearAll", "-", "ActionFileMoveUp",
-                                        "ActionFileMoveDown", "-", "ActionConvertNow", "-",
-                                        "ActionExit"}));
-    QCOMPARE(texts(m.popupMenuFiles),
+    const auto menu = [&](const char *name) { return FindControl<QMenu>(&m, name); };
+    QCOMPARE(texts(menu("N_1")), (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
+                                              "ActionFileClearAll", "-", "ActionFileMoveUp",
+                                              "ActionFileMoveDown", "-", "ActionConvertNow", "-",
+                                              "ActionExit"}));
+    QCOMPARE(texts(menu("popupMenuFiles")),
              (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
                           "ActionFileClearAll", "-", "ActionFileMoveUp", "ActionFileMoveDown"}));
-    QCOMPARE(m.N_Skin->actions().size(), 18);
-    QCOMPARE(m.N_Skin->actions().at(6)->text(), QStringLiteral("MP10"));
-    QCOMPARE(texts(m.N_Help), (QStringList{"N_LocalHelp", "N_HomePage", "N_Support", "N_FeedBack",
-                                           "N_Update"}));
+    QCOMPARE(menu("N_Skin")->actions().size(), 18);
+    QCOMPARE(menu("N_Skin")->actions().at(6)->text(), QStringLiteral("MP10"));
+    QCOMPARE(texts(menu("N_Help")), (QStringList{"N_LocalHelp", "N_HomePage", "N_Support", "N_FeedBack",
+                                                 "N_Update"}));
     QStringList bar;
     for (QAction *a : m.menuBar()->actions())
         bar << a->menu()->objectName();
     QCOMPARE(bar, (QStringList{"N_1", "N_Skin", "N_Tools", "N_Help"}));
     // Buttons show their action's caption and run it.
-    QCOMPARE(m.buttonAdd->text(), m.ActionFileAdd->text());
-    QCOMPARE(m.buttonAdd->text(), QStringLiteral("Add"));
+    auto *addButton = FindControl<QPushButton>(&m, "buttonAdd");
+    QCOMPARE(addButton->text(), FindControl<QAction>(&m, "ActionFileAdd")->text());
+    QCOMPARE(addButton->text(), QStringLiteral("Add"));
+    auto *moveDown = FindControl<QAction>(&m, "ActionFileMoveDown");
+    auto *moveDownButton = FindControl<QPushButton>(&m, "buttonMoveDown");
     int triggered = 0;
-    connect(m.ActionFileMoveDown, &QAction::triggered, this, [&] { ++triggered; });
-    m.ActionFileMoveDown->setEnabled(true);
-    QTest::mouseClick(m.buttonMoveDown, Qt::LeftButton);
+    connect(moveDown, &QAction::triggered, this, [&] { ++triggered; });
+    moveDown->setEnabled(true);
+    QTest::mouseClick(moveDownButton, Qt::LeftButton);
     QCOMPARE(triggered, 1);
-    m.ActionFileMoveDown->setEnabled(false);
-    QVERIFY(!m.buttonMoveDown->isEnabled());
+    moveDown->setEnabled(false);
+    QVERIFY(!moveDownButton->isEnabled());
 }
 
 void TestMainWindow::firstShowLoadsLanguageAndFolder()
@@ -144,21 +155,21 @@ void TestMainWindow::firstShowLoadsLanguageAndFolder()
     TfrmMain &m = *s.main;
     QCOMPARE(m.windowTitle(), QStringLiteral("Taviro Video Converter"));
     QCOMPARE(AppTitle(), QStringLiteral("Taviro"));
-    QCOMPARE(m.labelCurrentInfo->text(), QStringLiteral("Ready"));
-    QCOMPARE(m.FrmBatchAdd->windowTitle(), QStringLiteral("Add Folder"));
+    QCOMPARE(FindControl<QLabel>(&m, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
+    QCOMPARE(FindControl<TFrmBatchAdd>(&m, "FrmBatchAdd")->windowTitle(), QStringLiteral("Add Folder"));
     // No stored folder: the default is shown and written at once.
-    const QString shown = m.editOutputFolder->text();
+    const QString shown = FindControl<QLineEdit>(&m, "editOutputFolder")->text();
     QVERIFY(!shown.isEmpty() && shown != QStringLiteral("C:\\"));
     QCOMPARE(IniFile(app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}), shown);
     QVERIFY(app.config().startsWith("[setting]\ndisplayHelpDialog=0\n"));
     // A later change is written at once.
-    m.editOutputFolder->setText("/tmp/out put");
+    FindControl<QLineEdit>(&m, "editOutputFolder")->setText("/tmp/out put");
     QCOMPARE(IniFile(app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}),
              QStringLiteral("/tmp/out put"));
     // Showing again does not reload or rewrite.
     m.hide();
     m.show();
-    QCOMPARE(m.editOutputFolder->text(), QStringLiteral("/tmp/out put"));
+    QCOMPARE(FindControl<QLineEdit>(&m, "editOutputFolder")->text(), QStringLiteral("/tmp/out put"));
     QVERIFY(errors_.isEmpty());
 }
 
@@ -168,8 +179,8 @@ void TestMainWindow::chineseCaptions()
     app.writeConfig("[common]\nlanguage=1\n[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
     QCOMPARE(s.main->windowTitle(), QStringLiteral("Taviro 视频转换器"));
-    QCOMPARE(s.main->labelCurrentInfo->text(), QStringLiteral("准备就绪"));
-    QCOMPARE(s.main->N_Help->title(), QStringLiteral("帮助(&H)"));
+    QCOMPARE(FindControl<QLabel>(s.main, "labelCurrentInfo")->text(), QStringLiteral("准备就绪"));
+    QCOMPARE(FindControl<QMenu>(s.main, "N_Help")->title(), QStringLiteral("帮助(&H)"));
 }
 
 void TestMainWindow::storedFolderEqualToBuiltInWritesNothing()
@@ -178,7 +189,7 @@ void TestMainWindow::storedFolderEqualToBuiltInWritesNothing()
     const QByteArray config("[setting]\noutputFolder=C:\\\ndisplayHelpDialog=0\n");
     app.writeConfig(config);
     auto s = start(app);
-    QCOMPARE(s.main->editOutputFolder->text(), QStringLiteral("C:\\"));
+    QCOMPARE(FindControl<QLineEdit>(s.main, "editOutputFolder")->text(), QStringLiteral("C:\\"));
     QCOMPARE(app.config(), config);
 }
 
@@ -224,9 +235,9 @@ void TestMainWindow::welcomeAtFirstPaint()
     TempAppFolder app;
     app.writeConfig(config);
     auto s = start(app);
-    QCOMPARE(s.main->frmHelpDialog->isVisible(), shown);
+    QCOMPARE(FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog")->isVisible(), shown);
     if (shown)
-        QVERIFY(!s.main->frmHelpDialog->isModal());
+        QVERIFY(!FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog")->isModal());
 }
 
 void TestMainWindow::unwritableSettingsShowErrorAndGoOn()
@@ -239,9 +250,9 @@ void TestMainWindow::unwritableSettingsShowErrorAndGoOn()
     QCOMPARE(errors_.size(), 1);
     QCOMPARE(errors_.first(), QStringLiteral("Unable to write to %1").arg(s.common->ConfigFile()));
     // The write error ended that step only; later changes try again.
-    s.main->editOutputFolder->setText("/elsewhere");
+    FindControl<QLineEdit>(s.main, "editOutputFolder")->setText("/elsewhere");
     QCOMPARE(errors_.size(), 2);
-    QCOMPARE(s.main->editOutputFolder->text(), QStringLiteral("/elsewhere"));
+    QCOMPARE(FindControl<QLineEdit>(s.main, "editOutputFolder")->text(), QStringLiteral("/elsewhere"));
 }
 
 void TestMainWindow::fifosInPlaceOfDataFiles_data()
@@ -269,8 +280,8 @@ void TestMainWindow::fifosInPlaceOfDataFiles()
     auto s = start(app);
     QVERIFY(s.main->FirstPaintDone());
     QCOMPARE(errors_, error.isEmpty() ? QStringList() : QStringList{error.arg(QDir::toNativeSeparators(path))});
-    QVERIFY(!s.main->editOutputFolder->text().isEmpty());
-    QCOMPARE(s.main->ComboBoxFormatSelect->count(), QDir(app.file("profile")).entryList({"*.pf"}).size());
+    QVERIFY(!FindControl<QLineEdit>(s.main, "editOutputFolder")->text().isEmpty());
+    QCOMPARE(FindControl<QComboBox>(s.main, "ComboBoxFormatSelect")->count(), QDir(app.file("profile")).entryList({"*.pf"}).size());
     if (file.startsWith("language"))
         QCOMPARE(s.main->windowTitle(), QString());
     QCOMPARE(s.common->ReadSkinIndex(), 10);
@@ -284,16 +295,46 @@ void TestMainWindow::errorsInHandlersAreShown()
     TempAppFolder app;
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    // An action of its own: the window's actions all open dialogs or ask.
+    // A slot connected as the window connects its own: the error is shown,
+    // with the signal's arguments handed on as far as the slot takes them.
     QAction probe(s.main.get());
-    connect(&probe, &QAction::triggered, this,
-            [] { Guarded([] { throw TaviroError("boom"); }); });
+    probe.setCheckable(true);
+    connectGuarded(&probe, &QAction::triggered, this, [] { throw TaviroError("boom"); });
+    connectGuarded(&probe, &QAction::triggered, this,
+                   [](bool checked) { throw TaviroError(checked ? "on" : "off"); });
     probe.trigger();
-    QCOMPARE(errors_, QStringList{"boom"});
-    // An exception that reaches the event dispatch is shown too.
-    QTimer::singleShot(0, s.main.get(), [] { throw TaviroError("late"); });
-    QTRY_COMPARE(errors_.size(), 2);
-    QCOMPARE(errors_.last(), QStringLiteral("late"));
+    QCOMPARE(errors_, (QStringList{"boom", "on"}));
+    QVERIFY(s.main->isVisible());
+}
+
+void TestMainWindow::failingWindowSlotsShowTheirError_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("output folder field") << "editOutputFolder";
+    QTest::newRow("skin menu entry") << "N_Skin3";
+    QTest::newRow("welcome dialog's check box") << "CheckBoxDontDisplay";
+}
+
+void TestMainWindow::failingWindowSlotsShowTheirError()
+{
+    QFETCH(QString, control);
+    TempAppFolder app;
+    app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
+    auto s = start(app);
+    // From now on no setting can be written: a folder stands in the file's place.
+    QFile::remove(app.file("config.ini"));
+    QDir().mkpath(app.file("config.ini"));
+    // Each control reaches its handler through the window's own connection.
+    QObject *target = s.main->findChild<QObject *>(control);
+    QVERIFY(target);
+    if (auto *edit = qobject_cast<QLineEdit *>(target))
+        edit->setText("/elsewhere");
+    else if (auto *action = qobject_cast<QAction *>(target))
+        action->trigger();
+    else
+        qobject_cast<QAbstractButton *>(target)->click();
+    QCOMPARE(errors_, QStringList{"Unable to write to " + s.common->ConfigFile()});
+    // The handler's work ended there; the program goes on.
     QVERIFY(s.main->isVisible());
 }
 
@@ -304,14 +345,14 @@ void TestMainWindow::exitClosesAndRemovesTemporaryScript()
     const QString script = QDir(QDir::tempPath()).filePath("v9o.avs");
     WriteFileBytes(script, "x");
     auto s = start(app);
-    s.main->ActionExit->trigger();
+    FindControl<QAction>(s.main, "ActionExit")->trigger();
     QVERIFY(!s.main->isVisible());
     QVERIFY(!QFile::exists(script));
 }
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -162,14 +162,14 @@ void TestSkinLayout::nothingClipped()
     main.show();
     QTRY_VERIFY(main.FirstPaintDone());
     if (skin)
-        QCOMPARE(QFileInfo(main.suiSkinEngine->SkinFile()).fileName(), SkinFileName(skin));
+        QCOMPARE(QFileInfo(main.skinEngine()->SkinFile()).fileName(), SkinFileName(skin));
     // The edit panel is shown over the list when a job is edited.
-    main.GroupBoxEditItem->show();
-    main.LabelEditItemFileName->setText(QStringLiteral("/home/user/Videos/clip.avi"));
+    FindControl<QGroupBox>(&main, "GroupBoxEditItem")->show();
+    FindControl<QLabel>(&main, "LabelEditItemFileName")->setText(QStringLiteral("/home/user/Videos/clip.avi"));
 
     QStringList clipped = Clipped(&main);
-    const QList<QWidget *> dialogs = {main.frmHelpDialog, main.frmOverWrite, main.frmUnSupportFormat,
-                                      main.FrmBatchAdd, main.FrmDirectory};
+    const QList<QWidget *> dialogs = {FindControl<TfrmHelpDialog>(&main, "frmHelpDialog"), FindControl<TfrmOverWrite>(&main, "frmOverWrite"), FindControl<TfrmUnSupportFormat>(&main, "frmUnSupportFormat"),
+                                      FindControl<TFrmBatchAdd>(&main, "FrmBatchAdd"), FindControl<TFrmDirectory>(&main, "FrmDirectory")};
     for (QWidget *dialog : dialogs) {
         dialog->show();
         QApplication::processEvents();
@@ -182,8 +182,8 @@ void TestSkinLayout::nothingClipped()
     // The columns fit the list: the file column takes what the two time
     // columns leave, so no sideways scroll bar, also once the rows need a
     // vertical one.
-    main.GroupBoxEditItem->hide();
-    QTreeView *list = main.listViewFiles;
+    FindControl<QGroupBox>(&main, "GroupBoxEditItem")->hide();
+    QTreeView *list = FindControl<QTreeView>(&main, "listViewFiles");
     QHeaderView *header = list->header();
     const auto fits = [&](const char *when) {
         QTRY_VERIFY2(header->length() <= list->viewport()->width(),
@@ -203,7 +203,7 @@ void TestSkinLayout::nothingClipped()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestSkinLayout test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -215,7 +215,7 @@ void TestSkins::storedIndexAppliedAtStart()
     else
         app.writeConfig(config + "[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), shown);
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), shown);
     const QString sheet = ReadText(app.file("skins/" + shown));
     QCOMPARE(qApp->styleSheet(), ResolveSkinUrls(sheet, app.file("skins")));
     QVERIFY(errors_.isEmpty());
@@ -232,20 +232,20 @@ void TestSkins::menuChoiceStoredAtOnceAppliedLater()
     copySkins(app);
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
-    s.main->N_SkinItems.at(6)->trigger();
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
+    FindControl<QAction>(s.main, "N_Skin7")->trigger();
     // Stored before the handler returns; applied only once the event loop
     // gets to it (the menu has closed by then).
     QCOMPARE(s.common->ReadSkinIndex(), 7);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
-    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
+    QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
     QVERIFY(qApp->styleSheet().contains("MP10"));
     QCOMPARE(s.main->centralWidget()->size(), QSize(472, 495));
     // The next start shows the stored skin.
     s.main.reset();
     qApp->setStyleSheet(QString());
     auto again = start(app);
-    QCOMPARE(QFileInfo(again.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
+    QCOMPARE(QFileInfo(again.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
     QVERIFY(errors_.isEmpty());
 }
 
@@ -255,14 +255,14 @@ void TestSkins::everyMenuEntryChoosesItsSkin()
     copySkins(app);
     app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
     auto s = start(app);
-    QCOMPARE(s.main->N_SkinItems.size(), kSkinCount);
+    QCOMPARE(FindControl<QMenu>(s.main, "N_Skin")->actions().size(), kSkinCount);
     for (int index = 1; index <= kSkinCount; ++index) {
-        s.main->N_SkinItems.at(index - 1)->trigger();
+        FindControl<QAction>(s.main, QStringLiteral("N_Skin%1").arg(index))->trigger();
         QCOMPARE(s.common->ReadSkinIndex(), index);
-        QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), SkinFileName(index));
+        QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), SkinFileName(index));
     }
     // The Skin menu marks no entry as the current one.
-    for (QAction *item : s.main->N_SkinItems)
+    for (QAction *item : FindControl<QMenu>(s.main, "N_Skin")->actions())
         QVERIFY(!item->isCheckable());
     QVERIFY(errors_.isEmpty());
 }
@@ -277,10 +277,10 @@ void TestSkins::choiceWithUnwritableSettingsStillApplies()
     QFile::remove(app.file("config.ini"));
     QDir().mkpath(app.file("config.ini"));
     errors_.clear();
-    s.main->N_SkinItems.at(2)->trigger();
+    FindControl<QAction>(s.main, "N_Skin3")->trigger();
     QCOMPARE(errors_, QStringList{"Unable to write to " + s.common->ConfigFile()});
     // The apply was queued before the write failed: the look follows the choice.
-    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("DiamondGreen.ssk"));
+    QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("DiamondGreen.ssk"));
 }
 
 void TestSkins::queuedIndexOutOfRangeAppliesDefaultWithoutStoring_data()
@@ -299,12 +299,12 @@ void TestSkins::queuedIndexOutOfRangeAppliesDefaultWithoutStoring()
     const QByteArray config("[skin]\nskin=4\n[setting]\ndisplayHelpDialog=0\n");
     app.writeConfig(config);
     auto s = start(app);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("GlassGreen.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("GlassGreen.ssk"));
     const QByteArray stored = app.config();
     QVERIFY(stored.contains("skin=4"));
     s.main->PostApplySkin(index);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("GlassGreen.ssk"));
-    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("GlassGreen.ssk"));
+    QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
     QCOMPARE(app.config(), stored);
 }
 
@@ -317,12 +317,12 @@ void TestSkins::missingSkinChangesNothing()
     auto s = start(app);
     const QString before = qApp->styleSheet();
     QVERIFY(!before.isEmpty());
-    s.main->N_Skin7Click();
+    FindControl<QAction>(s.main, "N_Skin7")->trigger();
     QCOMPARE(s.common->ReadSkinIndex(), 7); // stored all the same
     const auto applied = AfterQueuedCalls();
     QTRY_VERIFY(*applied);
     QCOMPARE(qApp->styleSheet(), before);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
     QVERIFY(errors_.isEmpty());
 
     // No skin at all at the start: the plain look, silently.
@@ -331,7 +331,7 @@ void TestSkins::missingSkinChangesNothing()
     qApp->setStyleSheet(QString());
     auto plain = start(bare);
     QVERIFY(qApp->styleSheet().isEmpty());
-    QVERIFY(plain.main->suiSkinEngine->SkinFile().isEmpty());
+    QVERIFY(plain.main->skinEngine()->SkinFile().isEmpty());
     QVERIFY(errors_.isEmpty());
 }
 
@@ -347,16 +347,16 @@ void TestSkins::unreadableSkinRaisesErrorAndStartGoesOn()
     QCOMPARE(errors_, QStringList{"Unable to read " + QDir::toNativeSeparators(app.file("skins/MP10.ssk"))});
     QVERIFY(qApp->styleSheet().isEmpty());
     // The rest of the first show still ran.
-    QCOMPARE(s.main->editOutputFolder->text(), QStringLiteral("/data/out"));
+    QCOMPARE(FindControl<QLineEdit>(s.main, "editOutputFolder")->text(), QStringLiteral("/data/out"));
 
     // Chosen from the menu: the error is shown, the index stored, the look kept.
     errors_.clear();
-    s.main->N_Skin1Click();
-    QTRY_COMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
-    s.main->N_Skin7Click();
+    FindControl<QAction>(s.main, "N_Skin1")->trigger();
+    QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
+    FindControl<QAction>(s.main, "N_Skin7")->trigger();
     QCOMPARE(s.common->ReadSkinIndex(), 7);
     QTRY_COMPARE(errors_.size(), 1);
-    QCOMPARE(QFileInfo(s.main->suiSkinEngine->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
+    QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
     QVERIFY(s.main->isVisible());
 
     // Too large to be a style sheet is unreadable too.
@@ -566,7 +566,7 @@ void TestSkins::looksAreDistinct()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestSkins test;
     return QTest::qExec(&test, argc, argv);
 }

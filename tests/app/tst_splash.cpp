@@ -289,7 +289,7 @@ void TestSplash::fadesInThenLoadsThenFadesOut()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestSplash test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -91,14 +91,14 @@ void TestLanguage::missingFileEmptiesEveryCaption()
     main.LoadLanguage(app.file("language/none.ini"));
     QCOMPARE(AppTitle(), QString());
     QCOMPARE(main.windowTitle(), QString());
-    QCOMPARE(main.ActionFileAdd->text(), QString());
-    QCOMPARE(main.buttonAdd->text(), QString());
-    QCOMPARE(main.groupBoxSettings->title(), QString());
-    QCOMPARE(main.N_Help->title(), QString());
-    QCOMPARE(main.labelCurrentInfo->text(), QString());
+    QCOMPARE(FindControl<QAction>(&main, "ActionFileAdd")->text(), QString());
+    QCOMPARE(FindControl<QPushButton>(&main, "buttonAdd")->text(), QString());
+    QCOMPARE(FindControl<QGroupBox>(&main, "groupBoxSettings")->title(), QString());
+    QCOMPARE(FindControl<QMenu>(&main, "N_Help")->title(), QString());
+    QCOMPARE(FindControl<QLabel>(&main, "labelCurrentInfo")->text(), QString());
     QCOMPARE(main.texts().msgStatusRun, QString());
-    QCOMPARE(main.frmHelpDialog->ButtonYes->text(), QString());
-    QCOMPARE(main.frmUnSupportFormat->messageTemplate, QString());
+    QCOMPARE(FindControl<TfrmHelpDialog>(&main, "frmHelpDialog")->ButtonYes->text(), QString());
+    QCOMPARE(FindControl<TfrmUnSupportFormat>(&main, "frmUnSupportFormat")->messageTemplate, QString());
 }
 
 void TestLanguage::titleOnlyFile()
@@ -110,7 +110,7 @@ void TestLanguage::titleOnlyFile()
     main.CreateDialogs();
     main.LoadLanguage(app.file("language/t.ini"));
     QCOMPARE(AppTitle(), QStringLiteral("Only Title"));
-    QCOMPARE(main.labelOutput->text(), QString());
+    QCOMPARE(FindControl<QLabel>(&main, "labelOutput")->text(), QString());
 }
 
 void TestLanguage::keysInOtherCapitals()
@@ -124,11 +124,11 @@ void TestLanguage::keysInOtherCapitals()
     main.CreateDialogs();
     main.LoadLanguage(app.file("language/c.ini"));
     QCOMPARE(main.windowTitle(), QStringLiteral("Main"));
-    QCOMPARE(main.labelCurrentInfo->text(), QStringLiteral("Idle"));
-    QCOMPARE(main.labelCurrentInfo->toolTip(), QStringLiteral("Idle"));
+    QCOMPARE(FindControl<QLabel>(&main, "labelCurrentInfo")->text(), QStringLiteral("Idle"));
+    QCOMPARE(FindControl<QLabel>(&main, "labelCurrentInfo")->toolTip(), QStringLiteral("Idle"));
     QCOMPARE(main.texts().msgStatusReady, QStringLiteral("Idle"));
-    QCOMPARE(main.N_SkinItems.at(6)->text(), QStringLiteral("Seven"));
-    QCOMPARE(main.frmHelpDialog->ButtonYes->text(), QStringLiteral("Sure"));
+    QCOMPARE(main.skinActions().at(6)->text(), QStringLiteral("Seven"));
+    QCOMPARE(FindControl<TfrmHelpDialog>(&main, "frmHelpDialog")->ButtonYes->text(), QStringLiteral("Sure"));
 }
 
 void TestLanguage::filesMadeInWindowsCodePages_data()

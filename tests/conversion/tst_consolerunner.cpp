@@ -130,7 +130,7 @@ void TestConsoleRunner::stopSendsQuitThenKills()
     {
         // A program that ignores everything is killed after the wait.
         ConsoleRunner runner;
-        runner.WaitTimeout = 300;
+        runner.setWaitTimeout(300);
         qputenv("FAKE_ENGINE_SCRIPT", "hang");
         runner.Start(QStringLiteral(FAKE_ENGINE), {});
         QElapsedTimer clock;
@@ -149,7 +149,7 @@ void TestConsoleRunner::destroyingStopsTheProgram()
     qint64 pid = 0;
     {
         ConsoleRunner runner;
-        runner.WaitTimeout = 300;
+        runner.setWaitTimeout(300);
         qputenv("FAKE_ENGINE_SCRIPT", "hang");
         runner.Start(QStringLiteral(FAKE_ENGINE), {});
         pid = runner.findChild<QProcess *>()->processId();

@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 class TestConversionDialogs : public QObject
 {
@@ -74,24 +74,30 @@ void TestConversionDialogs::overwriteCodes()
     QFETCH(bool, forAll);
     QFETCH(int, code);
     TfrmOverWrite dialog;
-    dialog.checkBoxNotice->setChecked(forAll);
-    QTimer::singleShot(0, &dialog, [&] {
-        QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
-    });
-    QCOMPARE(int(dialog.Ask()), code);
+    auto *notice = FindControl<QCheckBox>(&dialog, "checkBoxNotice");
+    notice->setChecked(forAll);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.Ask();
+    QVERIFY(dialog.isVisible()); // asked without waiting for the answer
+    QTest::mouseClick(FindControl<QPushButton>(&dialog, button), Qt::LeftButton);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(int(dialog.choice()), code);
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.checkBoxNotice->isChecked(), forAll); // kept for the next showing
+    QCOMPARE(notice->isChecked(), forAll); // kept for the next showing
 }
 
 void TestConversionDialogs::overwriteCloseBoxSkips()
 {
     TfrmOverWrite dialog;
-    QVERIFY(dialog.buttonAutoName->isDefault());
-    QTimer::singleShot(0, &dialog, [&] { dialog.buttonAutoName->click(); });
-    QCOMPARE(int(dialog.Ask()), 5);
-    QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
-    QCOMPARE(int(dialog.Ask()), 0);
-    QCOMPARE(int(dialog.dialogChoice), 5);
+    auto *autoName = FindControl<QPushButton>(&dialog, "buttonAutoName");
+    QVERIFY(autoName->isDefault());
+    dialog.Ask();
+    autoName->click();
+    QCOMPARE(int(dialog.choice()), 5);
+    dialog.Ask();
+    dialog.close();
+    QCOMPARE(int(dialog.choice()), 0);
+    QCOMPARE(int(dialog.dialogChoice()), 5);
 }
 
 void TestConversionDialogs::noticeText_data()

@@ -23,6 +23,7 @@ public:
     bool emptyCommand = false;
     QString program = QStringLiteral(FAKE_ENGINE);
 
+    RunDriver *driver = nullptr;
     QStringList events;
     QList<int> selected;
     int askCount = 0;
@@ -32,13 +33,16 @@ public:
 
     int JobCount() const override { return int(jobs.size()); }
     JobRow Job(int i) const override { return jobs.at(i); }
-    void SelectJob(int i) override { selected << i; }
+    void JobStarted(int i) override { selected << i; }
     QString OutputFolder() const override { return folder; }
     QString OutputExtension() const override { return extension; }
-    quint8 AskOverwrite() override
+    // Answers as the dialog does: later, from the event loop.
+    void AskOverwrite(const QString &) override
     {
         ++askCount;
-        return answers.isEmpty() ? 0 : answers.takeFirst();
+        const quint8 answer = answers.isEmpty() ? 0 : answers.takeFirst();
+        QMetaObject::invokeMethod(driver, [this, answer] { driver->answerOverwrite(answer); },
+                                  Qt::QueuedConnection);
     }
     JobCommand AssembleJobCommand(const QString &s, const QString &t, const QString &, const QString &) override
     {
@@ -104,6 +108,7 @@ void TestRunDriver::init()
     host_->folder = dir_->filePath("out");
     runner_ = std::make_unique<ConsoleRunner>();
     driver_ = std::make_unique<RunDriver>(*host_, *runner_, ConversionLog(dir_->filePath("logFile.txt")));
+    host_->driver = driver_.get();
 }
 
 QString TestRunDriver::source(const QString &name, const QByteArray &script)
@@ -149,7 +154,7 @@ void TestRunDriver::convertsEveryJobInOrder()
     QVERIFY(!QFile::exists(dir_->filePath("logFile.txt")));
     QCOMPARE(host_->events, (QStringList{"reset", "command", "running", "ended", "reset", "command",
                                          "running", "ended", "ready"}));
-    QVERIFY(driver_->continueRun);
+    QVERIFY(driver_->continueRun());
 }
 
 void TestRunDriver::failureDetection_data()
@@ -191,7 +196,7 @@ void TestRunDriver::stopBeforeLastJobCancelsTheRun()
     driver_->RunJobList();
     QTRY_VERIFY(runner_->IsRunning());
     driver_->StopConversion();
-    QVERIFY(!driver_->continueRun);
+    QVERIFY(!driver_->continueRun());
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
     const auto endOfRunCalled = AfterQueuedCalls();
     QTRY_VERIFY(*endOfRunCalled);
@@ -200,7 +205,7 @@ void TestRunDriver::stopBeforeLastJobCancelsTheRun()
     QCOMPARE(host_->completed, 0);
     QVERIFY(!QFile::exists(dir_->filePath("out/b.out")));
     QVERIFY(!QFile::exists(dir_->filePath("out/a.out"))); // only the placeholder stood there
-    QVERIFY(driver_->continueRun);
+    QVERIFY(driver_->continueRun());
     QCOMPARE(host_->events.last(), QStringLiteral("ready"));
     // The next run starts from the first row.
     WriteFileBytes(host_->jobs[0].path, "target a");
@@ -231,8 +236,8 @@ void TestRunDriver::stopKillsAnEngineThatIgnoresIt()
 {
     source("a.avi", "target part\nhang");
     source("b.avi", "target b");
-    runner_->WaitTimeout = 300;
-    driver_->finishLimits.stallMs = 500;
+    runner_->setWaitTimeout(300);
+    driver_->setFinishLimits({500, FinishLimits().totalMs});
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
     driver_->RunJobList();
     QTRY_VERIFY(runner_->IsRunning());
@@ -283,8 +288,8 @@ void TestRunDriver::targetOnlyEverGetsAFinishedFile()
         WriteFileBytes(target, "old");
     source("clip.avi", script);
     host_->answers = {3}; // overwrite
-    runner_->WaitTimeout = 200;
-    driver_->finishLimits.stallMs = 500;
+    runner_->setWaitTimeout(200);
+    driver_->setFinishLimits({500, FinishLimits().totalMs});
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
     driver_->RunJobList();
     if (stop) {
@@ -310,7 +315,7 @@ void TestRunDriver::targetOnlyEverGetsAFinishedFile()
 void TestRunDriver::newRunWhileAStoppedEngineFinishes()
 {
     const QString a = source("a.avi", "target partial\nwait\nsleep 1500\ntarget finished");
-    runner_->WaitTimeout = 200;
+    runner_->setWaitTimeout(200);
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
     driver_->RunJobList();
     QTRY_VERIFY(runner_->IsRunning());
@@ -332,7 +337,7 @@ void TestRunDriver::newRunWhileAStoppedEngineFinishes()
 void TestRunDriver::abortWaitsForAStoppedEngine()
 {
     source("a.avi", "target partial\nwait\nsleep 700\ntarget finished");
-    runner_->WaitTimeout = 100;
+    runner_->setWaitTimeout(100);
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
     driver_->RunJobList();
     QTRY_VERIFY(runner_->IsRunning());
@@ -357,7 +362,7 @@ void TestRunDriver::engineThatCannotStart()
     QCOMPARE(host_->completed, 0);
     QVERIFY(!QFile::exists(dir_->filePath("out/a.out"))); // no placeholder left
     QCOMPARE(host_->selected, QList<int>{0});
-    QVERIFY(driver_->continueRun);
+    QVERIFY(driver_->continueRun());
     QVERIFY(!host_->events.contains("running"));
 }
 
@@ -386,14 +391,14 @@ void TestRunDriver::overwriteAnswers()
     QCOMPARE(ReadFileBytes(dir_->filePath("out/b.out")), QByteArray("old"));
     QCOMPARE(ReadFileBytes(dir_->filePath("out/b.out(1).out")), QByteArray("new b"));
     QCOMPARE(ReadFileBytes(dir_->filePath("out/c.out")), QByteArray("new c"));
-    QCOMPARE(driver_->overwriteChoice, quint8(4));
+    QCOMPARE(driver_->overwriteChoice(), quint8(4));
     // Remembered across runs: no question, overwritten.
     run(*driver_);
     QCOMPARE(host_->askCount, 3);
     QCOMPARE(ReadFileBytes(dir_->filePath("out/a.out")), QByteArray("new a"));
 
     // Every job skipped: the run still ends normally.
-    driver_->overwriteChoice = 2;
+    driver_->setOverwriteChoice(2);
     host_->completed = 0;
     run(*driver_);
     QCOMPARE(driver_->Outcomes(), (QList<O>{O::Skipped, O::Skipped, O::Skipped}));
@@ -444,8 +449,8 @@ void TestRunDriver::abortLeavesNoProcess()
 {
     source("a.avi", "target part\nhang");
     source("b.avi", "target b");
-    runner_->WaitTimeout = 300;
-    driver_->finishLimits.stallMs = 300;
+    runner_->setWaitTimeout(300);
+    driver_->setFinishLimits({300, FinishLimits().totalMs});
     driver_->RunJobList();
     QTRY_VERIFY(runner_->IsRunning());
     const qint64 pid = runner_->findChild<QProcess *>()->processId();

@@ -6,14 +6,17 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "conversion/consolerunner.h"
+#include "conversion/conversionsession.h"
 #include "conversion/joboutput.h"
 #include "conversion/rundriver.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/settingspanel.h"
 #include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,6 +94,8 @@ private:
     std::unique_ptr<TempAppFolder> app_;
     std::unique_ptr<TfrmCommon> common_;
     std::unique_ptr<TfrmMain> main_;
+    RunDriver *driver() const { return main_->session()->runDriver(); }
+    ConsoleRunner *runner() const { return main_->session()->ConsoleIO(); }
     QStringList boxes_, errors_;
 };
 
@@ -139,12 +144,13 @@ void TestRunReal::start(const QByteArray &config)
 
 void TestRunReal::selectProfile(const QString &fileName)
 {
-    QComboBox *formats = main_->ComboBoxFormatSelect;
+    QComboBox *formats = FindControl<QComboBox>(main_, "ComboBoxFormatSelect");
     for (int i = 0; i < formats->count(); ++i) {
         if (formats->itemData(i).toString().endsWith(fileName)) {
             formats->setCurrentIndex(i);
-            main_->ComboBoxFormatSelectChange(); // as a pick by the user
-            QCOMPARE(main_->OutputExtension(), QFileInfo(fileName).baseName().section(u'_', 1, 1));
+            auto *panel = FindControl<SettingsPanel>(main_, "settingsPanel");
+            panel->ComboBoxFormatSelectChange(); // as a pick by the user
+            QCOMPARE(panel->OutputExtension(), QFileInfo(fileName).baseName().section(u'_', 1, 1));
             return;
         }
     }
@@ -153,19 +159,19 @@ void TestRunReal::selectProfile(const QString &fileName)
 
 void TestRunReal::convert()
 {
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 120000);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 120000);
     const auto outcomeShown = AfterQueuedCalls();
     QTRY_VERIFY(*outcomeShown);
 }
 
 void TestRunReal::stopOnceProgressShows(QList<qint64> &processes)
 {
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(main_->progressBarCurrent->value() >= 1, 120000);
-    const qint64 engine = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 120000);
+    const qint64 engine = runner()->findChild<QProcess *>()->processId();
     processes = QList<qint64>{engine} + ChildrenOf(engine);
-    main_->ActionConvertNow->trigger();
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
 }
 
 QStringList TestRunReal::partFiles() const
@@ -221,14 +227,14 @@ void TestRunReal::stopInTheMiddle()
     selectProfile("07_avi_mpeg4_mp3.pf");
     main_->AddJobFile(longClip_);
     main_->AddJobFile(shortClip_);
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(main_->progressBarCurrent->value() >= 1, 60000);
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 60000);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 10000);
     const auto outcomeShown = AfterQueuedCalls();
     QTRY_VERIFY(*outcomeShown);
     QVERIFY(boxes_.isEmpty());
-    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+    QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
     QVERIFY(!QFile::exists(app_->file("out put/short clip.avi")));
     // What was converted up to the stop is a finished, playable file.
     const QString partial = app_->file("out put/long.avi");
@@ -272,13 +278,13 @@ void TestRunReal::overwriteAnswers()
     int asked = 0;
     QTimer answerer;
     connect(&answerer, &QTimer::timeout, this, [&] {
-        TfrmOverWrite *dialog = main_->frmOverWrite;
+        TfrmOverWrite *dialog = FindControl<TfrmOverWrite>(main_, "frmOverWrite");
         if (!dialog->isVisible())
             return;
         ++asked;
-        QCOMPARE(main_->buttonConvert->text(), QStringLiteral("Convert"));
-        QVERIFY(main_->listViewFiles->isEnabled()); // no engine runs while the question is open
-        dialog->checkBoxNotice->setChecked(forAll);
+        QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+        QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled()); // no engine runs while the question is open
+        FindControl<QCheckBox>(dialog, "checkBoxNotice")->setChecked(forAll);
         dialog->findChild<QPushButton *>(button)->click();
     });
     answerer.start(20);
@@ -296,7 +302,7 @@ void TestRunReal::overwriteAnswers()
     QCOMPARE(QDir(app_->file("out put")).count() - 2, uint(2 + newFiles.size()));
     // Skipped jobs are neither converted nor failed: the run ends normally.
     QCOMPARE(boxes_.size(), 1);
-    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+    QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
 }
 
 void TestRunReal::unwritableOutputFolder()
@@ -304,13 +310,13 @@ void TestRunReal::unwritableOutputFolder()
     start();
     // A file stands where the output folder should be: nothing can be created in it.
     WriteFileBytes(app_->file("blocked"), "x");
-    main_->editOutputFolder->setText(app_->file("blocked"));
+    FindControl<QLineEdit>(main_, "editOutputFolder")->setText(app_->file("blocked"));
     main_->AddJobFile(shortClip_);
     convert();
     QCOMPARE(errors_.size(), 1);
     QVERIFY2(errors_.first().contains("blocked"), qPrintable(errors_.first()));
     QVERIFY(boxes_.isEmpty());
-    QVERIFY(main_->listViewFiles->isEnabled());
+    QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
 }
 
 void TestRunReal::closingDuringARunLeavesNoProcess()
@@ -318,9 +324,9 @@ void TestRunReal::closingDuringARunLeavesNoProcess()
     start();
     selectProfile("01_mp4_h264_aac.pf");
     main_->AddJobFile(longClip_);
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(main_->progressBarCurrent->value() >= 1, 60000);
-    const qint64 engine = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 60000);
+    const qint64 engine = runner()->findChild<QProcess *>()->processId();
     const QList<qint64> ffmpeg = ChildrenOf(engine);
     QCOMPARE(ffmpeg.size(), 1);
     main_->close();
@@ -349,17 +355,17 @@ void TestRunReal::existingTargetSurvives()
     const QString target = app_->file(stop ? "out put/long.mp4" : "out put/broken.mp4");
     const QByteArray known = "the user's own file, to be kept unless replaced by a whole one";
     WriteFileBytes(target, known);
-    main_->runDriver()->overwriteChoice = 4; // overwrite, without asking
+    driver()->setOverwriteChoice(4); // overwrite, without asking
     if (stop) {
         QList<qint64> processes;
         stopOnceProgressShows(processes);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(main_->runDriver()->FinishingEngines(), 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(driver()->FinishingEngines(), 0, 30000);
     } else {
         convert();
-        QTRY_VERIFY(main_->frmUnSupportFormat->isVisible());
+        QTRY_VERIFY(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
     }
     QCOMPARE(ReadFileBytes(target), known);
     QCOMPARE(partFiles(), QStringList());
@@ -369,9 +375,9 @@ void TestRunReal::slow4kJobStoppedMidwayPlays()
 {
     start();
     selectProfile("01_mp4_h264_aac.pf");
-    const int size = main_->comboBoxVideoSize->findText(QStringLiteral("3840x2160"));
+    const int size = FindControl<QComboBox>(main_, "comboBoxVideoSize")->findText(QStringLiteral("3840x2160"));
     QVERIFY(size >= 0);
-    main_->comboBoxVideoSize->setCurrentIndex(size);
+    FindControl<QComboBox>(main_, "comboBoxVideoSize")->setCurrentIndex(size);
     main_->AddJobFile(longClip_);
     QList<qint64> processes;
     stopOnceProgressShows(processes);
@@ -379,9 +385,9 @@ void TestRunReal::slow4kJobStoppedMidwayPlays()
         return;
     QCOMPARE(processes.size(), 2); // the engine and its FFmpeg
     // The window is ready again while the encoder may still be flushing.
-    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 10000);
-    QVERIFY(main_->listViewFiles->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(main_->runDriver()->FinishingEngines(), 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 10000);
+    QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(driver()->FinishingEngines(), 0, 30000);
     for (qint64 pid : processes)
         QTRY_VERIFY_WITH_TIMEOUT(!Alive(pid), 5000);
     QVERIFY(boxes_.isEmpty());
@@ -398,7 +404,7 @@ void TestRunReal::slow4kJobStoppedMidwayPlays()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestRunReal test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,13 +5,17 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "conversion/consolerunner.h"
+#include "conversion/conversionsession.h"
+#include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
+#include "jobs/settingspanel.h"
 #include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -38,6 +42,8 @@ private slots:
     void emptyListDoesNothing();
     void controlsFollowTheEngine();
     void progressFromMarkers();
+    void progressFollowsTheRunNotTheSelection();
+    void overwriteQuestionLeavesTheWindowFree();
     void logHoldsCommandsAndOutput();
     void endOfRunQuestionOpensFolder();
     void failedJobsShowTheirFormats();
@@ -56,6 +62,8 @@ private:
     std::unique_ptr<TempAppFolder> app_;
     std::unique_ptr<TfrmCommon> common_;
     std::unique_ptr<TfrmMain> main_;
+    RunDriver *driver() const { return main_->session()->runDriver(); }
+    ConsoleRunner *runner() const { return main_->session()->ConsoleIO(); }
     QStringList boxes_, errors_;
     QMessageBox::StandardButton answer_ = QMessageBox::No;
     UrlRecorder urls_;
@@ -94,7 +102,7 @@ void TestRunWindow::start(const QByteArray &config)
     common_ = std::move(started.common);
     main_ = std::move(started.main);
     QVERIFY(main_->FirstPaintDone());
-    QCOMPARE(main_->OutputExtension(), QStringLiteral("mp4"));
+    QCOMPARE(FindControl<SettingsPanel>(main_, "settingsPanel")->OutputExtension(), QStringLiteral("mp4"));
 }
 
 QString TestRunWindow::addJob(const QString &name, const QByteArray &script)
@@ -107,7 +115,7 @@ QString TestRunWindow::addJob(const QString &name, const QByteArray &script)
 
 void TestRunWindow::waitForRunEnd()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!main_->runDriver()->IsRunActive(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 15000);
     // The end-of-run outcome is shown from the event loop.
     const auto outcomeShown = AfterQueuedCalls();
     QTRY_VERIFY(*outcomeShown);
@@ -117,8 +125,8 @@ void TestRunWindow::emptyListDoesNothing()
 {
     start();
     WriteFileBytes(app_->file("logFile.txt"), "previous run");
-    main_->ActionConvertNow->trigger();
-    QVERIFY(!main_->runDriver()->IsRunActive());
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QVERIFY(!driver()->IsRunActive());
     QCOMPARE(ReadFileBytes(app_->file("logFile.txt")), QByteArray("previous run"));
     QVERIFY(boxes_.isEmpty());
 }
@@ -127,26 +135,26 @@ void TestRunWindow::controlsFollowTheEngine()
 {
     start();
     addJob("a.avi", "wait\ntarget done");
-    QCOMPARE(main_->ActionConvertNow->text(), QStringLiteral("Convert"));
-    main_->ActionConvertNow->trigger();
-    QVERIFY(main_->ConsoleIO->IsRunning());
-    for (QWidget *w : QList<QWidget *>{main_->listViewFiles, main_->buttonAdd, main_->ComboBoxFormatSelect,
-                                      main_->comboBoxChannel, main_->ComboBoxAspect, main_->editOutputFolder,
-                                      main_->BitBtnOutput})
+    QCOMPARE(FindControl<QAction>(main_, "ActionConvertNow")->text(), QStringLiteral("Convert"));
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QVERIFY(runner()->IsRunning());
+    for (QWidget *w : QList<QWidget *>{FindControl<QTreeView>(main_, "listViewFiles"), FindControl<QPushButton>(main_, "buttonAdd"), FindControl<QComboBox>(main_, "ComboBoxFormatSelect"),
+                                      FindControl<QComboBox>(main_, "comboBoxChannel"), FindControl<QComboBox>(main_, "ComboBoxAspect"), FindControl<QLineEdit>(main_, "editOutputFolder"),
+                                      FindControl<QPushButton>(main_, "BitBtnOutput")})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-    QVERIFY(!main_->ActionFileBatchAdd->isEnabled());
-    QVERIFY(main_->ActionConvertNow->isEnabled());
-    QVERIFY(main_->ActionExit->isEnabled());
-    QCOMPARE(main_->buttonConvert->text(), QStringLiteral("Stop"));
+    QVERIFY(!FindControl<QAction>(main_, "ActionFileBatchAdd")->isEnabled());
+    QVERIFY(FindControl<QAction>(main_, "ActionConvertNow")->isEnabled());
+    QVERIFY(FindControl<QAction>(main_, "ActionExit")->isEnabled());
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Stop"));
     QCOMPARE(main_->jobListView()->SelectedRow(), 0);
 
-    main_->ConsoleIO->WriteLine("q"); // the stand-in goes on and finishes the job
+    runner()->WriteLine("q"); // the stand-in goes on and finishes the job
     waitForRunEnd();
-    QVERIFY(main_->listViewFiles->isEnabled());
-    QVERIFY(main_->ComboBoxFormatSelect->isEnabled());
-    QCOMPARE(main_->buttonConvert->text(), QStringLiteral("Convert"));
-    QCOMPARE(main_->labelCurrentInfo->text(), QStringLiteral("Ready"));
-    QCOMPARE(main_->progressBarCurrent->value(), 0);
+    QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
+    QVERIFY(FindControl<QComboBox>(main_, "ComboBoxFormatSelect")->isEnabled());
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
+    QCOMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 0);
 }
 
 void TestRunWindow::progressFromMarkers()
@@ -157,14 +165,52 @@ void TestRunWindow::progressFromMarkers()
         "err frame=1 ffmpeg_release_ti\nsleep 40\nerr me=1=ffmpeg_release_time\n"
         "err ffmpeg_release_time=5.0=ffmpeg_release_time\\n\nwait\ntarget out");
     addJob("second.avi", "target out");
-    main_->ActionConvertNow->trigger();
-    QTRY_COMPARE(main_->progressBarCurrent->value(), 50);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_COMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 50);
     const QString status = QStringLiteral("Converting 1/2 [00:00:00-00:00:10] ") + path;
-    QCOMPARE(main_->labelCurrentInfo->text(), status);
-    QCOMPARE(main_->labelCurrentInfo->toolTip(), status);
-    main_->ConsoleIO->WriteLine("q");
+    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), status);
+    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->toolTip(), status);
+    runner()->WriteLine("q");
     waitForRunEnd();
     QCOMPARE(ReadFileBytes(app_->file("out/clip.mp4")), QByteArray("out"));
+}
+
+void TestRunWindow::progressFollowsTheRunNotTheSelection()
+{
+    start();
+    const QString first = addJob("first.avi",
+        "out ffmpeg_release_duration=00:00:10.00=ffmpeg_release_duration\\n\nwait\n"
+        "err ffmpeg_release_time=5.0=ffmpeg_release_time\\n\nwait-quit\ntarget out");
+    addJob("second.avi", "target out");
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY(runner()->IsRunning());
+    // Another row selected meanwhile: the first job's output still tells the first job.
+    main_->jobListView()->SelectRow(1);
+    runner()->WriteLine("q");
+    QTRY_COMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 50);
+    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(),
+             QStringLiteral("Converting 1/2 [00:00:00-00:00:10] ") + first);
+    runner()->WriteLine("quit");
+    waitForRunEnd();
+}
+
+void TestRunWindow::overwriteQuestionLeavesTheWindowFree()
+{
+    start();
+    addJob("a.avi", "target new");
+    WriteFileBytes(app_->file("out/a.mp4"), "old");
+    auto *dialog = FindControl<TfrmOverWrite>(main_, "frmOverWrite");
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    // The command has returned with the question open: the run waits for
+    // the answer without a loop of its own, no engine runs meanwhile.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(driver()->IsRunActive());
+    QVERIFY(!runner()->IsRunning());
+    QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+    FindControl<QPushButton>(dialog, "buttonOverWrite")->click();
+    waitForRunEnd();
+    QCOMPARE(ReadFileBytes(app_->file("out/a.mp4")), QByteArray("new"));
 }
 
 void TestRunWindow::logHoldsCommandsAndOutput()
@@ -173,7 +219,7 @@ void TestRunWindow::logHoldsCommandsAndOutput()
     WriteFileBytes(app_->file("logFile.txt"), "previous run\r\n");
     addJob("a.avi", "out line\\r\\n\nsleep 50\nerr chunk\ntarget x");
     addJob("b.avi", "target y");
-    main_->ActionConvertNow->trigger();
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     waitForRunEnd();
     const QStringList entries = QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt"))).split("\r\n");
     QCOMPARE(entries.size(), 7);
@@ -188,12 +234,12 @@ void TestRunWindow::endOfRunQuestionOpensFolder()
     start();
     addJob("a.avi", "target x");
     answer_ = QMessageBox::Yes;
-    main_->ActionConvertNow->trigger();
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     waitForRunEnd();
     QCOMPARE(boxes_, QStringList{"All files have been converted.\n\nDo you want to open the output folder now?"});
     QCOMPARE(urls_.opened.size(), 1);
     QCOMPARE(urls_.opened.at(0), QUrl::fromLocalFile(app_->file("out") + QDir::separator()));
-    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+    QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
 }
 
 void TestRunWindow::failedJobsShowTheirFormats()
@@ -202,12 +248,12 @@ void TestRunWindow::failedJobsShowTheirFormats()
     addJob("a.mkv", "exit 1");
     addJob("b.avi", "target fine");
     addJob("c.rm", "crash");
-    main_->ActionConvertNow->trigger();
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     waitForRunEnd();
     QVERIFY(boxes_.isEmpty());
-    QTRY_VERIFY(main_->frmUnSupportFormat->isVisible());
-    QCOMPARE(main_->frmUnSupportFormat->failedFormats, QStringLiteral(".mkv,.rm"));
-    QVERIFY(main_->frmUnSupportFormat->LabelUnSupportFormat->text().contains(".mkv,.rm"));
+    QTRY_VERIFY(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
+    QCOMPARE(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->failedFormats, QStringLiteral(".mkv,.rm"));
+    QVERIFY(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->LabelUnSupportFormat->text().contains(".mkv,.rm"));
     QVERIFY(!QFile::exists(app_->file("out/a.mp4")));
     QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("fine"));
 }
@@ -217,22 +263,22 @@ void TestRunWindow::stopFromTheConvertCommand()
     start();
     addJob("a.avi", "target part\nwait\nout stopped\\n");
     addJob("b.avi", "target b");
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
-    main_->ActionConvertNow->trigger(); // the same command stops
-    QCOMPARE(main_->labelCurrentInfo->text(), QStringLiteral("Ready"));
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY(runner()->IsRunning());
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger(); // the same command stops
+    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
     waitForRunEnd();
     QVERIFY(boxes_.isEmpty());
-    QVERIFY(!main_->frmUnSupportFormat->isVisible());
+    QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
     QCOMPARE(ReadFileBytes(app_->file("out/a.mp4")), QByteArray("part"));
     QVERIFY(!QFile::exists(app_->file("out/b.mp4")));
-    QCOMPARE(main_->progressBarCurrent->value(), 0);
+    QCOMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 0);
     // A new run starts from the first row (overwriting what the stop left).
-    main_->runDriver()->overwriteChoice = 4;
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
+    driver()->setOverwriteChoice(4);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY(runner()->IsRunning());
     QCOMPARE(main_->jobListView()->SelectedRow(), 0);
-    main_->ConsoleIO->WriteLine("q");
+    runner()->WriteLine("q");
     waitForRunEnd();
     QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("b"));
 }
@@ -257,16 +303,16 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
     addJob("last.avi", last);
     const int lastRow = first.isEmpty() ? 0 : 1;
     answer_ = QMessageBox::Yes;
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning() && main_->jobListView()->SelectedRow() == lastRow);
-    main_->ActionConvertNow->trigger();
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY(runner()->IsRunning() && main_->jobListView()->SelectedRow() == lastRow);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     waitForRunEnd(); // an outcome, if one were to come, has been shown by now
     QVERIFY(boxes_.isEmpty());
     QVERIFY(urls_.opened.isEmpty());
-    QVERIFY(!main_->frmUnSupportFormat->isVisible());
-    QCOMPARE(main_->labelCurrentInfo->text(), QStringLiteral("Ready"));
-    QCOMPARE(main_->buttonConvert->text(), QStringLiteral("Convert"));
-    QVERIFY(main_->runDriver()->continueRun);
+    QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
+    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+    QVERIFY(driver()->continueRun());
 }
 
 void TestRunWindow::missingEngineReportsAndStaysUsable()
@@ -274,14 +320,14 @@ void TestRunWindow::missingEngineReportsAndStaysUsable()
     start();
     QFile::remove(app_->file(kEngineFileName));
     addJob("a.avi", "target x");
-    main_->ActionConvertNow->trigger();
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     waitForRunEnd();
     QCOMPARE(errors_.size(), 1);
     QVERIFY(errors_.first().contains(QLatin1StringView(kEngineFileName)));
     QVERIFY(boxes_.isEmpty());
-    QVERIFY(main_->listViewFiles->isEnabled());
+    QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
     QVERIFY(!QFile::exists(app_->file("out/a.mp4")));
-    QVERIFY(main_->runDriver()->continueRun);
+    QVERIFY(driver()->continueRun());
 }
 
 void TestRunWindow::closingDuringARunLeavesNoProcess()
@@ -289,13 +335,13 @@ void TestRunWindow::closingDuringARunLeavesNoProcess()
     start();
     addJob("a.avi", "hang");
     addJob("b.avi", "target b");
-    main_->ConsoleIO->WaitTimeout = 300;
-    main_->runDriver()->finishLimits.stallMs = 300;
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
-    const qint64 pid = main_->ConsoleIO->findChild<QProcess *>()->processId();
+    runner()->setWaitTimeout(300);
+    driver()->setFinishLimits({300, FinishLimits().totalMs});
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY(runner()->IsRunning());
+    const qint64 pid = runner()->findChild<QProcess *>()->processId();
     main_->close();
-    QVERIFY(!main_->ConsoleIO->IsRunning());
+    QVERIFY(!runner()->IsRunning());
     QVERIFY(::kill(pid_t(pid), 0) != 0);
     const auto queued = AfterQueuedCalls();
     QTRY_VERIFY(*queued);
@@ -310,15 +356,15 @@ void TestRunWindow::closingWaitsForAStoppedEngine()
 {
     start();
     addJob("a.avi", "target partial\nwait\nsleep 700\ntarget finished");
-    main_->ConsoleIO->WaitTimeout = 100;
-    main_->ActionConvertNow->trigger();
-    QTRY_VERIFY(main_->ConsoleIO->IsRunning());
-    main_->ActionConvertNow->trigger();
+    runner()->setWaitTimeout(100);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY(runner()->IsRunning());
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     // Ready again while the stopped engine still finishes its file.
     waitForRunEnd();
-    QVERIFY(main_->listViewFiles->isEnabled());
-    QCOMPARE(main_->runDriver()->FinishingEngines(), 1);
-    const qint64 pid = main_->runDriver()->Finishers().first()->ProcessId();
+    QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
+    QCOMPARE(driver()->FinishingEngines(), 1);
+    const qint64 pid = driver()->Finishers().first()->ProcessId();
     main_->close();
     QVERIFY(!main_->isVisible());
     QVERIFY(::kill(pid_t(pid), 0) != 0);
@@ -328,7 +374,7 @@ void TestRunWindow::closingWaitsForAStoppedEngine()
 
 int main(int argc, char **argv)
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestRunWindow test;
     return QTest::qExec(&test, argc, argv);
 }

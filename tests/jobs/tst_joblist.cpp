@@ -142,12 +142,12 @@ void TestJobList::addRows(Window &w, const QStringList &names)
 
 QPoint TestJobList::rowPoint(Window &w, int row)
 {
-    return w->listViewFiles->visualRect(w.jobs().index(row, 0)).center();
+    return FindControl<QTreeView>(w.main, "listViewFiles")->visualRect(w.jobs().index(row, 0)).center();
 }
 
 void TestJobList::clickRow(Window &w, int row, Qt::MouseButton button)
 {
-    QTest::mouseClick(w->listViewFiles->viewport(), button, {}, rowPoint(w, row));
+    QTest::mouseClick(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), button, {}, rowPoint(w, row));
 }
 
 void TestJobList::waitForScan(Window &w)
@@ -291,7 +291,7 @@ void TestJobList::addCommandTakesTheDialogsFilesInOrder()
         static_cast<QDialog *>(dialog)->accept();
         answered = true;
     });
-    w->ActionFileAdd->trigger();
+    FindControl<QAction>(w.main, "ActionFileAdd")->trigger();
     QVERIFY(answered);
     QCOMPARE(paths(w.jobs()), (QStringList{dir.filePath("a.avi"), dir.filePath("c.avi"),
                                             dir.filePath("b.mkv")}));
@@ -305,7 +305,7 @@ void TestJobList::addCommandCancelledAddsNothing()
         if (QWidget *dialog = QApplication::activeModalWidget())
             static_cast<QDialog *>(dialog)->reject();
     });
-    w->ActionFileAdd->trigger();
+    FindControl<QAction>(w.main, "ActionFileAdd")->trigger();
     QCOMPARE(w.jobs().count(), 0);
 }
 
@@ -338,7 +338,7 @@ void TestJobList::dropsAddFilesWholeAndIgnoreFolders()
     drop(w.main.get(), {"one.avi", "folder", "two.mp3", "one.avi"});
     QCOMPARE(paths(w.jobs()), (QStringList{dir.filePath("one.avi"), dir.filePath("two.mp3")}));
     // Over a field that takes text the files still reach the list.
-    QLineEdit *field = w->comboBoxVideoBitrate->lineEdit();
+    QLineEdit *field = FindControl<QComboBox>(w.main, "comboBoxVideoBitrate")->lineEdit();
     const QString before = field->text();
     drop(field, {longName, "two.mp3"});
     QCOMPARE(field->text(), before);
@@ -383,18 +383,18 @@ void TestJobList::removeRules()
     auto window = open();
     Window &w = *window;
     addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
-    w->ActionFileDelete->trigger(); // nothing selected
+    FindControl<QAction>(w.main, "ActionFileDelete")->trigger(); // nothing selected
     QCOMPARE(w.jobs().count(), 3);
     w->jobListView()->SelectRow(1);
-    w->ActionFileDelete->trigger();
+    FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
     QCOMPARE(paths(w.jobs()), (QStringList{"/v/a.avi", "/v/c.avi"}));
     QCOMPARE(w->jobListView()->SelectedRow(), -1);
-    w->ActionFileDelete->trigger();
+    FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
     QCOMPARE(w.jobs().count(), 2);
     w->jobListView()->SelectRow(1);
-    w->ActionFileDelete->trigger();
+    FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
     w->jobListView()->SelectRow(0);
-    w->ActionFileDelete->trigger();
+    FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
     QCOMPARE(w.jobs().count(), 0);
     QCOMPARE(w->jobListView()->SelectedRow(), -1);
 }
@@ -419,7 +419,7 @@ void TestJobList::clearAll()
     for (int i = 0; i < rows; ++i)
         w->AddJobFile(QStringLiteral("/v/%1.avi").arg(i));
     answer_ = answer;
-    w->ActionFileClearAll->trigger();
+    FindControl<QAction>(w.main, "ActionFileClearAll")->trigger();
     QCOMPARE(questions_, QStringList{QStringLiteral("Remove all files from the list?")});
     QCOMPARE(w.jobs().count(), left);
 }
@@ -451,7 +451,7 @@ void TestJobList::move()
     w.jobs().SetJobTimes(1, "00:00:02", "");
     if (selected >= 0)
         w->jobListView()->SelectRow(selected);
-    (step < 0 ? w->ActionFileMoveUp : w->ActionFileMoveDown)->trigger();
+    (step < 0 ? FindControl<QAction>(w.main, "ActionFileMoveUp") : FindControl<QAction>(w.main, "ActionFileMoveDown"))->trigger();
     QString got;
     for (const JobRow &row : w.jobs().rows()) {
         got += row.path.at(3);
@@ -463,7 +463,7 @@ void TestJobList::move()
     QCOMPARE(got, order);
     QCOMPARE(w->jobListView()->SelectedRow(), selectedAfter);
     if (selectedAfter >= 0)
-        QCOMPARE(w->listViewFiles->currentIndex().row(), selectedAfter);
+        QCOMPARE(FindControl<QTreeView>(w.main, "listViewFiles")->currentIndex().row(), selectedAfter);
 }
 
 void TestJobList::clickOnEmptyPartClearsSelection()
@@ -473,9 +473,9 @@ void TestJobList::clickOnEmptyPartClearsSelection()
     addRows(w, {"/v/a.avi", "/v/b.avi"});
     clickRow(w, 1);
     QCOMPARE(w->jobListView()->SelectedRow(), 1);
-    const QPoint empty(20, w->listViewFiles->viewport()->height() - 5);
-    QVERIFY(!w->listViewFiles->indexAt(empty).isValid());
-    QTest::mouseClick(w->listViewFiles->viewport(), Qt::LeftButton, {}, empty);
+    const QPoint empty(20, FindControl<QTreeView>(w.main, "listViewFiles")->viewport()->height() - 5);
+    QVERIFY(!FindControl<QTreeView>(w.main, "listViewFiles")->indexAt(empty).isValid());
+    QTest::mouseClick(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), Qt::LeftButton, {}, empty);
     QCOMPARE(w->jobListView()->SelectedRow(), -1);
 }
 
@@ -485,12 +485,12 @@ void TestJobList::hotTrackingSelectsTheRestingRow()
     Window &w = *window;
     addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
     w->jobListView()->SelectRow(0);
-    QTest::mouseMove(w->listViewFiles->viewport(), rowPoint(w, 2));
+    QTest::mouseMove(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), rowPoint(w, 2));
     QCOMPARE(w->jobListView()->SelectedRow(), 0); // not before the hover time
     QTRY_COMPARE_WITH_TIMEOUT(w->jobListView()->SelectedRow(), 2, 3000);
     // A disabled list (during a run) is left alone.
-    w->listViewFiles->setEnabled(false);
-    QTest::mouseMove(w->listViewFiles->viewport(), rowPoint(w, 1));
+    FindControl<QTreeView>(w.main, "listViewFiles")->setEnabled(false);
+    QTest::mouseMove(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), rowPoint(w, 1));
     // What must not happen is bound to the hover time itself, and a disabled
     // list may not even start its timer: there is no event to wait on.
     QTest::qWait(JobListView::kHoverTimeMs * 2);
@@ -501,9 +501,9 @@ void TestJobList::popupMenuOnTheList()
 {
     auto window = open();
     Window &w = *window;
-    emit w->listViewFiles->customContextMenuRequested(QPoint(10, 10));
-    QTRY_VERIFY(w->popupMenuFiles->isVisible());
-    w->popupMenuFiles->hide();
+    emit FindControl<QTreeView>(w.main, "listViewFiles")->customContextMenuRequested(QPoint(10, 10));
+    QTRY_VERIFY(FindControl<QMenu>(w.main, "popupMenuFiles")->isVisible());
+    FindControl<QMenu>(w.main, "popupMenuFiles")->hide();
 }
 
 // --- the job edit panel ---
@@ -514,31 +514,31 @@ void TestJobList::editPanelOpensAtClickHeight()
     Window &w = *window;
     addRows(w, {"/v/a.avi", "/v/b c.avi"});
     w.jobs().SetJobTimes(1, "00:00:05", "");
-    QGroupBox *panel = w->GroupBoxEditItem;
+    QGroupBox *panel = FindControl<QGroupBox>(w.main, "GroupBoxEditItem");
     const int left = panel->x();
 
     clickRow(w, 1, Qt::RightButton); // selects, but opens nothing
     QVERIFY(!panel->isVisible());
     clickRow(w, 1);
     QVERIFY(panel->isVisible());
-    const QPoint inList = w->listViewFiles->viewport()->mapTo(w->listViewFiles, rowPoint(w, 1));
-    QCOMPARE(panel->pos(), QPoint(left, w->listViewFiles->y() + inList.y()));
-    QCOMPARE(w->LabelEditItemFileName->text(), QStringLiteral("/v/b c.avi"));
-    QCOMPARE(w->MaskEditFileStartTime->text(), QStringLiteral("00:00:05"));
-    QCOMPARE(w->MaskEditItemFileDuration->text(), QStringLiteral("00:00:00"));
+    const QPoint inList = FindControl<QTreeView>(w.main, "listViewFiles")->viewport()->mapTo(FindControl<QTreeView>(w.main, "listViewFiles"), rowPoint(w, 1));
+    QCOMPARE(panel->pos(), QPoint(left, FindControl<QTreeView>(w.main, "listViewFiles")->y() + inList.y()));
+    QCOMPARE(FindControl<QLabel>(w.main, "LabelEditItemFileName")->text(), QStringLiteral("/v/b c.avi"));
+    QCOMPARE(FindControl<QLineEdit>(w.main, "MaskEditFileStartTime")->text(), QStringLiteral("00:00:05"));
+    QCOMPARE(FindControl<QLineEdit>(w.main, "MaskEditItemFileDuration")->text(), QStringLiteral("00:00:00"));
     // Over the controls below the list, not under them.
-    QCOMPARE(w->centralWidget()->childAt(panel->geometry().center()) != w->groupBoxButtons, true);
+    QCOMPARE(w->centralWidget()->childAt(panel->geometry().center()) != FindControl<QGroupBox>(w.main, "groupBoxButtons"), true);
 
     // Another click refills and moves it.
     clickRow(w, 0);
-    QCOMPARE(w->LabelEditItemFileName->text(), QStringLiteral("/v/a.avi"));
-    QCOMPARE(w->MaskEditFileStartTime->text(), QStringLiteral("00:00:00"));
-    QVERIFY(panel->y() < w->listViewFiles->y() + inList.y());
-    w->ButtonEditItemCancel->click();
+    QCOMPARE(FindControl<QLabel>(w.main, "LabelEditItemFileName")->text(), QStringLiteral("/v/a.avi"));
+    QCOMPARE(FindControl<QLineEdit>(w.main, "MaskEditFileStartTime")->text(), QStringLiteral("00:00:00"));
+    QVERIFY(panel->y() < FindControl<QTreeView>(w.main, "listViewFiles")->y() + inList.y());
+    FindControl<QPushButton>(w.main, "ButtonEditItemCancel")->click();
 
     // A click on the empty part clears the selection and opens nothing.
-    QTest::mouseClick(w->listViewFiles->viewport(), Qt::LeftButton, {},
-                      QPoint(20, w->listViewFiles->viewport()->height() - 5));
+    QTest::mouseClick(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), Qt::LeftButton, {},
+                      QPoint(20, FindControl<QTreeView>(w.main, "listViewFiles")->viewport()->height() - 5));
     QVERIFY(!panel->isVisible());
 }
 
@@ -582,11 +582,11 @@ void TestJobList::editPanelStores()
                 QTest::keyClicks(field, QString(key));
         }
     };
-    type(w->MaskEditFileStartTime, startKeys);
-    type(w->MaskEditItemFileDuration, durationKeys);
-    w->ButtonEditItemOK->click();
+    type(FindControl<QLineEdit>(w.main, "MaskEditFileStartTime"), startKeys);
+    type(FindControl<QLineEdit>(w.main, "MaskEditItemFileDuration"), durationKeys);
+    FindControl<QPushButton>(w.main, "ButtonEditItemOK")->click();
     QVERIFY(errors_.isEmpty());
-    QVERIFY(!w->GroupBoxEditItem->isVisible());
+    QVERIFY(!FindControl<QGroupBox>(w.main, "GroupBoxEditItem")->isVisible());
     QCOMPARE(w.jobs().row(0).start, start);
     QCOMPARE(w.jobs().row(0).duration, duration);
 }
@@ -597,7 +597,7 @@ void TestJobList::durationKeyFilter()
     Window &w = *window;
     addRows(w, {"/v/a.avi"});
     clickRow(w, 0);
-    QLineEdit *duration = w->MaskEditItemFileDuration;
+    QLineEdit *duration = FindControl<QLineEdit>(w.main, "MaskEditItemFileDuration");
     duration->setFocus();
     duration->setCursorPosition(0);
     QTest::keyClicks(duration, "a1 x-2");
@@ -605,7 +605,7 @@ void TestJobList::durationKeyFilter()
     QTest::keyClick(duration, Qt::Key_Backspace);
     QCOMPARE(duration->displayText(), QStringLiteral("1_:00:00"));
     // The start field has no filter; its mask alone refuses letters.
-    QLineEdit *start = w->MaskEditFileStartTime;
+    QLineEdit *start = FindControl<QLineEdit>(w.main, "MaskEditFileStartTime");
     start->setFocus();
     start->setCursorPosition(0);
     QTest::keyClicks(start, "a3");
@@ -619,19 +619,19 @@ void TestJobList::incompleteTimeIsRefusedAndEscapeUndoes()
     addRows(w, {"/v/a.avi"});
     w.jobs().SetJobTimes(0, "00:00:07", "");
     clickRow(w, 0);
-    QLineEdit *start = w->MaskEditFileStartTime;
+    QLineEdit *start = FindControl<QLineEdit>(w.main, "MaskEditFileStartTime");
     start->setFocus();
     start->setCursorPosition(4);
     QTest::keyClick(start, Qt::Key_Backspace); // a minute digit emptied
-    w->ButtonEditItemOK->click();
+    FindControl<QPushButton>(w.main, "ButtonEditItemOK")->click();
     QCOMPARE(errors_, QStringList{"Please complete the time as h:mm:ss, or press Esc to undo the change."});
-    QVERIFY(w->GroupBoxEditItem->isVisible());
+    QVERIFY(FindControl<QGroupBox>(w.main, "GroupBoxEditItem")->isVisible());
     QCOMPARE(w.jobs().row(0).start, QStringLiteral("00:00:07"));
     QTest::keyClick(start, Qt::Key_Escape);
     QCOMPARE(start->displayText(), QStringLiteral("00:00:07"));
-    w->ButtonEditItemOK->click();
+    FindControl<QPushButton>(w.main, "ButtonEditItemOK")->click();
     QCOMPARE(errors_.size(), 1);
-    QVERIFY(!w->GroupBoxEditItem->isVisible());
+    QVERIFY(!FindControl<QGroupBox>(w.main, "GroupBoxEditItem")->isVisible());
 }
 
 void TestJobList::editPanelWritesIntoTheJobItShows()
@@ -640,28 +640,28 @@ void TestJobList::editPanelWritesIntoTheJobItShows()
     Window &w = *window;
     addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
     const auto store = [&](const QString &duration) {
-        w->MaskEditItemFileDuration->setText(duration);
-        w->ButtonEditItemOK->click();
+        FindControl<QLineEdit>(w.main, "MaskEditItemFileDuration")->setText(duration);
+        FindControl<QPushButton>(w.main, "ButtonEditItemOK")->click();
     };
     // The job moves while the panel is open: its values follow it.
     clickRow(w, 0);
-    w->ActionFileMoveDown->trigger();
+    FindControl<QAction>(w.main, "ActionFileMoveDown")->trigger();
     store("00:00:10");
     QCOMPARE(w.jobs().row(1).path, QStringLiteral("/v/a.avi"));
     QCOMPARE(w.jobs().row(1).duration, QStringLiteral("00:00:10"));
     // The pointer rests on another row, which hot tracking selects: the
     // panel still writes into the job it shows.
     clickRow(w, 2);
-    QTest::mouseMove(w->listViewFiles->viewport(), rowPoint(w, 0));
+    QTest::mouseMove(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), rowPoint(w, 0));
     QTRY_COMPARE_WITH_TIMEOUT(w->jobListView()->SelectedRow(), 0, 3000);
     store("00:00:20");
     QCOMPARE(w.jobs().row(2).duration, QStringLiteral("00:00:20"));
     QCOMPARE(w.jobs().row(0).duration, QString());
     // The job is removed meanwhile: OK only closes the panel.
     clickRow(w, 1);
-    w->ActionFileDelete->trigger();
+    FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
     store("00:00:30");
-    QVERIFY(!w->GroupBoxEditItem->isVisible());
+    QVERIFY(!FindControl<QGroupBox>(w.main, "GroupBoxEditItem")->isVisible());
     for (const JobRow &row : w.jobs().rows())
         QVERIFY(row.duration != QStringLiteral("00:00:30"));
     QVERIFY(errors_.isEmpty());
@@ -674,9 +674,9 @@ void TestJobList::editPanelCancelKeepsTheRow()
     addRows(w, {"/v/a.avi"});
     w.jobs().SetJobTimes(0, "00:00:03", "00:00:04");
     clickRow(w, 0);
-    w->MaskEditFileStartTime->setText("11:11:11");
-    w->ButtonEditItemCancel->click();
-    QVERIFY(!w->GroupBoxEditItem->isVisible());
+    FindControl<QLineEdit>(w.main, "MaskEditFileStartTime")->setText("11:11:11");
+    FindControl<QPushButton>(w.main, "ButtonEditItemCancel")->click();
+    QVERIFY(!FindControl<QGroupBox>(w.main, "GroupBoxEditItem")->isVisible());
     QCOMPARE(w.jobs().row(0).start, QStringLiteral("00:00:03"));
     QCOMPARE(w.jobs().row(0).duration, QStringLiteral("00:00:04"));
 }
@@ -690,23 +690,23 @@ void TestJobList::outputFolderChosenAndStored()
     QTemporaryDir target;
     QDir(target.path()).mkdir("with blank");
     const QString folder = QDir::toNativeSeparators(target.filePath("with blank"));
-    w->ActionSetDirectory->trigger();
-    TFrmDirectory *dialog = w->FrmDirectory;
+    FindControl<QAction>(w.main, "ActionSetDirectory")->trigger();
+    TFrmDirectory *dialog = FindControl<TFrmDirectory>(w.main, "FrmDirectory");
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
     // It starts at the folder in use.
-    QCOMPARE(dialog->SelectedFolder(), w->editOutputFolder->text());
+    QCOMPARE(dialog->SelectedFolder(), FindControl<QLineEdit>(w.main, "editOutputFolder")->text());
     QVERIFY(dialog->SelectFolder(folder));
     dialog->ButtonOKClick();
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(w->editOutputFolder->text(), folder);
+    QCOMPARE(FindControl<QLineEdit>(w.main, "editOutputFolder")->text(), folder);
     QCOMPARE(IniFile(w.app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}), folder);
     // The root keeps its separator.
-    w->ActionSetDirectory->trigger();
+    FindControl<QAction>(w.main, "ActionSetDirectory")->trigger();
     QCOMPARE(dialog->SelectedFolder(), folder); // the tree kept its choice
     QVERIFY(dialog->SelectFolder(QDir::rootPath()));
     dialog->ButtonOKClick();
-    QCOMPARE(w->editOutputFolder->text(), QDir::toNativeSeparators(QDir::rootPath()));
+    QCOMPARE(FindControl<QLineEdit>(w.main, "editOutputFolder")->text(), QDir::toNativeSeparators(QDir::rootPath()));
 }
 
 void TestJobList::outputFolderCancelLeavesEverything()
@@ -714,11 +714,11 @@ void TestJobList::outputFolderCancelLeavesEverything()
     auto window = open();
     Window &w = *window;
     QTemporaryDir other;
-    const QString shown = w->editOutputFolder->text();
+    const QString shown = FindControl<QLineEdit>(w.main, "editOutputFolder")->text();
     const QByteArray config = w.app.config();
-    TFrmDirectory *dialog = w->FrmDirectory;
+    TFrmDirectory *dialog = FindControl<TFrmDirectory>(w.main, "FrmDirectory");
     for (int way = 0; way < 3; ++way) {
-        w->ActionSetDirectory->trigger();
+        FindControl<QAction>(w.main, "ActionSetDirectory")->trigger();
         QVERIFY(dialog->SelectFolder(other.path()));
         if (way == 0)
             dialog->ButtonCancelClick();
@@ -728,7 +728,7 @@ void TestJobList::outputFolderCancelLeavesEverything()
             dialog->close();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->ChosenFolder(), QString());
-        QCOMPARE(w->editOutputFolder->text(), shown);
+        QCOMPARE(FindControl<QLineEdit>(w.main, "editOutputFolder")->text(), shown);
         QCOMPARE(w.app.config(), config);
     }
 }
@@ -738,12 +738,12 @@ void TestJobList::outputFolderSameChoiceWritesNothing()
     auto window = open();
     Window &w = *window;
     QTemporaryDir folder;
-    w->editOutputFolder->setText(QDir::toNativeSeparators(folder.path()));
+    FindControl<QLineEdit>(w.main, "editOutputFolder")->setText(QDir::toNativeSeparators(folder.path()));
     // Anything written now would put the key back.
     w.app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
-    w->ActionSetDirectory->trigger();
-    QVERIFY(w->FrmDirectory->SelectFolder(folder.path()));
-    w->FrmDirectory->ButtonOKClick();
+    FindControl<QAction>(w.main, "ActionSetDirectory")->trigger();
+    QVERIFY(FindControl<TFrmDirectory>(w.main, "FrmDirectory")->SelectFolder(folder.path()));
+    FindControl<TFrmDirectory>(w.main, "FrmDirectory")->ButtonOKClick();
     QCOMPARE(w.app.config(), QByteArray("[setting]\ndisplayHelpDialog=0\n"));
 }
 
@@ -756,10 +756,10 @@ void TestJobList::addFolderDialogIsModelessAndScans()
     QTemporaryDir dir;
     for (const char *f : {"b.avi", "a.mkv", "x.txt", "sub/c.avi", "sub.avi/d.avi"})
         WriteFileBytes(dir.filePath(f), "x");
-    TFrmBatchAdd *dialog = w->FrmBatchAdd;
+    TFrmBatchAdd *dialog = FindControl<TFrmBatchAdd>(w.main, "FrmBatchAdd");
     auto *extension = dialog->findChild<QLineEdit *>("editExt");
     auto *subFolders = dialog->findChild<QCheckBox *>("checkBoxIsSubDirectorie");
-    w->ActionFileBatchAdd->trigger();
+    FindControl<QAction>(w.main, "ActionFileBatchAdd")->trigger();
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
     QVERIFY(w->isEnabled());
@@ -785,7 +785,7 @@ void TestJobList::addFolderDialogIsModelessAndScans()
     QCOMPARE(paths(w.jobs()), (QStringList{path("b.avi"), path("sub.avi/d.avi")}));
 
     // An empty extension is any; what is listed already stays once.
-    w->ActionFileBatchAdd->trigger();
+    FindControl<QAction>(w.main, "ActionFileBatchAdd")->trigger();
     extension->clear();
     subFolders->setChecked(false);
     dialog->findChild<QPushButton *>("buttonOK")->click();
@@ -801,10 +801,10 @@ void TestJobList::addFolderDialogCancelAndKeptState()
     Window &w = *window;
     QTemporaryDir dir;
     WriteFileBytes(dir.filePath("a.avi"), "x");
-    TFrmBatchAdd *dialog = w->FrmBatchAdd;
+    TFrmBatchAdd *dialog = FindControl<TFrmBatchAdd>(w.main, "FrmBatchAdd");
     auto *extension = dialog->findChild<QLineEdit *>("editExt");
     auto *subFolders = dialog->findChild<QCheckBox *>("checkBoxIsSubDirectorie");
-    w->ActionFileBatchAdd->trigger();
+    FindControl<QAction>(w.main, "ActionFileBatchAdd")->trigger();
     QVERIFY(dialog->SelectFolder(dir.path()));
     extension->setText("mkv");
     subFolders->setChecked(true);
@@ -814,7 +814,7 @@ void TestJobList::addFolderDialogCancelAndKeptState()
     const auto queued = AfterQueuedCalls();
     QTRY_VERIFY(*queued);
     QCOMPARE(w.jobs().count(), 0);
-    w->ActionFileBatchAdd->trigger();
+    FindControl<QAction>(w.main, "ActionFileBatchAdd")->trigger();
     QCOMPARE(dialog->SelectedFolder(), QDir::toNativeSeparators(dir.path()));
     QCOMPARE(extension->text(), QStringLiteral("mkv"));
     QVERIFY(subFolders->isChecked());

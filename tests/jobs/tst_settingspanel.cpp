@@ -49,6 +49,8 @@ private:
         std::unique_ptr<TfrmCommon> common;
         std::unique_ptr<TfrmMain> main;
         TfrmMain *operator->() const { return main.get(); }
+        SettingsPanel *panel() const { return FindControl<SettingsPanel>(main, "settingsPanel"); }
+        QComboBox *box(const char *name) const { return FindControl<QComboBox>(main, name); }
     };
     // profiles: file name -> content; null keeps the shipped profiles. A name
     // ending in "/" is made a folder, one ending in "|" a FIFO.
@@ -117,27 +119,27 @@ void TestSettingsPanel::shippedProfilesListedAndFirstSelected()
     Window &w = *window;
     const QStringList files = ListProfileFiles(w.app.file("profile"));
     QVERIFY(files.size() >= 2);
-    QCOMPARE(w->ComboBoxFormatSelect->count(), files.size());
-    QCOMPARE(w->ComboBoxFormatSelect->currentIndex(), 0);
+    QCOMPARE(w.box("ComboBoxFormatSelect")->count(), files.size());
+    QCOMPARE(w.box("ComboBoxFormatSelect")->currentIndex(), 0);
     for (int i = 0; i < files.size(); ++i) {
         TVideoProfile p;
         p.LoadFromFile(files.at(i), "tulp");
-        QCOMPARE(w->ComboBoxFormatSelect->itemText(i), ProfileItemText(p.ProfileName(), p.Extension()));
-        QCOMPARE(w->ComboBoxFormatSelect->itemData(i).toString(), files.at(i));
+        QCOMPARE(w.box("ComboBoxFormatSelect")->itemText(i), ProfileItemText(p.ProfileName(), p.Extension()));
+        QCOMPARE(w.box("ComboBoxFormatSelect")->itemData(i).toString(), files.at(i));
     }
     TVideoProfile first;
     first.LoadFromFile(files.first(), "tulp");
-    QCOMPARE(w->VideoProfile, first);
-    QCOMPARE(w->OutputFormatName(), first.FormatName());
-    QCOMPARE(w->OutputExtension(), first.Extension());
+    QCOMPARE(w.panel()->videoProfile(), first);
+    QCOMPARE(w.panel()->OutputFormatName(), first.FormatName());
+    QCOMPARE(w.panel()->OutputExtension(), first.Extension());
     QComboBox probe;
-    probe.setEditable(w->comboBoxVideoBitrate->isEditable());
+    probe.setEditable(w.box("comboBoxVideoBitrate")->isEditable());
     ::FillSettingBox(&probe, first.VideoBitrates().Default, first.VideoBitrates().Choices,
                      first.VideoBitrates().Enabled);
-    QCOMPARE(items(w->comboBoxVideoBitrate), items(&probe));
-    QCOMPARE(w->comboBoxVideoBitrate->currentText(), probe.currentText());
-    QVERIFY(w->ActionConvertNow->isEnabled());
-    QCOMPARE(w->labelCurrentInfo->text(), QStringLiteral("Ready"));
+    QCOMPARE(items(w.box("comboBoxVideoBitrate")), items(&probe));
+    QCOMPARE(w.box("comboBoxVideoBitrate")->currentText(), probe.currentText());
+    QVERIFY(FindControl<QAction>(w.main, "ActionConvertNow")->isEnabled());
+    QCOMPARE(FindControl<QLabel>(w.main, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
     QVERIFY(errors_.isEmpty());
 }
 
@@ -154,33 +156,33 @@ void TestSettingsPanel::pickingAFormatRefillsTheBoxes()
     };
     auto window = open(&profiles);
     Window &w = *window;
-    QCOMPARE(items(w->ComboBoxFormatSelect), (QStringList{"Video(*.avi)", "Audio(*.mp3)"}));
-    QCOMPARE(w->ComboBoxVideoCodec->currentText(), QStringLiteral("mpeg4"));
-    QCOMPARE(items(w->comboBoxVideoSize), (QStringList{"auto", "640x480"}));
-    QCOMPARE(w->comboBoxVideoSize->currentText(), QStringLiteral("auto"));
+    QCOMPARE(items(w.box("ComboBoxFormatSelect")), (QStringList{"Video(*.avi)", "Audio(*.mp3)"}));
+    QCOMPARE(w.box("ComboBoxVideoCodec")->currentText(), QStringLiteral("mpeg4"));
+    QCOMPARE(items(w.box("comboBoxVideoSize")), (QStringList{"auto", "640x480"}));
+    QCOMPARE(w.box("comboBoxVideoSize")->currentText(), QStringLiteral("auto"));
 
-    w->comboBoxVideoBitrate->setEditText("1234");
-    w->ComboBoxAspect->setCurrentIndex(2);
-    w->ComboBoxFormatSelect->setCurrentIndex(1);
-    emit w->ComboBoxFormatSelect->activated(1);
-    QCOMPARE(w->OutputExtension(), QStringLiteral("mp3"));
-    QCOMPARE(w->OutputFormatName(), QStringLiteral("mp3fmt"));
-    QVERIFY(!w->ComboBoxVideoCodec->isEnabled());
-    QCOMPARE(w->ComboBoxVideoCodec->currentText(), QStringLiteral("auto"));
-    QVERIFY(!w->ComboBoxAudioCodec->isEnabled());
-    QCOMPARE(w->ComboBoxAudioCodec->currentText(), QStringLiteral("mp3"));
-    QCOMPARE(w->comboBoxSampleRate->currentIndex(), -1);
-    QCOMPARE(w->comboBoxSampleRate->currentText(), QString());
-    QCOMPARE(w->comboBoxChannel->currentText(), QString()); // pick-only, 3 not offered
-    QCOMPARE(w->ComboBoxAspect->currentText(), QStringLiteral("16:9"));
+    w.box("comboBoxVideoBitrate")->setEditText("1234");
+    w.box("ComboBoxAspect")->setCurrentIndex(2);
+    w.box("ComboBoxFormatSelect")->setCurrentIndex(1);
+    emit w.box("ComboBoxFormatSelect")->activated(1);
+    QCOMPARE(w.panel()->OutputExtension(), QStringLiteral("mp3"));
+    QCOMPARE(w.panel()->OutputFormatName(), QStringLiteral("mp3fmt"));
+    QVERIFY(!w.box("ComboBoxVideoCodec")->isEnabled());
+    QCOMPARE(w.box("ComboBoxVideoCodec")->currentText(), QStringLiteral("auto"));
+    QVERIFY(!w.box("ComboBoxAudioCodec")->isEnabled());
+    QCOMPARE(w.box("ComboBoxAudioCodec")->currentText(), QStringLiteral("mp3"));
+    QCOMPARE(w.box("comboBoxSampleRate")->currentIndex(), -1);
+    QCOMPARE(w.box("comboBoxSampleRate")->currentText(), QString());
+    QCOMPARE(w.box("comboBoxChannel")->currentText(), QString()); // pick-only, 3 not offered
+    QCOMPARE(w.box("ComboBoxAspect")->currentText(), QStringLiteral("16:9"));
 
     // Back to the first: its defaults again, the typed bitrate gone, the aspect kept.
-    w->ComboBoxFormatSelect->setCurrentIndex(0);
-    emit w->ComboBoxFormatSelect->activated(0);
-    QVERIFY(w->ComboBoxVideoCodec->isEnabled());
-    QCOMPARE(w->comboBoxVideoBitrate->currentText(), QStringLiteral("800"));
-    QCOMPARE(w->ComboBoxAspect->currentText(), QStringLiteral("16:9"));
-    QCOMPARE(w->OutputExtension(), QStringLiteral("avi"));
+    w.box("ComboBoxFormatSelect")->setCurrentIndex(0);
+    emit w.box("ComboBoxFormatSelect")->activated(0);
+    QVERIFY(w.box("ComboBoxVideoCodec")->isEnabled());
+    QCOMPARE(w.box("comboBoxVideoBitrate")->currentText(), QStringLiteral("800"));
+    QCOMPARE(w.box("ComboBoxAspect")->currentText(), QStringLiteral("16:9"));
+    QCOMPARE(w.panel()->OutputExtension(), QStringLiteral("avi"));
     QVERIFY(errors_.isEmpty());
 }
 
@@ -199,9 +201,9 @@ void TestSettingsPanel::brokenProfileReportedAndTheOthersKept()
     auto window = open(&profiles);
     Window &w = *window;
     QCOMPARE(errors_.size(), 1);
-    QCOMPARE(items(w->ComboBoxFormatSelect), (QStringList{"First(*.one)", "Third(*.three)"}));
-    QCOMPARE(w->OutputExtension(), QStringLiteral("one"));
-    QVERIFY(w->ActionConvertNow->isEnabled());
+    QCOMPARE(items(w.box("ComboBoxFormatSelect")), (QStringList{"First(*.one)", "Third(*.three)"}));
+    QCOMPARE(w.panel()->OutputExtension(), QStringLiteral("one"));
+    QVERIFY(FindControl<QAction>(w.main, "ActionConvertNow")->isEnabled());
 }
 
 void TestSettingsPanel::brokenProfilesToldInOneMessage()
@@ -244,8 +246,8 @@ void TestSettingsPanel::brokenProfilesToldInOneMessage()
         QVERIFY2(it != paragraphs.end(), qPrintable(name + " / " + fault + " in:\n" + message));
         QVERIFY(it->contains(path) || it->contains('"' + name + '"'));
     }
-    QCOMPARE(items(w->ComboBoxFormatSelect), (QStringList{"First(*.one)", "Last(*.two)"}));
-    QCOMPARE(w->OutputExtension(), QStringLiteral("one"));
+    QCOMPARE(items(w.box("ComboBoxFormatSelect")), (QStringList{"First(*.one)", "Last(*.two)"}));
+    QCOMPARE(w.panel()->OutputExtension(), QStringLiteral("one"));
 }
 
 void TestSettingsPanel::windowsCodePages_data()
@@ -269,9 +271,9 @@ void TestSettingsPanel::windowsCodePages()
     auto window = open(&profiles, QStringLiteral("[common]\nlanguage=%1\n").arg(language).toUtf8());
     Window &w = *window;
     QVERIFY(errors_.isEmpty());
-    QCOMPARE(items(w->ComboBoxFormatSelect), QStringList{shown});
+    QCOMPARE(items(w.box("ComboBoxFormatSelect")), QStringList{shown});
     // The selection reads the file again, in the same code page.
-    QCOMPARE(w->VideoProfile.ProfileName() + "(*.x)", shown);
+    QCOMPARE(w.panel()->videoProfile().ProfileName() + "(*.x)", shown);
 }
 
 void TestSettingsPanel::noProfileAtAll_data()
@@ -292,12 +294,12 @@ void TestSettingsPanel::noProfileAtAll()
     auto window = open(&profiles);
     Window &w = *window;
     QCOMPARE(errors_.size(), errors);
-    QCOMPARE(w->ComboBoxFormatSelect->count(), 0);
-    QVERIFY(!w->HasProfiles());
-    QVERIFY(!w->ActionConvertNow->isEnabled());
-    QVERIFY(!w->buttonConvert->isEnabled());
-    QCOMPARE(w->labelCurrentInfo->text(), IniFile(w.common->LanguageFile()).ReadString(u"frmMain", u"msgNoProfile", {}));
-    QVERIFY(!w->labelCurrentInfo->text().isEmpty());
+    QCOMPARE(w.box("ComboBoxFormatSelect")->count(), 0);
+    QVERIFY(!w.panel()->HasProfiles());
+    QVERIFY(!FindControl<QAction>(w.main, "ActionConvertNow")->isEnabled());
+    QVERIFY(!FindControl<QPushButton>(w.main, "buttonConvert")->isEnabled());
+    QCOMPARE(FindControl<QLabel>(w.main, "labelCurrentInfo")->text(), IniFile(w.common->LanguageFile()).ReadString(u"frmMain", u"msgNoProfile", {}));
+    QVERIFY(!FindControl<QLabel>(w.main, "labelCurrentInfo")->text().isEmpty());
     // Editing the list still works.
     w->AddJobFile("/v/a.avi");
 }
@@ -311,13 +313,13 @@ void TestSettingsPanel::failedSelectionKeepsThePanel()
     auto window = open(&profiles);
     Window &w = *window;
     WriteFileBytes(w.app.file("profile/b.pf"), "damaged");
-    w->ComboBoxFormatSelect->setCurrentIndex(1);
-    emit w->ComboBoxFormatSelect->activated(1);
+    w.box("ComboBoxFormatSelect")->setCurrentIndex(1);
+    emit w.box("ComboBoxFormatSelect")->activated(1);
     QCOMPARE(errors_.size(), 1);
-    QCOMPARE(w->OutputExtension(), QStringLiteral("one"));
-    QCOMPARE(w->VideoProfile.Extension(), QStringLiteral("one"));
-    QCOMPARE(w->ComboBoxVideoCodec->currentText(), QStringLiteral("x"));
-    QVERIFY(w->ComboBoxVideoCodec->isEnabled());
+    QCOMPARE(w.panel()->OutputExtension(), QStringLiteral("one"));
+    QCOMPARE(w.panel()->videoProfile().Extension(), QStringLiteral("one"));
+    QCOMPARE(w.box("ComboBoxVideoCodec")->currentText(), QStringLiteral("x"));
+    QVERIFY(w.box("ComboBoxVideoCodec")->isEnabled());
 }
 
 void TestSettingsPanel::fillSettingBox_data()

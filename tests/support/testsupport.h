@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+
+class QWidget;
 
 class TfrmCommon;
 class TfrmMain;
@@ -48,6 +51,18 @@ struct StartedMainWindow {
 };
 StartedMainWindow StartMainWindow(const TempAppFolder &app);
 
+// A control of a window by its object name (the control's language key);
+// window is a pointer to the window or a smart pointer holding it. There must
+// be one: a test that names a missing control stops here.
+template <typename T = QWidget, typename Window>
+T *FindControl(const Window &window, const QString &objectName)
+{
+    const QObject *owner = std::to_address(window);
+    T *control = owner->findChild<T *>(objectName);
+    if (!control)
+        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(objectName));
+    return control;
+}
 // A flag that turns true once the window thread has run everything queued to
 // it before the call, queued calls and zero timers alike. A test that checks
 // that a queued step did not happen waits on it with QTRY_VERIFY(*flag).

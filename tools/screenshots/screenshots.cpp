@@ -217,25 +217,25 @@ void fillSamples(TfrmMain &m)
             box->addItems(items);
         }
     };
-    fill(m.ComboBoxFormatSelect, {"AVI(*.avi)", "MP4(*.mp4)", "MKV(*.mkv)", "MP3(*.mp3)",
+    fill(m.findChild<QComboBox *>("ComboBoxFormatSelect"), {"AVI(*.avi)", "MP4(*.mp4)", "MKV(*.mkv)", "MP3(*.mp3)",
                                   "WMV(*.wmv)", "FLV(*.flv)", "3GP(*.3gp)", "MOV(*.mov)"});
-    fill(m.ComboBoxVideoCodec, {"xvid", "mpeg4", "auto"});
-    fill(m.comboBoxVideoBitrate, {"1200", "800", "auto"});
-    fill(m.comboBoxFrameRate, {"25", "29.97", "auto"});
-    fill(m.comboBoxVideoSize, {"640x480", "320x240", "auto"});
-    fill(m.ComboBoxAudioCodec, {"mp3", "aac", "auto"});
-    fill(m.comboBoxAudioBitrate, {"128", "192", "auto"});
-    fill(m.comboBoxSampleRate, {"44100", "48000", "auto"});
-    fill(m.comboBoxChannel, {"2", "1", "auto"});
-    m.progressBarCurrent->setValue(42);
-    m.listViewFiles->setCurrentIndex(m.listViewFiles->model()->index(2, 0));
-    m.frmUnSupportFormat->LabelUnSupportFormat->setText(
-        FormatText(m.frmUnSupportFormat->messageTemplate, QStringLiteral(".rmvb,.ape")));
-    m.frmUnSupportFormat->RichEditErrorMsg->setPlainText(
+    fill(m.findChild<QComboBox *>("ComboBoxVideoCodec"), {"xvid", "mpeg4", "auto"});
+    fill(m.findChild<QComboBox *>("comboBoxVideoBitrate"), {"1200", "800", "auto"});
+    fill(m.findChild<QComboBox *>("comboBoxFrameRate"), {"25", "29.97", "auto"});
+    fill(m.findChild<QComboBox *>("comboBoxVideoSize"), {"640x480", "320x240", "auto"});
+    fill(m.findChild<QComboBox *>("ComboBoxAudioCodec"), {"mp3", "aac", "auto"});
+    fill(m.findChild<QComboBox *>("comboBoxAudioBitrate"), {"128", "192", "auto"});
+    fill(m.findChild<QComboBox *>("comboBoxSampleRate"), {"44100", "48000", "auto"});
+    fill(m.findChild<QComboBox *>("comboBoxChannel"), {"2", "1", "auto"});
+    m.findChild<QProgressBar *>("progressBarCurrent")->setValue(42);
+    m.findChild<QTreeView *>("listViewFiles")->setCurrentIndex(m.findChild<QTreeView *>("listViewFiles")->model()->index(2, 0));
+    m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->LabelUnSupportFormat->setText(
+        FormatText(m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->messageTemplate, QStringLiteral(".rmvb,.ape")));
+    m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->RichEditErrorMsg->setPlainText(
         QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
-    m.frmUnSupportFormat->EditUserName->setText(QStringLiteral("Li Wei"));
-    m.frmOverWrite->checkBoxNotice->setChecked(true);
-    m.frmUnSupportFormat->EditUserEmail->setText(QStringLiteral("li.wei@example.com"));
+    m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->EditUserName->setText(QStringLiteral("Li Wei"));
+    m.findChild<TfrmOverWrite *>("frmOverWrite")->findChild<QCheckBox *>("checkBoxNotice")->setChecked(true);
+    m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->EditUserEmail->setText(QStringLiteral("li.wei@example.com"));
 }
 
 void showFolders(QTreeView *tree)
@@ -278,16 +278,16 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
         TfrmMain m(common);
         auto *jobs = new SampleJobs(&m);
         jobs->fill();
-        m.listViewFiles->setModel(jobs);
-        m.listViewFiles->setColumnWidth(0, 298);
-        m.listViewFiles->setColumnWidth(1, 70);
-        m.listViewFiles->setColumnWidth(2, 90);
+        m.findChild<QTreeView *>("listViewFiles")->setModel(jobs);
+        m.findChild<QTreeView *>("listViewFiles")->setColumnWidth(0, 298);
+        m.findChild<QTreeView *>("listViewFiles")->setColumnWidth(1, 70);
+        m.findChild<QTreeView *>("listViewFiles")->setColumnWidth(2, 90);
         m.CreateDialogs();
         m.show();
         settle();
         fillSamples(m);
-        showFolders(m.FrmBatchAdd->findChild<QTreeView *>(QStringLiteral("ShellTreeView")));
-        showFolders(m.FrmDirectory->findChild<QTreeView *>(QStringLiteral("ShellTreeView1")));
+        showFolders(m.findChild<TFrmBatchAdd *>("FrmBatchAdd")->findChild<QTreeView *>(QStringLiteral("ShellTreeView")));
+        showFolders(m.findChild<TFrmDirectory *>("FrmDirectory")->findChild<QTreeView *>(QStringLiteral("ShellTreeView1")));
 
         TfrmSplash splash(common);
         Guarded([&] { splash.LoadPicture(common.SplashFile()); });
@@ -306,31 +306,31 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
 
             // The same window during a run: editing controls disabled, the
             // edit panel open over the list.
-            const QList<QWidget *> editing = {m.listViewFiles, m.groupBoxButtons, m.GroupBoxFormat,
-                                              m.groupBoxSettings, m.groupBoxOutput};
+            const QList<QWidget *> editing = {m.findChild<QTreeView *>("listViewFiles"), m.findChild<QGroupBox *>("groupBoxButtons"), m.findChild<QGroupBox *>("GroupBoxFormat"),
+                                              m.findChild<QGroupBox *>("groupBoxSettings"), m.findChild<QGroupBox *>("groupBoxOutput")};
             for (QWidget *w : editing)
                 w->setEnabled(false);
-            m.GroupBoxEditItem->move(m.GroupBoxEditItem->x(), 40);
-            m.LabelEditItemFileName->setText(jobs->row(1).path);
-            m.MaskEditFileStartTime->setText(jobs->row(1).start);
-            m.MaskEditItemFileDuration->setText(jobs->row(1).duration);
-            m.GroupBoxEditItem->show();
+            m.findChild<QGroupBox *>("GroupBoxEditItem")->move(m.findChild<QGroupBox *>("GroupBoxEditItem")->x(), 40);
+            m.findChild<QLabel *>("LabelEditItemFileName")->setText(jobs->row(1).path);
+            m.findChild<QLineEdit *>("MaskEditFileStartTime")->setText(jobs->row(1).start);
+            m.findChild<QLineEdit *>("MaskEditItemFileDuration")->setText(jobs->row(1).duration);
+            m.findChild<QGroupBox *>("GroupBoxEditItem")->show();
             shots.append({QStringLiteral("main window, running, edit panel"), grabWindow(&m)});
-            m.GroupBoxEditItem->hide();
+            m.findChild<QGroupBox *>("GroupBoxEditItem")->hide();
             for (QWidget *w : editing)
                 w->setEnabled(true);
 
-            shots.append({QStringLiteral("File menu"), grabMenu(m.N_1, m.ActionFileAdd)});
-            shots.append({QStringLiteral("Skin menu"), grabMenu(m.N_Skin, m.N_SkinItems.at(skin - 1))});
-            shots.append({QStringLiteral("Help menu"), grabMenu(m.N_Help)});
-            shots.append({QStringLiteral("format list"), grabComboPopup(m.ComboBoxFormatSelect)});
+            shots.append({QStringLiteral("File menu"), grabMenu(m.findChild<QMenu *>("N_1"), m.findChild<QAction *>("ActionFileAdd"))});
+            shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.skinActions().at(skin - 1))});
+            shots.append({QStringLiteral("Help menu"), grabMenu(m.findChild<QMenu *>("N_Help"))});
+            shots.append({QStringLiteral("format list"), grabComboPopup(m.findChild<QComboBox *>("ComboBoxFormatSelect"))});
             shots.append({QStringLiteral("tooltip"),
-                          grabToolTip(m.labelCurrentInfo, m.labelCurrentInfo->text() + QStringLiteral(" — ") + AppTitle())});
-            shots.append({QStringLiteral("welcome"), grabDialog(m.frmHelpDialog)});
-            shots.append({QStringLiteral("file exists"), grabDialog(m.frmOverWrite)});
-            shots.append({QStringLiteral("failed input"), grabDialog(m.frmUnSupportFormat)});
-            shots.append({QStringLiteral("add folder"), grabDialog(m.FrmBatchAdd)});
-            shots.append({QStringLiteral("output folder"), grabDialog(m.FrmDirectory)});
+                          grabToolTip(m.findChild<QLabel *>("labelCurrentInfo"), m.findChild<QLabel *>("labelCurrentInfo")->text() + QStringLiteral(" — ") + AppTitle())});
+            shots.append({QStringLiteral("welcome"), grabDialog(m.findChild<TfrmHelpDialog *>("frmHelpDialog"))});
+            shots.append({QStringLiteral("file exists"), grabDialog(m.findChild<TfrmOverWrite *>("frmOverWrite"))});
+            shots.append({QStringLiteral("failed input"), grabDialog(m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat"))});
+            shots.append({QStringLiteral("add folder"), grabDialog(m.findChild<TFrmBatchAdd *>("FrmBatchAdd"))});
+            shots.append({QStringLiteral("output folder"), grabDialog(m.findChild<TFrmDirectory *>("FrmDirectory"))});
             {
                 QMessageBox box(QMessageBox::NoIcon, AppTitle(), m.texts().msgClearAll,
                                 QMessageBox::Ok | QMessageBox::Cancel, &m);
@@ -352,7 +352,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
                      && ok;
             const QString title = QStringLiteral("%1  %2  (%3)")
                                       .arg(skin)
-                                      .arg(m.N_SkinItems.at(skin - 1)->text().remove(QLatin1Char('&')),
+                                      .arg(m.skinActions().at(skin - 1)->text().remove(QLatin1Char('&')),
                                            language == QLatin1String("gb") ? "Chinese" : "English");
             ok = save(sheet(title, shots, 1500), folder + QStringLiteral(".png")) && ok;
             if (!ok)
@@ -377,7 +377,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
 
 int main(int argc, char *argv[])
 {
-    TaviroApplication app(argc, argv);
+    QApplication app(argc, argv);
     QFont font = QApplication::font(); // as the program itself sets it
     font.setPixelSize(12);
     QApplication::setFont(font);
