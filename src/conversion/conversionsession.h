@@ -1,10 +1,13 @@
 #pragma once
 
 #include "rundriver.h"
+#include "timeleft.h"
 #include "engine/progress.h"
 #include "engine/tffmpeg.h"
 #include "jobs/settingspanel.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -23,6 +26,28 @@ public:
     // Whether the settings ask for the log; read afresh at every entry, so
     // a change of the settings file counts at once.
     virtual bool IsLogEnabled() const = 0;
+};
+
+// The words of the jobs' states and of the time left, from the language file.
+struct SessionTexts {
+    QString exitStatus;      // "the engine ended with status %s"
+    QString crashed;         // the engine ended abnormally
+    QString noOutput;        // the engine wrote nothing
+    QString convertedLength; // "converted %s"
+    QString expectedLength;  // "expected %s"
+    QString timeLeft;        // "about %s left"
+    QString runTimeLeft;     // "whole list: about %s left"
+    QString estimating;
+    TimeUnits units;
+};
+
+// How a run's jobs ended, for the end-of-run summary.
+struct RunCounts {
+    int converted = 0;
+    int incomplete = 0;
+    int failed = 0;
+    int skipped = 0;
+    int stopped = 0;
 };
 
 // The conversion as the window sees it: the job list, the run over it with
@@ -57,6 +82,22 @@ public:
 
     // The status line's text while a job runs: a format with one "%s".
     void setRunStatusFormat(const QString &format) { runStatusFormat_ = format; }
+    void setTexts(const SessionTexts &texts) { texts_ = texts; }
+    SessionTexts &texts() { return texts_; }
+
+    // Suspends (true) or resumes every running engine; the time left does
+    // not count paused time. Nothing happens without a run.
+    void setPaused(bool paused);
+    bool IsPaused() const { return paused_; }
+
+    // How the jobs of the current or last run ended, and whether the person
+    // stopped it.
+    RunCounts Counts() const;
+    bool WasStopped() const { return stopped_; }
+
+    // A job counts as incomplete when its last time marker lies below this
+    // share of the expected length.
+    static constexpr double kCompleteShare = 0.98;
 
     // The engine command of one job with settings; the command line goes
     // into the log when logging is on.
@@ -86,10 +127,23 @@ signals:
     // The run passed its last job; failedExtensions as RunHost::RunCompleted.
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
     void runEnded();
+    // The run was paused (true) or resumed.
+    void pausedChanged(bool paused);
+    // The time left of the current job and of the whole run, in words
+    // ("about 1 min 20 s left", or "estimating…" until there is enough to
+    // say); the run's fraction done, 0 to 1, for a task-bar entry.
+    void timeLeftChanged(const QString &jobText, const QString &runText, double runFraction);
     // Something failed; the text says what and names the file.
     void errorOccurred(const QString &text);
 
 private:
+    void onJobEnded(int index, RunDriver::Outcome outcome);
+    void setState(int index, JobStatus status, int percent = 0, const QString &reason = {});
+    // The expected length in seconds of the job at index: the trim's, else
+    // the source's less the start once known.
+    std::optional<double> expectedLength(int index) const;
+    void updateTimeLeft();
+
     // RunHost
     int JobCount() const override;
     JobRow Job(int index) const override;
@@ -114,4 +168,12 @@ private:
     QString outputFolder_;
     QString runStatusFormat_;
     ProgressState progress_;
+    SessionTexts texts_;
+    bool paused_ = false;
+    bool stopped_ = false;
+    QString lastErrorLine_;
+    QList<std::optional<double>> sourceLengths_; // per job, once read
+    QElapsedTimer clock_;
+    TimeLeftEstimator jobClock_;
+    TimeLeftEstimator runClock_;
 };

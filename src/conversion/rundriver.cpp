@@ -97,7 +97,7 @@ void RunDriver::answerOverwrite(quint8 code)
 bool RunDriver::continueJob(const QString &target)
 {
     if (target.isEmpty()) {
-        outcomes_.append(Outcome::Skipped);
+        record(Outcome::Skipped);
         return false;
     }
     // Converting a file onto itself (also through a link) would replace the
@@ -147,7 +147,7 @@ void RunDriver::finishJob(bool engineRan)
 {
     if (!output_) {
         // Handed to a finisher, which settles its files.
-        outcomes_.append(Outcome::Stopped);
+        record(Outcome::Stopped);
         return;
     }
     JobOutput output = std::move(*output_);
@@ -155,7 +155,7 @@ void RunDriver::finishJob(bool engineRan)
     const bool succeeded = engineRan && runner_.LastEndedNormally() && runner_.LastExitCode() == 0
                            && !runner_.LastWasKilled();
     if (jobStopped_) {
-        outcomes_.append(Outcome::Stopped);
+        record(Outcome::Stopped);
         output.SettleStopped(succeeded);
         return;
     }
@@ -163,15 +163,21 @@ void RunDriver::finishJob(bool engineRan)
         try {
             output.Commit();
         } catch (const TaviroError &) {
-            outcomes_.append(Outcome::Failed);
+            record(Outcome::Failed);
             throw;
         }
-        outcomes_.append(Outcome::Converted);
+        record(Outcome::Converted);
         return;
     }
     output.Discard();
     failedExtensions_ += PathExtension(job_.path) + u',';
-    outcomes_.append(Outcome::Failed);
+    record(Outcome::Failed);
+}
+
+void RunDriver::record(Outcome outcome)
+{
+    outcomes_.append(outcome);
+    emit jobEnded(index_, outcome);
 }
 
 void RunDriver::failRun(const QString &text)

@@ -119,8 +119,11 @@ public:
 
 signals:
     void runEnded();
+    // The job at index is done with, in the way outcome says.
+    void jobEnded(int index, RunDriver::Outcome outcome);
 
 private:
+    void record(Outcome outcome);
     void advance();
     // Begins the turn of the job at index_. Returns true when the run now
     // waits for an event (the engine's end or the user's answer).

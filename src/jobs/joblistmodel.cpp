@@ -1,5 +1,9 @@
 #include "joblistmodel.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+
 #include "supportedfiles.h"
 
 int JobListModel::rowCount(const QModelIndex &parent) const
@@ -14,13 +18,19 @@ int JobListModel::columnCount(const QModelIndex &parent) const
 
 QVariant JobListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_.size()
-        || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= rows_.size())
         return {};
     const JobRow &r = rows_.at(index.row());
+    if (role == Qt::DecorationRole && index.column() == 0)
+        return StatusIcon(r.state.status);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
     if (role == Qt::ToolTipRole && index.column() == 0) {
         // A file name with markup characters is shown as it is, not rendered.
-        return QStringLiteral("<qt>%1</qt>").arg(r.path.toHtmlEscaped());
+        QString tip = r.path.toHtmlEscaped();
+        if (r.state.status != JobStatus::Waiting)
+            tip += QStringLiteral("<br>") + StatusText(r.state).toHtmlEscaped();
+        return QStringLiteral("<qt>%1</qt>").arg(tip);
     }
     switch (index.column()) {
     case 0: return r.path;
@@ -43,6 +53,61 @@ void JobListModel::setColumnCaption(int column, const QString &caption)
         return;
     captions_[column] = caption;
     emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QIcon JobListModel::StatusIcon(JobStatus status)
+{
+    // The style's own icons, so every skin shows them as it shows the rest.
+    const auto icon = [](QStyle::StandardPixmap which) {
+        return QApplication::style()->standardIcon(which);
+    };
+    switch (status) {
+    case JobStatus::Waiting: return {};
+    case JobStatus::Converting: return icon(QStyle::SP_MediaPlay);
+    case JobStatus::Converted: return icon(QStyle::SP_DialogApplyButton);
+    case JobStatus::Incomplete: return icon(QStyle::SP_MessageBoxWarning);
+    case JobStatus::Failed: return icon(QStyle::SP_MessageBoxCritical);
+    case JobStatus::Skipped: return icon(QStyle::SP_MediaSkipForward);
+    case JobStatus::Stopped: return icon(QStyle::SP_MediaStop);
+    }
+    return {};
+}
+
+void JobListModel::SetJobState(int index, const JobState &state)
+{
+    if (index < 0 || index >= rows_.size())
+        return;
+    JobState &current = rows_[index].state;
+    if (current.status == state.status && current.percent == state.percent
+        && current.reason == state.reason)
+        return;
+    current = state;
+    emit dataChanged(this->index(index, 0), this->index(index, 0),
+                     {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+void JobListModel::ResetJobStates()
+{
+    for (JobRow &r : rows_)
+        r.state = JobState();
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+void JobListModel::setStatusCaption(JobStatus status, const QString &caption)
+{
+    statusCaptions_[int(status)] = caption;
+}
+
+QString JobListModel::StatusText(const JobState &state) const
+{
+    QString text = statusCaptions_[int(state.status)];
+    if (state.status == JobStatus::Converting)
+        text += QStringLiteral(" %1%").arg(state.percent);
+    if (!state.reason.isEmpty())
+        text += QStringLiteral(": ") + state.reason;
+    return text;
 }
 
 bool JobListModel::AddJobFile(const QString &path)

@@ -3,6 +3,7 @@
 #include "engine/jobrow.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -48,8 +49,19 @@ public:
     void SwapWithNext(int index);
     void SetJobTimes(int index, const QString &start, const QString &duration);
 
+    // Each job's state in the current run, shown by the row's icon and in
+    // its tooltip.
+    void SetJobState(int index, const JobState &state);
+    void ResetJobStates();
+    // The word for each state, from the language file.
+    void setStatusCaption(JobStatus status, const QString &caption);
+    QString StatusText(const JobState &state) const;
+
+    static QIcon StatusIcon(JobStatus status);
+
 protected:
     QVector<JobRow> rows_;
     QSet<QString> listed_;
     QString captions_[3];
+    QString statusCaptions_[7];
 };
