@@ -172,7 +172,7 @@ void EngineRun::readProgress()
         if (!ended && progress_.ended())
             printTime(); // the final figure, without waiting for the next tick
     }
-    if (got == 0) { // FFmpeg closed it; it ends soon
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) { // FFmpeg closed it; it ends soon
         close(output_);
         output_ = -1;
     }
@@ -188,7 +188,7 @@ void EngineRun::readLog()
         if (const auto duration = duration_.feed(log))
             WriteMarker(DurationMarker(*duration));
     }
-    if (got == 0) {
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
         close(log_);
         log_ = -1;
     }

@@ -19,6 +19,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const char kUsage[] =
@@ -30,6 +35,19 @@ const char kUsage[] =
 void Say(const std::string &text)
 {
     WriteLog("libm9s: " + text + '\n');
+}
+
+// A standard stream that was closed at start would otherwise be taken by
+// the first pipe the engine makes. Closed, it reads as empty (a stop) and
+// swallows what is written.
+void OpenClosedStandardStreams()
+{
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
+#endif
 }
 
 [[noreturn]] void End(int code)
@@ -47,6 +65,7 @@ void Say(const std::string &text)
 // arguments and convert them to UTF-8, which FFmpeg expects there.)
 int main(int argc, char *argv[])
 {
+    OpenClosedStandardStreams();
     const ArgumentList arguments(argv + 1, argv + argc);
     // Markers must leave in one write each, whatever the buffer size is.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
