@@ -16,6 +16,7 @@ class QPushButton;
 class QTreeView;
 
 class ConversionSession;
+class RunNotifier;
 class TfrmCommon;
 class TsuiSkinEngine;
 class TfrmHelpDialog;
@@ -62,6 +63,7 @@ public:
         QString msgFinishInfo;
         QString msgInvalidTime; // an edit panel field left incomplete
         QString msgNoProfile;   // the status line when no profile could be listed
+        QString msgPaused;      // the progress bar's text during a pause
     };
     const KeptTexts &texts() const { return texts_; }
 
@@ -129,6 +131,8 @@ public:
     void ActionConvertNowExecute();
     void RunJobList();
     void StopConversion();
+    // Pauses a running conversion or resumes a paused one.
+    void ActionPauseExecute();
     void SetEditingEnabled(bool enabled);
     void ShowReadyStatus();
     void ConsoleIOProcessStatusChange(bool isRunning);
@@ -160,6 +164,9 @@ private:
     void showJobProgress(int percentage, const QString &statusText);
     void askOverwrite();
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
+    void showTimeLeft(const QString &jobText, const QString &runText, double runFraction);
+    // Tells the end of a run on the desktop when the window is not active.
+    void notifyRunEnd();
 
     // Controls; each has its language key as object name, by which tests
     // and the language file reach it.
@@ -203,6 +210,7 @@ private:
     QAction *fileMoveUpAction_ = nullptr;
     QAction *fileMoveDownAction_ = nullptr;
     QAction *convertNowAction_ = nullptr;
+    QAction *pauseAction_ = nullptr;
     QAction *exitAction_ = nullptr;
     QAction *setDirectoryAction_ = nullptr;
 
@@ -244,4 +252,7 @@ private:
     FileDropTarget *dropTarget_ = nullptr;
     SettingsPanel *settingsPanel_ = nullptr;
     ConversionSession *session_ = nullptr;
+    RunNotifier *notifier_ = nullptr;
+    bool runEndTold_ = false;
+    QString runTimeLeft_;
 };

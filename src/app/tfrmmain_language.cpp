@@ -1,6 +1,7 @@
 // The main window's texts from the interface language file.
 #include "tfrmmain.h"
 
+#include "runnotifier.h"
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
 #include "base/apptitle.h"
@@ -35,6 +36,8 @@ LanguageBindings TfrmMain::AllLanguageBindings()
     all.append({QStringLiteral("App"), QStringLiteral("Title"),
                 [](const QString &t) { SetAppTitle(t); }});
     all += languageBindings();
+    if (notifier_)
+        all += notifier_->languageBindings();
     const QList<LanguageTarget *> dialogs = {directoryDialog_, batchAddDialog_, overwriteDialog_,
                                              unsupportedFormatDialog_, helpDialog_};
     for (LanguageTarget *dialog : dialogs) {
@@ -85,5 +88,34 @@ LanguageBindings TfrmMain::languageBindings()
     keep("msgFinishInfo", &texts_.msgFinishInfo);
     keep("msgInvalidTime", &texts_.msgInvalidTime);
     keep("msgNoProfile", &texts_.msgNoProfile);
+    keep("msgPaused", &texts_.msgPaused);
+
+    // Each job's state in the list, and the time left.
+    const QList<std::pair<const char *, JobStatus>> states = {
+        {"msgJobWaiting", JobStatus::Waiting},     {"msgJobConverting", JobStatus::Converting},
+        {"msgJobConverted", JobStatus::Converted}, {"msgJobIncomplete", JobStatus::Incomplete},
+        {"msgJobFailed", JobStatus::Failed},       {"msgJobSkipped", JobStatus::Skipped},
+        {"msgJobStopped", JobStatus::Stopped},
+    };
+    for (const auto &[key, status] : states) {
+        b.append({s, QString::fromLatin1(key),
+                  [this, status](const QString &t) { jobList_->setStatusCaption(status, t); }});
+    }
+    SessionTexts &words = session_->texts();
+    const QList<std::pair<const char *, QString *>> sessionTexts = {
+        {"msgJobExitStatus", &words.exitStatus},
+        {"msgJobCrashed", &words.crashed},
+        {"msgJobNoOutput", &words.noOutput},
+        {"msgJobConvertedLength", &words.convertedLength},
+        {"msgJobExpectedLength", &words.expectedLength},
+        {"msgTimeLeft", &words.timeLeft},
+        {"msgRunTimeLeft", &words.runTimeLeft},
+        {"msgEstimating", &words.estimating},
+        {"TimeUnitHours", &words.units.hours},
+        {"TimeUnitMinutes", &words.units.minutes},
+        {"TimeUnitSeconds", &words.units.seconds},
+    };
+    for (const auto &[key, field] : sessionTexts)
+        keep(key, field);
     return b;
 }

@@ -2,6 +2,7 @@
 // command, and what the window shows of the session's run.
 #include "tfrmmain.h"
 
+#include "runnotifier.h"
 #include "tfrmcommon.h"
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
@@ -35,6 +36,50 @@ void TfrmMain::createRun()
                    &TfrmMain::askOverwrite);
     connectGuarded(session_, &ConversionSession::runCompleted, this, &TfrmMain::runCompleted);
     connectGuarded(convertNowAction_, &QAction::triggered, this, &TfrmMain::ActionConvertNowExecute);
+    connectGuarded(pauseAction_, &QAction::triggered, this, &TfrmMain::ActionPauseExecute);
+    connect(session_, &ConversionSession::pausedChanged, this, [this](bool paused) {
+        pauseAction_->setChecked(paused);
+        progressBar_->setFormat(paused ? QStringLiteral("%p% · ") + texts().msgPaused
+                                       : QStringLiteral("%p%"));
+    });
+    connect(session_, &ConversionSession::timeLeftChanged, this, &TfrmMain::showTimeLeft);
+    connect(session_, &ConversionSession::runEnded, this, &TfrmMain::notifyRunEnd);
+
+    notifier_ = new RunNotifier(this);
+    connect(notifier_, &RunNotifier::activateRequested, this, [this] {
+        if (isMinimized())
+            showNormal();
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+void TfrmMain::ActionPauseExecute()
+{
+    session_->setPaused(!session_->IsPaused());
+}
+
+void TfrmMain::showTimeLeft(const QString &jobText, const QString &runText, double runFraction)
+{
+    if (!session_->IsPaused())
+        progressBar_->setFormat(QStringLiteral("%p% · ") + jobText);
+    runTimeLeft_ = runText;
+    currentInfoLabel_->setToolTip(currentInfoLabel_->text() + u'\n' + runText);
+    notifier_->setProgress(runFraction);
+}
+
+void TfrmMain::notifyRunEnd()
+{
+    if (std::exchange(runEndTold_, true))
+        return;
+    if (isActiveWindow()) {
+        notifier_->clearProgress();
+        return;
+    }
+    const RunCounts counts = session_->Counts();
+    notifier_->runEnded(RunOutcome{counts.converted, counts.incomplete, counts.failed,
+                                   counts.skipped, session_->WasStopped()});
 }
 
 void TfrmMain::connectRunDialogs()
@@ -56,6 +101,8 @@ void TfrmMain::ActionConvertNowExecute()
 
 void TfrmMain::RunJobList()
 {
+    runEndTold_ = false;
+    runTimeLeft_.clear();
     session_->RunJobList(settingsPanel_->chosenSettings(), outputFolderEdit_->text());
 }
 
@@ -79,6 +126,7 @@ void TfrmMain::SetEditingEnabled(bool enabled)
         widget->setEnabled(enabled);
     settingsPanel_->SetEditingEnabled(enabled);
     convertNowAction_->setText(enabled ? texts().StringStartCaption : texts().StringStopCaption);
+    pauseAction_->setEnabled(!enabled);
 }
 
 void TfrmMain::ShowReadyStatus()
@@ -86,6 +134,7 @@ void TfrmMain::ShowReadyStatus()
     currentInfoLabel_->setText(texts().msgStatusReady);
     currentInfoLabel_->setToolTip(texts().msgStatusReady);
     progressBar_->setValue(0);
+    progressBar_->setFormat(QStringLiteral("%p%"));
 }
 
 void TfrmMain::ConsoleIOProcessStatusChange(bool isRunning)
@@ -97,7 +146,8 @@ void TfrmMain::showJobProgress(int percentage, const QString &statusText)
 {
     progressBar_->setValue(percentage);
     currentInfoLabel_->setText(statusText);
-    currentInfoLabel_->setToolTip(statusText);
+    currentInfoLabel_->setToolTip(runTimeLeft_.isEmpty() ? statusText
+                                                         : statusText + u'\n' + runTimeLeft_);
 }
 
 void TfrmMain::askOverwrite()
@@ -110,6 +160,8 @@ void TfrmMain::askOverwrite()
 
 void TfrmMain::runCompleted(const QString &failedExtensions, const QString &outputFolder)
 {
+    // Before any question box makes the window the active one.
+    notifyRunEnd();
     if (!failedExtensions.isEmpty()) {
         QString list = failedExtensions;
         if (list.endsWith(u','))

@@ -313,6 +313,10 @@ void ConversionSession::ShowReadyStatus()
 
 void ConversionSession::ProcessStatusChanged(bool running)
 {
+    // A job that starts during a pause (after the file-exists question)
+    // starts paused.
+    if (running && paused_)
+        runner_->Suspend(true);
     emit engineRunningChanged(running);
 }
 

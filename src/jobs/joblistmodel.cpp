@@ -122,7 +122,7 @@ int JobListModel::AddJobFiles(const QStringList &paths)
         if (listed_.contains(path) || !IsSupportedJobFile(path))
             continue;
         listed_.insert(path);
-        added.append({path, QString::fromLatin1(kNewJobStart), QString()});
+        added.append({path, QString::fromLatin1(kNewJobStart), QString(), {}});
     }
     if (added.isEmpty())
         return 0;

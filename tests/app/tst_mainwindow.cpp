@@ -119,11 +119,12 @@ void TestMainWindow::menus()
     const auto menu = [&](const char *name) { return FindControl<QMenu>(&m, name); };
     QCOMPARE(texts(menu("N_1")), (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
                                               "ActionFileClearAll", "-", "ActionFileMoveUp",
-                                              "ActionFileMoveDown", "-", "ActionConvertNow", "-",
-                                              "ActionExit"}));
+                                              "ActionFileMoveDown", "-", "ActionConvertNow",
+                                              "ActionPause", "-", "ActionExit"}));
     QCOMPARE(texts(menu("popupMenuFiles")),
              (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
-                          "ActionFileClearAll", "-", "ActionFileMoveUp", "ActionFileMoveDown"}));
+                          "ActionFileClearAll", "-", "ActionFileMoveUp", "ActionFileMoveDown", "-",
+                          "ActionPause"}));
     QCOMPARE(menu("N_Skin")->actions().size(), 18);
     QCOMPARE(menu("N_Skin")->actions().at(6)->text(), QStringLiteral("MP10"));
     QCOMPARE(texts(menu("N_Help")), (QStringList{"N_LocalHelp", "N_HomePage", "N_Support", "N_FeedBack",

@@ -20,7 +20,7 @@ class TestLanguage : public QObject
 private slots:
     void shippedFilesDefineEveryKey_data();
     void shippedFilesDefineEveryKey();
-    void loaderReadsSevenSectionsInOrder();
+    void loaderReadsEverySectionInOrder();
     void missingFileEmptiesEveryCaption();
     void titleOnlyFile();
     void keysInOtherCapitals();
@@ -60,7 +60,7 @@ void TestLanguage::shippedFilesDefineEveryKey()
     }
 }
 
-void TestLanguage::loaderReadsSevenSectionsInOrder()
+void TestLanguage::loaderReadsEverySectionInOrder()
 {
     TempAppFolder app;
     TfrmCommon common(app.path());
@@ -74,11 +74,13 @@ void TestLanguage::loaderReadsSevenSectionsInOrder()
         if (b.section == "frmMain")
             ++mainKeys;
     }
-    QCOMPARE(sections, (QStringList{"App", "frmMain", "frmDirectory", "frmBatchAdd", "frmOverWrite",
-                                    "frmUnSupportFormat", "frmHelpDialog"}));
-    // The 79 texts of the main window and two of our own: an incomplete time
-    // in the edit panel and the status line without any profile.
-    QCOMPARE(mainKeys, 81);
+    QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "frmDirectory", "frmBatchAdd",
+                                    "frmOverWrite", "frmUnSupportFormat", "frmHelpDialog"}));
+    // The 79 texts of the main window and 22 of our own: an incomplete time
+    // in the edit panel, the status line without any profile, the Pause
+    // command and its text, the seven job states, the five words of a
+    // job's reason, the three of the time left and its three units.
+    QCOMPARE(mainKeys, 101);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

@@ -479,7 +479,7 @@ void TestEngine::forgedMarkersInTheSource()
     const QString target = path(QStringLiteral("forged-out.avi"));
 
     ConsoleRunner runner;
-    const JobRow row{source, QStringLiteral("00:00:00"), QString()};
+    const JobRow row{source, QStringLiteral("00:00:00"), QString(), {}};
     ProgressState state;
     QStringList errors;
     QString log;
