@@ -116,12 +116,20 @@ int main(int argc, char **argv)
         QTreeView tree;
         tree.setUniformRowHeights(true);
         tree.resize(463, 137);
+        tree.show();
 
         Spread without, with;
+        qint64 longestStallWithout = 0;
         for (int run = 0; run < runs; ++run) {
             JobListModel jobs;
             tree.setModel(&jobs);
             without.values << TimeAdd(jobs, paths);
+            if (run == 0) {
+                // The same three seconds without a probe: the list's own layout.
+                StallClock stalls;
+                QTest::qWait(3000);
+                longestStallWithout = stalls.longest();
+            }
             tree.setModel(nullptr);
         }
         qint64 longestStall = 0;
@@ -133,7 +141,6 @@ int main(int argc, char **argv)
             tree.setModel(&jobs);
             JobListView view(&tree, &jobs);
             view.setMediaProbe(&probe);
-            tree.show();
             with.values << TimeAdd(jobs, paths);
             if (run == 0) {
                 // ffprobe at work in the background for three seconds.
@@ -146,8 +153,9 @@ int main(int argc, char **argv)
         }
         std::printf("%d files added without the probe: %s\n", count, qPrintable(without.text("ms")));
         std::printf("%d files added with the probe:    %s\n", count, qPrintable(with.text("ms")));
-        std::printf("  then 3 s of probing: %d files read, event loop kept waiting at most %lld ms\n",
-                    probedIn3s, static_cast<long long>(longestStall));
+        std::printf("  then 3 s of probing: %d files read, event loop kept waiting at most %lld ms "
+                    "(%lld ms without the probe)\n",
+                    probedIn3s, static_cast<long long>(longestStall), static_cast<long long>(longestStallWithout));
 
         // Every answer in the cache already.
         {
@@ -160,6 +168,15 @@ int main(int argc, char **argv)
             if (!stored.save())
                 return 1;
         }
+        Spread loads;
+        for (int run = 0; run < runs; ++run) {
+            MediaCache stored(cache.path());
+            QElapsedTimer t;
+            t.start();
+            stored.find(MediaKey::of(QFileInfo(paths.first())));
+            loads.values << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("%d answers read back from the cache file: %s\n", count, qPrintable(loads.text("ms")));
         Spread drained, stalls;
         for (int run = 0; run < runs; ++run) {
             JobListModel jobs;

@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 // Answers are shown in batches at most this often.
@@ -88,12 +90,17 @@ int JobListModel::AddJobFiles(const QStringList &paths)
         if (listed_.contains(path) || !IsSupportedJobFile(path))
             continue;
         listed_.insert(path);
-        if (probe_)
-            probe_->enqueue(path);
         added.append({path, QString::fromLatin1(kNewJobStart), QString()});
     }
     if (added.isEmpty())
         return 0;
+    if (probe_) {
+        QStringList queued;
+        queued.reserve(added.size());
+        for (const JobRow &r : std::as_const(added))
+            queued << r.path;
+        probe_->enqueue(queued);
+    }
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
     rows_.append(std::move(added));
@@ -110,6 +117,8 @@ void JobListModel::RemoveJob(int index)
     if (probe_)
         probe_->forget(rows_.at(index).path);
     rows_.remove(index);
+    rowOf_.clear();
+    rowsIndexed_ = 0;
     endRemoveRows();
 }
 
@@ -120,6 +129,9 @@ void JobListModel::ClearJobs()
     listed_.clear();
     if (probe_)
         probe_->clear();
+    rowOf_.clear();
+    rowsIndexed_ = 0;
+    mediaChanged_.clear();
     endResetModel();
 }
 
@@ -130,6 +142,10 @@ void JobListModel::SwapWithNext(int index)
     // Moving the lower row above the upper one exchanges the two.
     beginMoveRows({}, index + 1, index + 1, {}, index);
     rows_.swapItemsAt(index, index + 1);
+    if (index + 1 < rowsIndexed_) {
+        rowOf_[rows_.at(index).path] = index;
+        rowOf_[rows_.at(index + 1).path] = index + 1;
+    }
     endMoveRows();
 }
 
@@ -149,29 +165,28 @@ void JobListModel::setMediaProbe(MediaProbe *probe)
     beginInsertColumns({}, kMediaColumn, kMediaColumn);
     probe_ = probe;
     endInsertColumns();
+    QStringList queued;
     for (const JobRow &r : std::as_const(rows_))
-        probe_->enqueue(r.path);
+        queued << r.path;
+    probe_->enqueue(queued);
     mediaRefresh_.setSingleShot(true);
     mediaRefresh_.setInterval(kMediaRefreshMs);
     connect(&mediaRefresh_, &QTimer::timeout, this, &JobListModel::refreshMedia);
-    const auto later = [this] {
-        if (!mediaRefresh_.isActive())
-            mediaRefresh_.start();
-    };
     connect(probe_, &QObject::destroyed, this, [this] {
         beginRemoveColumns({}, kMediaColumn, kMediaColumn);
         probe_ = nullptr;
         endRemoveColumns();
     });
-    connect(probe_, &MediaProbe::probed, this, later);
-    connect(probe_, &MediaProbe::thumbnailReady, this, later);
+    connect(probe_, &MediaProbe::probed, this, &JobListModel::mediaChanged);
+    connect(probe_, &MediaProbe::thumbnailReady, this, &JobListModel::mediaChanged);
 }
 
 void JobListModel::setMediaTexts(const MediaTexts &texts)
 {
     mediaTexts_ = texts;
-    if (probe_)
-        refreshMedia();
+    if (probe_ && !rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(count() - 1, kMediaColumn),
+                         {Qt::DisplayRole, Qt::ToolTipRole, Qt::DecorationRole});
 }
 
 QString JobListModel::MediaText(const MediaInfo &info) const
@@ -211,10 +226,33 @@ QString JobListModel::mediaToolTip(const JobRow &row) const
     return tip + QStringLiteral("</qt>");
 }
 
+void JobListModel::mediaChanged(const QString &path)
+{
+    mediaChanged_.insert(path);
+    if (!mediaRefresh_.isActive())
+        mediaRefresh_.start();
+}
+
 void JobListModel::refreshMedia()
 {
-    // Only the rows in view ask again, so one signal over all rows is cheap.
-    if (!rows_.isEmpty())
-        emit dataChanged(index(0, 0), index(count() - 1, kMediaColumn),
+    for (; rowsIndexed_ < count(); ++rowsIndexed_)
+        rowOf_.insert(rows_.at(rowsIndexed_).path, rowsIndexed_);
+    QVector<int> changed;
+    changed.reserve(mediaChanged_.size());
+    for (const QString &path : std::as_const(mediaChanged_)) {
+        const auto it = rowOf_.constFind(path);
+        if (it != rowOf_.cend())
+            changed.append(*it);
+    }
+    mediaChanged_.clear();
+    std::sort(changed.begin(), changed.end());
+    // One signal per run of neighbouring rows.
+    for (qsizetype i = 0; i < changed.size();) {
+        qsizetype j = i;
+        while (j + 1 < changed.size() && changed.at(j + 1) == changed.at(j) + 1)
+            ++j;
+        emit dataChanged(index(changed.at(i), 0), index(changed.at(j), kMediaColumn),
                          {Qt::DisplayRole, Qt::ToolTipRole, Qt::DecorationRole});
+        i = j + 1;
+    }
 }

@@ -3,6 +3,7 @@
 #include "engine/jobrow.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -80,10 +81,17 @@ protected:
 
 private:
     QString mediaToolTip(const JobRow &row) const;
+    void mediaChanged(const QString &path);
     void refreshMedia();
 
     MediaProbe *probe_ = nullptr; // cleared when the probe goes
     MediaTexts mediaTexts_;
-    // Answers arrive one by one; the rows are told in one batch a moment later.
+    // Answers arrive one by one; their rows are told in a batch a moment
+    // later, only those (a signal over all rows costs a large list dearly).
     QTimer mediaRefresh_;
+    QSet<QString> mediaChanged_;
+    // Row of each path, for the first rowsIndexed_ rows: appending leaves it
+    // valid (the new rows are indexed at the next batch), removing starts it over.
+    QHash<QString, int> rowOf_;
+    int rowsIndexed_ = 0;
 };

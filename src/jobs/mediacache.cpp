@@ -64,19 +64,29 @@ void MediaCache::store(const MediaKey &key, const MediaInfo &info)
 
 void MediaCache::load()
 {
-    if (loaded_)
-        return;
+    if (!loaded_)
+        adopt(ReadEntries(folder_));
+}
+
+void MediaCache::adopt(Entries entries)
+{
+    entries_ = std::move(entries);
     loaded_ = true;
-    if (folder_.isEmpty())
-        return;
-    QFile file(QDir(folder_).filePath(QString::fromLatin1(kFileName)));
+}
+
+MediaCache::Entries MediaCache::ReadEntries(const QString &folder)
+{
+    Entries entries;
+    if (folder.isEmpty())
+        return entries;
+    QFile file(QDir(folder).filePath(QString::fromLatin1(kFileName)));
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return entries;
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     if (root.value(QLatin1String("version")).toInt() != kVersion)
-        return;
+        return entries;
     const QJsonArray files = root.value(QLatin1String("files")).toArray();
-    entries_.reserve(files.size());
+    entries.reserve(files.size());
     for (const QJsonValue &value : files) {
         const QJsonObject o = value.toObject();
         const QString path = o.value(QLatin1String("path")).toString();
@@ -98,8 +108,9 @@ void MediaCache::load()
         s.info.hasVideo = o.value(QLatin1String("video")).toBool();
         s.info.hasAudio = o.value(QLatin1String("audio")).toBool();
         s.info.error = o.value(QLatin1String("error")).toString();
-        entries_.insert(path, s);
+        entries.insert(path, s);
     }
+    return entries;
 }
 
 bool MediaCache::save(QString *error)

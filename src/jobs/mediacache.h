@@ -25,6 +25,7 @@ struct MediaKey {
 // the first look-up, not before, and written whole through a temporary file
 // and a rename, so a crash leaves the old file or the new one; a file that is
 // broken or of another version is ignored. An empty folder means no cache.
+// Used from one thread; only ReadEntries may run in another.
 class MediaCache
 {
 public:
@@ -33,6 +34,21 @@ public:
     QString folder() const { return folder_; }
     QString thumbnailFolder() const;
 
+    struct Stored {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        MediaInfo info;
+    };
+    using Entries = QHash<QString, Stored>;
+    // Reads the file of a cache folder; safe in any thread. Empty when the
+    // file is missing, broken or of another version.
+    static Entries ReadEntries(const QString &folder);
+    // Takes what ReadEntries read (in another thread, say) as this cache's
+    // contents; a later look-up reads nothing more.
+    void adopt(Entries entries);
+    bool isLoaded() const { return loaded_; }
+
+    // Reads the file first when that has not happened.
     std::optional<MediaInfo> find(const MediaKey &key);
     // Only finished answers are kept (ok or unreadable).
     void store(const MediaKey &key, const MediaInfo &info);
@@ -46,15 +62,10 @@ public:
     static constexpr const char *kThumbnailFolder = "thumbnails";
 
 private:
-    struct Stored {
-        qint64 size = -1;
-        qint64 modifiedMs = 0;
-        MediaInfo info;
-    };
     void load();
 
     QString folder_;
-    QHash<QString, Stored> entries_;
+    Entries entries_;
     bool loaded_ = false;
     bool dirty_ = false;
 };

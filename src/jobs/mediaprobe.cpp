@@ -1,6 +1,7 @@
 #include "mediaprobe.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +9,13 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <memory>
+
 namespace {
 
-// Quick steps (a cache hit, a file that is gone) taken in one turn of the
-// event loop before the window gets its turn again.
-constexpr int kStepsPerTurn = 200;
+// Quick steps (a cache hit, a file that is gone) are taken for this long in
+// one turn of the event loop before the window gets its turn again.
+constexpr int kTurnMs = 8;
 // A change to the cache is written this long after the last one.
 constexpr int kSaveDelayMs = 3000;
 constexpr int kThumbnailWidth = 160;
@@ -75,20 +78,42 @@ MediaProbe::MediaProbe(const Options &options, QObject *parent)
 MediaProbe::~MediaProbe()
 {
     killAll();
+    if (cacheLoader_) {
+        // Bounded: it reads one local file.
+        cacheLoader_->wait();
+        delete cacheLoader_;
+    }
     saveCache();
+}
+
+bool MediaProbe::enqueueOne(const QString &path)
+{
+    if (queued_.contains(path))
+        return false;
+    const auto it = entries_.constFind(path);
+    if (it != entries_.cend() && it->info.state != MediaInfo::State::Unknown)
+        return false;
+    queued_.insert(path);
+    queue_.push_back(path);
+    return true;
 }
 
 void MediaProbe::enqueue(const QString &path)
 {
+    if (isAvailable() && enqueueOne(path))
+        schedule();
+}
+
+void MediaProbe::enqueue(const QStringList &paths)
+{
     if (!isAvailable())
         return;
-    Entry &entry = entries_[path];
-    if (entry.queued || entry.info.state != MediaInfo::State::Unknown)
-        return;
-    entry.queued = true;
-    ++pending_;
-    queue_.push_back(path);
-    schedule();
+    queued_.reserve(queued_.size() + paths.size());
+    bool any = false;
+    for (const QString &path : paths)
+        any |= enqueueOne(path);
+    if (any)
+        schedule();
 }
 
 void MediaProbe::prioritise(const QStringList &paths)
@@ -97,8 +122,7 @@ void MediaProbe::prioritise(const QStringList &paths)
     // a path read meanwhile is skipped.
     urgent_.clear();
     for (const QString &path : paths) {
-        const auto it = entries_.constFind(path);
-        if (it != entries_.cend() && it->queued)
+        if (queued_.contains(path))
             urgent_.push_back(path);
     }
     if (!urgent_.empty())
@@ -107,21 +131,17 @@ void MediaProbe::prioritise(const QStringList &paths)
 
 void MediaProbe::forget(const QString &path)
 {
-    const auto it = entries_.find(path);
-    if (it == entries_.end())
-        return;
-    if (it->queued)
-        --pending_;
-    entries_.erase(it);
+    queued_.remove(path);
+    entries_.remove(path);
 }
 
 void MediaProbe::clear()
 {
+    queued_.clear();
     entries_.clear();
     queue_.clear();
     urgent_.clear();
     thumbnails_.clear();
-    pending_ = 0;
 }
 
 MediaInfo MediaProbe::info(const QString &path) const
@@ -155,10 +175,7 @@ void MediaProbe::requestThumbnail(const QString &path)
     case MediaInfo::State::Unknown:
         // Someone is waiting: read this one next.
         entry.thumbnailWanted = true;
-        if (!entry.queued) {
-            entry.queued = true;
-            ++pending_;
-        }
+        queued_.insert(path);
         urgent_.push_front(path);
         break;
     case MediaInfo::State::Probing:
@@ -201,8 +218,7 @@ bool MediaProbe::takeNext(QString *path, Task *task)
         while (!queue->empty()) {
             *path = queue->front();
             queue->pop_front();
-            const auto it = entries_.constFind(*path);
-            if (it != entries_.cend() && it->queued) {
+            if (queued_.remove(*path)) {
                 *task = Task::Probe;
                 return true;
             }
@@ -211,12 +227,39 @@ bool MediaProbe::takeNext(QString *path, Task *task)
     return false;
 }
 
+void MediaProbe::loadCache()
+{
+    if (cacheLoader_)
+        return;
+    // Many thousand answers take a good part of a second to read: not in the
+    // window's thread.
+    auto entries = std::make_shared<MediaCache::Entries>();
+    cacheLoader_ = QThread::create([folder = cache_.folder(), entries] {
+        *entries = MediaCache::ReadEntries(folder);
+    });
+    connect(cacheLoader_, &QThread::finished, this, [this, entries] {
+        cache_.adopt(std::move(*entries));
+        cacheLoader_->deleteLater();
+        cacheLoader_ = nullptr;
+        schedule();
+    });
+    cacheLoader_->start();
+}
+
 void MediaProbe::pump()
 {
+    if (!cache_.isLoaded()) {
+        if (!cache_.folder().isEmpty()) {
+            loadCache(); // the pump runs again once it is read
+            return;
+        }
+        cache_.adopt({});
+    }
     QString path;
     Task task;
-    for (int steps = 0; running_.size() < options_.maxProcesses; ++steps) {
-        if (steps == kStepsPerTurn) {
+    const QDeadlineTimer turn(kTurnMs);
+    while (running_.size() < options_.maxProcesses) {
+        if (turn.hasExpired()) {
             schedule();
             return;
         }
@@ -227,8 +270,6 @@ void MediaProbe::pump()
             startThumbnail(path, entry);
             continue;
         }
-        entry.queued = false;
-        --pending_;
         const QFileInfo file(path);
         if (!file.exists()) {
             finishProbe(path, Unreadable(QStringLiteral("the file does not exist")), false);

@@ -13,6 +13,7 @@
 #include <deque>
 
 class QProcess;
+class QThread;
 
 // Reads what is in the listed files with ffprobe, in the background: a queue
 // of paths worked off by a few ffprobe processes at once, each bounded by a
@@ -46,6 +47,7 @@ public:
 
     // Queues a path for reading, once; an answer already read is kept.
     void enqueue(const QString &path);
+    void enqueue(const QStringList &paths);
     // These paths are read before the rest of the queue; the previous call's
     // paths go back to their place.
     void prioritise(const QStringList &paths);
@@ -62,7 +64,7 @@ public:
     void requestThumbnail(const QString &path);
 
     // Paths waiting to be read, and the processes started so far.
-    int pendingCount() const { return pending_; }
+    int pendingCount() const { return static_cast<int>(queued_.size()); }
     int processesStarted() const { return started_; }
 
     // Writes the cache now when something changed (it is also written a
@@ -74,17 +76,20 @@ signals:
     void thumbnailReady(const QString &path, const QString &file);
 
 private:
+    // Made when a path leaves the queue (or a thumbnail is wished for), so
+    // queueing stays as cheap as a set insert.
     struct Entry {
         MediaInfo info;
         MediaKey key;           // set once the file has been looked at
-        bool queued = false;
         QString thumbnail;
         bool thumbnailWanted = false;
         bool thumbnailFailed = false;
     };
     enum class Task { Probe, Thumbnail };
 
+    bool enqueueOne(const QString &path);
     void schedule();
+    void loadCache();
     void pump();
     bool takeNext(QString *path, Task *task);
     void startProbe(const QString &path, Entry &entry);
@@ -99,12 +104,13 @@ private:
 
     Options options_;
     MediaCache cache_;
+    QThread *cacheLoader_ = nullptr;
+    QSet<QString> queued_;
     QHash<QString, Entry> entries_;
     std::deque<QString> queue_;
     std::deque<QString> urgent_;
     std::deque<QString> thumbnails_;
     QSet<QProcess *> running_;
-    int pending_ = 0;
     int started_ = 0;
     QTimer pump_;
     QTimer saveTimer_;

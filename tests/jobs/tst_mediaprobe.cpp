@@ -120,8 +120,9 @@ QString TestMediaProbe::silentProgram() const
     if (!QFile::exists(script)) {
         // exec: the process started is the one that waits, nothing is left
         // behind when it is killed.
-        WriteFileBytes(script, QStringLiteral("#!/bin/sh\necho $$ > \"$(mktemp -p '%1' XXXXXX.pid)\"\n"
-                                              "exec sleep 30\n")
+        // The id is whole once the .pid file appears.
+        WriteFileBytes(script, QStringLiteral("#!/bin/sh\nf=$(mktemp -p '%1' XXXXXX.tmp)\necho $$ > \"$f\"\n"
+                                              "mv \"$f\" \"${f%.tmp}.pid\"\nexec sleep 30\n")
                                    .arg(dir_.path())
                                    .toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -468,10 +469,20 @@ void TestMediaProbe::jobListShowsTheAnswers()
     QTRY_COMPARE(text(1), QStringLiteral("00:00:01  audio"));
     QTRY_COMPARE(text(2), QStringLiteral("unreadable"));
     QTRY_COMPARE(text(3), QStringLiteral("unreadable"));
-    // Told for every row, the media column included.
-    QTRY_VERIFY(!changed.isEmpty());
-    QCOMPARE(changed.last().at(0).toModelIndex(), jobs.index(0, 0));
-    QCOMPARE(changed.last().at(1).toModelIndex(), jobs.index(3, 3));
+    // Each answered row told, the media column included, no row twice.
+    const auto told = [&] {
+        QList<int> rows;
+        for (const QList<QVariant> &signal : std::as_const(changed)) {
+            const QModelIndex from = signal.at(0).toModelIndex(), to = signal.at(1).toModelIndex();
+            if (from.column() != 0 || to.column() != 3)
+                return QList<int>{-1};
+            for (int row = from.row(); row <= to.row(); ++row)
+                rows << row;
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    QTRY_COMPARE(told(), (QList<int>{0, 1, 2, 3}));
 
     // Marked: an icon before the name, the reason in the tooltip, escaped.
     QVERIFY(jobs.data(jobs.index(2, 0), Qt::DecorationRole).value<QIcon>().isNull() == false);
@@ -492,8 +503,17 @@ void TestMediaProbe::jobListShowsTheAnswers()
     QCOMPARE(text(1), QStringLiteral("00:00:01  音频"));
     QCOMPARE(text(2), QStringLiteral("无法读取"));
 
+    // A later answer (the thumbnail) reaches the row where the job is now.
+    jobs.SwapWithNext(0);
+    changed.clear();
+    probe.requestThumbnail(video_);
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toModelIndex(), jobs.index(1, 0));
+    QCOMPARE(changed.last().at(1).toModelIndex(), jobs.index(1, 3));
+    QCOMPARE(jobs.row(1).path, video_);
+
     // Removed rows are forgotten; cleared ones too, and nothing more is read.
-    jobs.RemoveJob(1);
+    jobs.RemoveJob(0);
     QCOMPARE(int(probe.info(audio_).state), int(MediaInfo::State::Unknown));
     jobs.ClearJobs();
     QCOMPARE(int(probe.info(video_).state), int(MediaInfo::State::Unknown));
