@@ -1,6 +1,7 @@
 // Reading what is in the listed files: the real ffprobe and ffmpeg on tiny
 // generated clips, a broken file, a FIFO, a probe program that never answers,
 // the cache across probes, and the job list showing the answers.
+#include "base/inifile.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
 #include "jobs/mediacache.h"
@@ -69,6 +70,8 @@ private slots:
     void destroyingEndsEveryProcess();
     void jobListShowsTheAnswers();
     void tooltipShowsTheThumbnail();
+    void languageFilesHoldTheTexts_data();
+    void languageFilesHoldTheTexts();
 
 private:
     MediaProbe::Options options(const QString &cache = {}) const;
@@ -545,6 +548,23 @@ void TestMediaProbe::tooltipShowsTheThumbnail()
     QVERIFY2(tip.contains(QStringLiteral("<img src=\"%1\">").arg(probe.thumbnailFile(video_))), qPrintable(tip));
     // The tooltip already shown is shown again with the picture.
     QTRY_COMPARE(QToolTip::text(), tip);
+}
+
+void TestMediaProbe::languageFilesHoldTheTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("en") << "en.ini";
+    QTest::newRow("gb") << "gb.ini";
+}
+
+void TestMediaProbe::languageFilesHoldTheTexts()
+{
+    QFETCH(QString, file);
+    const IniDocument doc = IniDocument::fromFile(SourceDir() + "/data/language/" + file);
+    for (const char *key : {"ListViewItem3", "msgMediaAudio", "msgMediaUnreadable", "msgMediaCannotRead",
+                            "msgMediaLength", "msgMediaPicture"})
+        QVERIFY2(!doc.readString(u"frmMain", QString::fromLatin1(key)).trimmed().isEmpty(), key);
+    QCOMPARE(doc.readString(u"frmMain", u"msgMediaCannotRead").count("%s"), 1);
 }
 
 QTEST_MAIN(TestMediaProbe)
