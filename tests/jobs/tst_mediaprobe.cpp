@@ -70,6 +70,7 @@ private slots:
     void destroyingEndsEveryProcess();
     void jobListShowsTheAnswers();
     void tooltipShowsTheThumbnail();
+    void rowsInViewAreReadFirst();
     void languageFilesHoldTheTexts_data();
     void languageFilesHoldTheTexts();
 
@@ -565,6 +566,50 @@ void TestMediaProbe::languageFilesHoldTheTexts()
                             "msgMediaLength", "msgMediaPicture"})
         QVERIFY2(!doc.readString(u"frmMain", QString::fromLatin1(key)).trimmed().isEmpty(), key);
     QCOMPARE(doc.readString(u"frmMain", u"msgMediaCannotRead").count("%s"), 1);
+}
+
+void TestMediaProbe::rowsInViewAreReadFirst()
+{
+    // A probe program that notes which file it was given, one at a time, and
+    // never answers: each file takes the timeout, so the order shows.
+    QTemporaryDir files;
+    const QString order = files.filePath("order.txt");
+    const QString script = files.filePath("noting-probe");
+    WriteFileBytes(script, QStringLiteral("#!/bin/sh\nfor a; do last=$a; done\necho \"$last\" >> '%1'\n"
+                                          "exec sleep 30\n").arg(order).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList paths;
+    for (int i = 0; i < 200; ++i) {
+        paths << files.filePath(QStringLiteral("clip %1.avi").arg(i, 3, 10, QLatin1Char('0')));
+        WriteFileBytes(paths.last(), {});
+    }
+    MediaProbe::Options o = options();
+    o.ffprobe = script;
+    o.maxProcesses = 1;
+    o.timeoutMs = 500;
+    MediaProbe probe(o);
+    JobListModel jobs;
+    QTreeView tree;
+    tree.setModel(&jobs);
+    tree.setUniformRowHeights(true);
+    tree.resize(300, 120);
+    JobListView view(&tree, &jobs);
+    jobs.setMediaProbe(&probe);
+    view.setMediaProbe(&probe);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    jobs.AddJobFiles(paths);
+    tree.scrollToBottom();
+    const auto noted = [&] { return QString::fromUtf8(ReadFileBytes(order)).split('\n', Qt::SkipEmptyParts); };
+    QTRY_VERIFY_WITH_TIMEOUT(noted().size() >= 3, 10000);
+    // The first file may have started before the list was scrolled; the
+    // next ones are rows in view, at the bottom.
+    const int firstVisible = tree.indexAt(QPoint(1, 1)).row();
+    QVERIFY(firstVisible > 150);
+    for (const QString &line : noted().mid(1, 2)) {
+        const int row = paths.indexOf(line.mid(QStringLiteral("file:").size()));
+        QVERIFY2(row >= firstVisible, qPrintable(line));
+    }
 }
 
 QTEST_MAIN(TestMediaProbe)
