@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/language.h"
+#include "jobs/joblistmodel.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,6 +26,7 @@ class FolderScanner;
 class JobEditPanel;
 class JobListModel;
 class JobListView;
+class MediaProbe;
 class SettingsPanel;
 class TfrmUnSupportFormat;
 class TfrmOverWrite;
@@ -253,6 +255,8 @@ private:
     SettingsPanel *settingsPanel_ = nullptr;
     ConversionSession *session_ = nullptr;
     RunNotifier *notifier_ = nullptr;
+    MediaProbe *mediaProbe_ = nullptr;
+    JobListModel::MediaTexts mediaTexts_;
     bool runEndTold_ = false;
     QString runTimeLeft_;
 };

@@ -66,7 +66,7 @@ LanguageBindings TfrmMain::languageBindings()
     };
 
     b.append({s, QStringLiteral("Caption"), [this](const QString &t) { setWindowTitle(t); }});
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column <= JobListModel::kMediaColumn; ++column) {
         b.append({s, QStringLiteral("ListViewItem%1").arg(column), [this, column](const QString &t) {
                       if (auto *model = qobject_cast<JobListModel *>(fileList_->model()))
                           model->setColumnCaption(column, t);
@@ -89,6 +89,21 @@ LanguageBindings TfrmMain::languageBindings()
     keep("msgInvalidTime", &texts_.msgInvalidTime);
     keep("msgNoProfile", &texts_.msgNoProfile);
     keep("msgPaused", &texts_.msgPaused);
+
+    // What the media column and its tooltip say.
+    const QList<std::pair<const char *, QString JobListModel::MediaTexts::*>> media = {
+        {"msgMediaAudio", &JobListModel::MediaTexts::audio},
+        {"msgMediaUnreadable", &JobListModel::MediaTexts::unreadable},
+        {"msgMediaCannotRead", &JobListModel::MediaTexts::cannotRead},
+        {"msgMediaLength", &JobListModel::MediaTexts::length},
+        {"msgMediaPicture", &JobListModel::MediaTexts::picture},
+    };
+    for (const auto &[key, field] : media) {
+        b.append({s, QString::fromLatin1(key), [this, field](const QString &t) {
+                      mediaTexts_.*field = t;
+                      jobList_->setMediaTexts(mediaTexts_);
+                  }});
+    }
 
     // Each job's state in the list, and the time left.
     const QList<std::pair<const char *, JobStatus>> states = {
