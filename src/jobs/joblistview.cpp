@@ -23,6 +23,10 @@ JobListView::JobListView(QTreeView *view, JobListModel *model, QObject *parent)
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setMouseTracking(true);
+    // A state or warning icon fits the text's line: rows keep their height
+    // whether or not they carry one, so nothing moves under the pointer.
+    const int line = view_->fontMetrics().height();
+    view_->setIconSize(QSize(line, line));
     view_->viewport()->installEventFilter(this);
     hover_.setSingleShot(true);
     hover_.setInterval(kHoverTimeMs);
