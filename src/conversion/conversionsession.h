@@ -5,6 +5,7 @@
 #include "engine/tffmpeg.h"
 #include "jobs/settingspanel.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -23,6 +24,9 @@ public:
     // Whether the settings ask for the log; read afresh at every entry, so
     // a change of the settings file counts at once.
     virtual bool IsLogEnabled() const = 0;
+    // The simultaneous-conversions setting, 0 (automatic) to 8; read afresh
+    // when a run starts.
+    virtual int SimultaneousJobsSetting() const { return 1; }
 };
 
 // The conversion as the window sees it: the job list, the run over it with
@@ -51,12 +55,15 @@ public:
     // OverwriteCode; 0 skips the job).
     void answerOverwrite(quint8 code);
 
-    // An engine runs.
+    // An engine of the run runs.
     bool IsRunning() const;
     bool IsRunActive() const { return driver_->IsRunActive(); }
 
     // The status line's text while a job runs: a format with one "%s".
     void setRunStatusFormat(const QString &format) { runStatusFormat_ = format; }
+    // The status line's text while several jobs run at once: "%1" the
+    // running jobs' count, "%2" the jobs begun so far, "%3" the run's jobs.
+    void setRunManyStatusFormat(const QString &format) { runManyStatusFormat_ = format; }
 
     // The engine command of one job with settings; the command line goes
     // into the log when logging is on.
@@ -75,9 +82,14 @@ public:
 signals:
     // The job's turn has begun (its row is the current one).
     void jobStarted(int index);
+    // The job's own progress, 0 to 99, as its engine tells it.
+    void jobProgress(int index, int percentage);
+    // The job has its outcome: its engine has ended, or it was skipped.
+    void jobFinished(int index, RunDriver::Outcome outcome);
     // An engine started (true) or ended (false).
     void engineRunningChanged(bool running);
-    // The current job's progress: the bar's percentage and the status line.
+    // The bar's percentage and the status line: the current job's with one
+    // job at a time, the whole run's with several.
     void progressChanged(int percentage, const QString &statusText);
     // A stop or the end of a run: the status line shows ready again.
     void becameReady();
@@ -90,6 +102,16 @@ signals:
     void errorOccurred(const QString &text);
 
 private:
+    bool severalAtOnce() const { return driver_->SimultaneousJobs() > 1; }
+    void onJobOutput(int index, const QString &text, bool fromError);
+    void onJobFinished(int index, RunDriver::Outcome outcome);
+    // With several jobs at once: each log entry whole and led by its job's
+    // number; progress per job and for the whole run.
+    void appendJobLog(int index, const QString &text);
+    void flushJobLog(int index);
+    void showJobProgressOf(int index, const QString &output);
+    void showRunProgress();
+
     // RunHost
     int JobCount() const override;
     JobRow Job(int index) const override;
@@ -113,5 +135,10 @@ private:
     ChosenSettings settings_;
     QString outputFolder_;
     QString runStatusFormat_;
+    QString runManyStatusFormat_ = QStringLiteral("Converting %1 files (%2 of %3)");
     ProgressState progress_;
+    // The job whose turn began last: its command is the next assembled.
+    int assemblingJob_ = -1;
+    QHash<int, ProgressState> jobProgress_;
+    QHash<int, QString> pendingLog_;
 };
