@@ -1,9 +1,14 @@
 // A whole run without a person: N clips converted by Taviro (offscreen main
 // window, the end-of-run question answered here) against the same N
 // conversions by FFmpeg in a shell loop, in turns. Prints every time and the
-// median ratio Taviro/direct; the target is at most 1.05.
+// median ratio Taviro/direct (with the turns' spread); the target is at most
+// 1.05 with one job at a time.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_run [turns=5] [clips=20] [seconds=3]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_run [--jobs=N] [--audio] [turns=5] [clips=20] [seconds=3]
+//
+// --jobs=N runs Taviro with N simultaneous conversions (0 automatic; the
+// shell loop stays one at a time); --audio converts WAV clips with the MP3
+// profile instead of video clips with the default profile.
 // Needs ./scripts/build.sh first (it runs the built app folder's engine).
 #include "app/tfrmcommon.h"
 #include "app/tfrmmain.h"
@@ -78,7 +83,17 @@ double median(QList<double> values)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args;
+    int jobs = 1;
+    bool audio = false;
+    for (const QString &arg : app.arguments()) {
+        if (arg.startsWith(QStringLiteral("--jobs=")))
+            jobs = arg.mid(7).toInt();
+        else if (arg == QStringLiteral("--audio"))
+            audio = true;
+        else
+            args << arg;
+    }
     const int turns = args.value(1, "5").toInt();
     const int clips = args.value(2, "20").toInt();
     const QString seconds = args.value(3, "3");
@@ -91,11 +106,21 @@ int main(int argc, char **argv)
     QDir().mkpath(work.filePath("clips"));
     QStringList sources;
     for (int i = 0; i < clips; ++i) {
-        const QString path = work.filePath(QStringLiteral("clips/clip%1.avi").arg(i, 2, 10, QLatin1Char('0')));
-        if (!run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QStringLiteral("testsrc2=size=640x480:rate=25:duration=%1").arg(seconds), "-f",
-                            "lavfi", "-i", QStringLiteral("sine=frequency=%1:duration=%2").arg(300 + i).arg(seconds),
-                            "-ac", "2", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le", path}))
+        const QString path = work.filePath(QStringLiteral("clips/clip%1.%2")
+                                               .arg(i, 2, 10, QLatin1Char('0'))
+                                               .arg(audio ? "wav" : "avi"));
+        const QStringList sine = {"-f", "lavfi", "-i",
+                                  QStringLiteral("sine=frequency=%1:duration=%2").arg(300 + i).arg(seconds)};
+        const QStringList make = audio
+                                     ? QStringList{"-v", "error", "-y"} + sine
+                                           + QStringList{"-ac", "2", "-c:a", "pcm_s16le", path}
+                                     : QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                   QStringLiteral("testsrc2=size=640x480:rate=25:duration=%1")
+                                                       .arg(seconds)}
+                                           + sine
+                                           + QStringList{"-ac", "2", "-c:v", "mpeg4", "-q:v", "3", "-c:a",
+                                                         "pcm_s16le", path};
+        if (!run("ffmpeg", make))
             return 1;
         sources << path;
     }
@@ -105,7 +130,8 @@ int main(int argc, char **argv)
     QDir().mkpath(taviroOut);
     QFile config(appDir + "/config.ini");
     config.open(QIODevice::WriteOnly);
-    config.write("[setting]\ndisplayHelpDialog=0\nlogfile=0\noutputFolder=" + taviroOut.toUtf8() + "\n");
+    config.write("[setting]\ndisplayHelpDialog=0\nlogfile=0\nsimultaneousJobs=" + QByteArray::number(jobs)
+                 + "\noutputFolder=" + taviroOut.toUtf8() + "\n");
     config.close();
 
     SetMessageBoxResponder([](const QString &, QMessageBox::StandardButtons) { return QMessageBox::No; });
@@ -116,6 +142,15 @@ int main(int argc, char **argv)
     main.show();
     if (!QTest::qWaitFor([&] { return main.FirstPaintDone(); }, 5000))
         return 1;
+    auto *panel = main.findChild<SettingsPanel *>("settingsPanel");
+    if (audio) {
+        auto *formats = main.findChild<QComboBox *>("ComboBoxFormatSelect");
+        for (int i = 0; i < formats->count(); ++i)
+            if (formats->itemData(i).toString().endsWith(QStringLiteral("17_mp3_audio.pf")))
+                formats->setCurrentIndex(i);
+        panel->ComboBoxFormatSelectChange();
+    }
+    const QString extension = panel->OutputExtension();
     for (const QString &source : sources)
         main.AddJobFile(source);
     main.session()->runDriver()->setOverwriteChoice(4); // later turns overwrite the earlier outputs
@@ -123,10 +158,11 @@ int main(int argc, char **argv)
     // The same conversions by hand: what the engine gave FFmpeg for the first
     // job, with each job's paths, minus the engine's own progress switches.
     QDir().mkpath(directOut);
-    std::printf("profile: %s\n", qPrintable(main.findChild<QComboBox *>("ComboBoxFormatSelect")->currentText()));
+    std::printf("profile: %s, simultaneous jobs setting %d\n",
+                qPrintable(main.findChild<QComboBox *>("ComboBoxFormatSelect")->currentText()), jobs);
     QString script = QStringLiteral("set -e\n");
     for (const QString &source : sources) {
-        const QString target = directOut + u'/' + QFileInfo(source).completeBaseName() + ".mp4";
+        const QString target = directOut + u'/' + QFileInfo(source).completeBaseName() + u'.' + extension;
         script += QStringLiteral("ffmpeg -nostdin -v error -y -i '%1' OUTPUT_SWITCHES '%2'\n").arg(source, target);
     }
     // The output switches FFmpeg got from the engine for the profile's defaults.
@@ -135,7 +171,7 @@ int main(int argc, char **argv)
         const ChosenSettings settings = main.findChild<SettingsPanel *>("settingsPanel")->chosenSettings();
         const QStringList jobArgs = main.session()
                                         ->AssembleJobCommand(settings, sources.first(),
-                                                             directOut + "/probe.mp4", "00:00:00", {})
+                                                             directOut + "/probe." + extension, "00:00:00", {})
                                         .arguments;
         probe.setStandardInputFile(QProcess::nullDevice());
         probe.start(appDir + u'/' + QLatin1StringView(kEngineFileName), jobArgs);
@@ -178,6 +214,8 @@ int main(int argc, char **argv)
                     windowCpu, direct, taviro / direct);
         std::fflush(stdout);
     }
-    std::printf("median ratio taviro/direct over %d turns: %.4f (target 1.05)\n", turns, median(ratios));
+    std::printf("median ratio taviro/direct over %d turns: %.4f (min %.4f, max %.4f)\n", turns,
+                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     return 0;
 }
