@@ -76,9 +76,10 @@ void TestLanguage::loaderReadsSevenSectionsInOrder()
     }
     QCOMPARE(sections, (QStringList{"App", "frmMain", "frmDirectory", "frmBatchAdd", "frmOverWrite",
                                     "frmUnSupportFormat", "frmHelpDialog"}));
-    // The 79 texts of the main window and two of our own: an incomplete time
-    // in the edit panel and the status line without any profile.
-    QCOMPARE(mainKeys, 81);
+    // The 79 texts of the main window and our own: an incomplete time in the
+    // edit panel, the status line without any profile and while several jobs
+    // run, and the Simultaneous conversions menu with its nine entries.
+    QCOMPARE(mainKeys, 92);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()
