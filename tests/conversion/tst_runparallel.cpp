@@ -25,9 +25,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -393,11 +393,14 @@ void TestRunParallel::stopOrCloseEndsEveryEngine()
     sources << shortClip_;
     for (const QString &source : sources)
         main_->AddJobFile(source);
+    QHash<int, int> progress;
+    connect(main_->session(), &ConversionSession::jobProgress, this,
+            [&progress](int index, int percentage) { progress[index] = percentage; });
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(driver()->RunningJobs().size() == 3, 60000);
     // Each engine has its FFmpeg and has converted something.
     QTRY_VERIFY_WITH_TIMEOUT(EngineProcesses().size() == 6, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(progress.value(0) >= 1 && progress.value(1) >= 1 && progress.value(2) >= 1, 60000);
     const QList<qint64> processes = EngineProcesses();
     if (close) {
         main_->close();
