@@ -60,6 +60,7 @@ public:
         QString StringStopCaption;
         QString msgStatusReady;
         QString msgStatusRun;
+        QString msgStatusRunMany;
         QString msgClearAll;
         QString msgFolderView;
         QString msgFinishInfo;
@@ -95,6 +96,9 @@ public:
     // The Skin menu's entries share one handler; the skin is applied later,
     // once the menu has closed, and the index is stored at once.
     void N_SkinClick(int index);
+    // The Simultaneous conversions menu's entries share one handler: the
+    // setting (0 automatic, 1 to 8) is stored and counts from the next run.
+    void N_SimultaneousJobsClick(int setting);
     // Queues WMApplySkin with the index behind the events already pending.
     void PostApplySkin(int index);
     void WMApplySkin(int index);
@@ -162,6 +166,7 @@ private:
     void addNamedFiles(const QStringList &paths);
     void showProfileStatus();
     void createRun();
+    void createSimultaneousJobsMenu();
     void connectRunDialogs();
     void showJobProgress(int percentage, const QString &statusText);
     void askOverwrite();
@@ -223,6 +228,7 @@ private:
     QMenu *otherProductsMenu_ = nullptr;
     QMenu *helpMenu_ = nullptr;
     QList<QAction *> skinActions_;    // N_Skin1 .. N_Skin18
+    QMenu *simultaneousJobsMenu_ = nullptr;
     QList<QAction *> productActions_; // N_Product1 .. N_Product7
     QAction *localHelpAction_ = nullptr;
     QAction *homePageAction_ = nullptr;

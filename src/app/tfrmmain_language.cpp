@@ -83,6 +83,10 @@ LanguageBindings TfrmMain::languageBindings()
                   texts_.msgStatusRun = t;
                   session_->setRunStatusFormat(t);
               }});
+    b.append({s, QStringLiteral("msgStatusRunMany"), [this](const QString &t) {
+                  texts_.msgStatusRunMany = t;
+                  session_->setRunManyStatusFormat(t);
+              }});
     keep("msgClearAll", &texts_.msgClearAll);
     keep("msgFolderView", &texts_.msgFolderView);
     keep("msgFinishInfo", &texts_.msgFinishInfo);

@@ -8,6 +8,7 @@
 #include "base/messagebox.h"
 #include "conversion/consolerunner.h"
 #include "conversion/conversionsession.h"
+#include "conversion/simultaneousjobs.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
@@ -15,8 +16,10 @@
 #include "jobs/settingspanel.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
@@ -53,6 +56,7 @@ void TfrmMain::createRun()
         raise();
         activateWindow();
     });
+    createSimultaneousJobsMenu();
 }
 
 void TfrmMain::ActionPauseExecute()
@@ -80,6 +84,38 @@ void TfrmMain::notifyRunEnd()
     const RunCounts counts = session_->Counts();
     notifier_->runEnded(RunOutcome{counts.converted, counts.incomplete, counts.failed,
                                    counts.skipped, session_->WasStopped()});
+}
+
+void TfrmMain::createSimultaneousJobsMenu()
+{
+    // In the File menu, below Convert: a menu bar entry of its own would
+    // change nothing of the window's layout either, but belongs with the run.
+    simultaneousJobsMenu_ = new QMenu(QStringLiteral("Simultaneous conversions"), fileMenu_);
+    simultaneousJobsMenu_->setObjectName(QStringLiteral("N_SimultaneousJobs"));
+    auto *group = new QActionGroup(simultaneousJobsMenu_);
+    group->setExclusive(true);
+    const int current = common_.SimultaneousJobsSetting();
+    for (int setting = 0; setting <= kMaxSimultaneousJobs; ++setting) {
+        auto *item = new QAction(setting == 0 ? QStringLiteral("Automatic") : QString::number(setting),
+                                 simultaneousJobsMenu_);
+        item->setObjectName(setting == 0 ? QStringLiteral("N_SimultaneousAuto")
+                                         : QStringLiteral("N_Simultaneous%1").arg(setting));
+        item->setCheckable(true);
+        item->setChecked(setting == current);
+        group->addAction(item);
+        simultaneousJobsMenu_->addAction(item);
+        connectGuarded(item, &QAction::triggered, this,
+                       [this, setting] { N_SimultaneousJobsClick(setting); });
+    }
+    // Before the separator above Exit.
+    const QList<QAction *> items = fileMenu_->actions();
+    const qsizetype exit = items.indexOf(exitAction_);
+    fileMenu_->insertMenu(exit > 0 ? items.at(exit - 1) : exitAction_, simultaneousJobsMenu_);
+}
+
+void TfrmMain::N_SimultaneousJobsClick(int setting)
+{
+    common_.SaveSimultaneousJobs(setting);
 }
 
 void TfrmMain::connectRunDialogs()

@@ -113,14 +113,14 @@ void TestMainWindow::menus()
     const auto texts = [](QMenu *menu) {
         QStringList out;
         for (QAction *a : menu->actions())
-            out << (a->isSeparator() ? "-" : a->objectName());
+            out << (a->isSeparator() ? "-" : a->menu() ? a->menu()->objectName() : a->objectName());
         return out;
     };
     const auto menu = [&](const char *name) { return FindControl<QMenu>(&m, name); };
     QCOMPARE(texts(menu("N_1")), (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
                                               "ActionFileClearAll", "-", "ActionFileMoveUp",
                                               "ActionFileMoveDown", "-", "ActionConvertNow",
-                                              "ActionPause", "-", "ActionExit"}));
+                                              "ActionPause", "N_SimultaneousJobs", "-", "ActionExit"}));
     QCOMPARE(texts(menu("popupMenuFiles")),
              (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
                           "ActionFileClearAll", "-", "ActionFileMoveUp", "ActionFileMoveDown", "-",
