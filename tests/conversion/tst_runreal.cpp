@@ -510,6 +510,9 @@ void TestRunReal::pauseThen()
     const QList<qint64> ffmpeg = ChildrenOf(engine);
     QCOMPARE(ffmpeg.size(), 1);
     QVERIFY(pause->isEnabled());
+    // The bar tells the time left, or that it is being estimated.
+    const QString format = FindControl<QProgressBar>(main_, "progressBarCurrent")->format();
+    QVERIFY2(format.contains(" left") || format.contains("estimating"), qPrintable(format));
     pause->trigger();
     QVERIFY(main_->session()->IsPaused());
     QVERIFY(pause->isChecked());
