@@ -1,10 +1,17 @@
 // A whole run without a person: N clips converted by Taviro (offscreen main
 // window, the end-of-run question answered here) against the same N
-// conversions by FFmpeg in a shell loop, in turns. Prints every time and the
-// median ratio Taviro/direct; the target is at most 1.05.
+// conversions by FFmpeg in a shell loop, one after the other, in turns.
+// Prints every time and the median ratio Taviro/direct with the lowest and
+// highest; with one job at a time the target is at most 1.03.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_run [turns=5] [clips=20] [seconds=3]
-// Needs ./scripts/build.sh first (it runs the built app folder's engine).
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_run [turns=5] [clips] [seconds] [options]
+//     (video)    20 clips of 3 s, 640x480 MPEG-4 and PCM in AVI, the first profile (MP4)
+//     --audio    16 clips of 30 s, WAV, converted with the "MP3 Audio" profile
+//     --jobs=N   written as [setting] simultaneousJobs=N into the run's config.ini
+//                (0: automatic); without it the setting is left out
+//     --app=DIR  the app folder to run (default: build/app), e.g. a copy of an
+//                earlier build to compare engines
+// Needs ./scripts/build.sh first (it runs the app folder's engine).
 #include "app/tfrmcommon.h"
 #include "app/tfrmmain.h"
 #include "base/errorhandler.h"
@@ -31,13 +38,26 @@
 
 namespace {
 
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Processor seconds this process (the window, not the engines) has used.
 double ownCpuSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return cpuSeconds(RUSAGE_SELF);
+}
+
+// Processor seconds of the ended child processes, theirs included: the
+// engines and their FFmpeg, or the shell loop and its FFmpeg. On a shared
+// machine this is the steadier figure; the wall clock is the target.
+double childrenCpuSeconds()
+{
+    return cpuSeconds(RUSAGE_CHILDREN);
 }
 
 void copyTree(const QString &from, const QString &to)
@@ -78,11 +98,24 @@ double median(QList<double> values)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args;
+    bool audio = false;
+    QString jobs;
+    QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    for (const QString &arg : app.arguments()) {
+        if (arg == u"--audio")
+            audio = true;
+        else if (arg.startsWith(u"--jobs="))
+            jobs = arg.mid(7);
+        else if (arg.startsWith(u"--app="))
+            built = arg.mid(6);
+        else
+            args << arg;
+    }
     const int turns = args.value(1, "5").toInt();
-    const int clips = args.value(2, "20").toInt();
-    const QString seconds = args.value(3, "3");
-    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    const int clips = args.value(2, audio ? "16" : "20").toInt();
+    const QString seconds = args.value(3, audio ? "30" : "3");
+    const QString sourceExtension = audio ? QStringLiteral("wav") : QStringLiteral("avi");
 
     QTemporaryDir work;
     const QString appDir = work.filePath("app");
@@ -91,11 +124,16 @@ int main(int argc, char **argv)
     QDir().mkpath(work.filePath("clips"));
     QStringList sources;
     for (int i = 0; i < clips; ++i) {
-        const QString path = work.filePath(QStringLiteral("clips/clip%1.avi").arg(i, 2, 10, QLatin1Char('0')));
-        if (!run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QStringLiteral("testsrc2=size=640x480:rate=25:duration=%1").arg(seconds), "-f",
-                            "lavfi", "-i", QStringLiteral("sine=frequency=%1:duration=%2").arg(300 + i).arg(seconds),
-                            "-ac", "2", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le", path}))
+        const QString path = work.filePath(
+            QStringLiteral("clips/clip%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(sourceExtension));
+        const QString sine = QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(300 + i).arg(seconds);
+        const QStringList make = audio ? QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", sine, "-ac", "2",
+                                                     "-c:a", "pcm_s16le", path}
+                                       : QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                     QStringLiteral("testsrc2=size=640x480:rate=25:duration=%1").arg(seconds),
+                                                     "-f", "lavfi", "-i", sine, "-ac", "2", "-c:v", "mpeg4", "-q:v", "3",
+                                                     "-c:a", "pcm_s16le", path};
+        if (!run("ffmpeg", make))
             return 1;
         sources << path;
     }
@@ -106,6 +144,8 @@ int main(int argc, char **argv)
     QFile config(appDir + "/config.ini");
     config.open(QIODevice::WriteOnly);
     config.write("[setting]\ndisplayHelpDialog=0\nlogfile=0\noutputFolder=" + taviroOut.toUtf8() + "\n");
+    if (!jobs.isEmpty())
+        config.write("simultaneousJobs=" + jobs.toUtf8() + "\n");
     config.close();
 
     SetMessageBoxResponder([](const QString &, QMessageBox::StandardButtons) { return QMessageBox::No; });
@@ -119,6 +159,18 @@ int main(int argc, char **argv)
     for (const QString &source : sources)
         main.AddJobFile(source);
     main.session()->runDriver()->setOverwriteChoice(4); // later turns overwrite the earlier outputs
+    if (audio) {
+        auto *formats = main.findChild<QComboBox *>("ComboBoxFormatSelect");
+        const int mp3 = formats->findText(QStringLiteral("MP3 Audio"), Qt::MatchStartsWith);
+        if (mp3 < 0) {
+            std::fprintf(stderr, "no \"MP3 Audio\" profile\n");
+            return 1;
+        }
+        // As a person chooses it.
+        formats->setCurrentIndex(mp3);
+        emit formats->activated(mp3);
+    }
+    const QString targetExtension = audio ? QStringLiteral(".mp3") : QStringLiteral(".mp4");
 
     // The same conversions by hand: what the engine gave FFmpeg for the first
     // job, with each job's paths, minus the engine's own progress switches.
@@ -126,7 +178,7 @@ int main(int argc, char **argv)
     std::printf("profile: %s\n", qPrintable(main.findChild<QComboBox *>("ComboBoxFormatSelect")->currentText()));
     QString script = QStringLiteral("set -e\n");
     for (const QString &source : sources) {
-        const QString target = directOut + u'/' + QFileInfo(source).completeBaseName() + ".mp4";
+        const QString target = directOut + u'/' + QFileInfo(source).completeBaseName() + targetExtension;
         script += QStringLiteral("ffmpeg -nostdin -v error -y -i '%1' OUTPUT_SWITCHES '%2'\n").arg(source, target);
     }
     // The output switches FFmpeg got from the engine for the profile's defaults.
@@ -135,7 +187,8 @@ int main(int argc, char **argv)
         const ChosenSettings settings = main.findChild<SettingsPanel *>("settingsPanel")->chosenSettings();
         const QStringList jobArgs = main.session()
                                         ->AssembleJobCommand(settings, sources.first(),
-                                                             directOut + "/probe.mp4", "00:00:00", {})
+                                                             directOut + "/probe" + targetExtension,
+                                                             "00:00:00", {})
                                         .arguments;
         probe.setStandardInputFile(QProcess::nullDevice());
         probe.start(appDir + u'/' + QLatin1StringView(kEngineFileName), jobArgs);
@@ -153,9 +206,11 @@ int main(int argc, char **argv)
     script.replace(QStringLiteral("OUTPUT_SWITCHES"), outputSwitches);
 
     QList<double> ratios;
+    QList<double> cpuRatios;
     for (int turn = 1; turn <= turns; ++turn) {
         QElapsedTimer clock;
         const double cpuBefore = ownCpuSeconds();
+        const double childrenBefore = childrenCpuSeconds();
         clock.start();
         QEventLoop waitForEnd;
         QObject::connect(main.session()->runDriver(), &RunDriver::runEnded, &waitForEnd, &QEventLoop::quit);
@@ -164,20 +219,31 @@ int main(int argc, char **argv)
             waitForEnd.exec();
         const double taviro = clock.nsecsElapsed() / 1e9;
         const double windowCpu = ownCpuSeconds() - cpuBefore;
+        const double taviroCpu = windowCpu + childrenCpuSeconds() - childrenBefore;
         if (QDir(taviroOut).entryList(QDir::Files).size() != clips) {
             std::fprintf(stderr, "Taviro did not convert every clip\n");
             return 1;
         }
 
+        const double directChildrenBefore = childrenCpuSeconds();
         clock.restart();
         if (!run("bash", {"-c", script}))
             return 1;
         const double direct = clock.nsecsElapsed() / 1e9;
+        const double directCpu = childrenCpuSeconds() - directChildrenBefore;
         ratios << taviro / direct;
-        std::printf("turn %d: taviro %.3fs (window cpu %.3fs)  direct %.3fs  ratio %.4f\n", turn, taviro,
-                    windowCpu, direct, taviro / direct);
+        cpuRatios << taviroCpu / directCpu;
+        std::printf("turn %d: taviro %.3fs (cpu %.3fs, window %.3fs)  direct %.3fs (cpu %.3fs)  ratio %.4f (cpu %.4f)\n",
+                    turn, taviro, taviroCpu, windowCpu, direct, directCpu, taviro / direct, taviroCpu / directCpu);
         std::fflush(stdout);
     }
-    std::printf("median ratio taviro/direct over %d turns: %.4f (target 1.05)\n", turns, median(ratios));
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
+    std::printf("%s, %d clips of %s s, simultaneousJobs %s: median ratio taviro/direct over %d turns: %.4f "
+                "(min %.4f, max %.4f)\n",
+                audio ? "audio" : "video", clips, qPrintable(seconds), jobs.isEmpty() ? "unset" : qPrintable(jobs),
+                turns, median(ratios), ratios.first(), ratios.last());
+    std::printf("processor time, engines and FFmpeg included: median ratio %.4f (min %.4f, max %.4f)\n",
+                median(cpuRatios), cpuRatios.first(), cpuRatios.last());
     return 0;
 }

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nettle-dev
   ffmpeg
+  dbus-daemon
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
   qt6-translations-l10n

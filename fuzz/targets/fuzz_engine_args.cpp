@@ -5,30 +5,32 @@
 #include "enginecommand.h"
 #include "engineprogress.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
-bool IsSafeFilterText(const QString &text)
+bool IsSafeFilterText(const std::string &text)
 {
-    for (QChar c : text) {
-        const bool safe = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'F') || (c >= u'0' && c <= u'9')
-                          || c == u'=' || c == u':' || c == u'+' || c == u'-' || c == u',';
+    for (char c : text) {
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9')
+                          || c == '=' || c == ':' || c == '+' || c == '-' || c == ',';
         if (!safe)
             return false;
     }
     return true;
 }
 
-bool IsSecondsText(const QString &text)
+bool IsSecondsText(const std::string &text)
 {
-    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
     bool digits = false, point = false;
     for (; i < text.size(); ++i) {
-        if (text.at(i) >= u'0' && text.at(i) <= u'9')
+        if (text[i] >= '0' && text[i] <= '9')
             digits = true;
-        else if (text.at(i) == u'.' && !point && digits)
+        else if (text[i] == '.' && !point && digits)
             point = true;
         else
             return false;
@@ -40,49 +42,59 @@ bool IsSecondsText(const QString &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    QStringList args;
-    for (const QByteArray &piece : bytes.split('\0'))
-        args << QString::fromUtf8(piece);
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
+    ArgumentList args;
+    for (std::size_t start = 0;;) {
+        const std::size_t nul = bytes.find('\0', start);
+        args.push_back(bytes.substr(start, nul == std::string::npos ? std::string::npos : nul - start));
+        if (nul == std::string::npos)
+            break;
+        start = nul + 1;
+    }
 
     const ParsedCommand parsed = ParseEngineCommandLine(args);
     if (parsed.ok()) {
-        const QStringList ffmpeg = parsed.command.ffmpegArguments();
-        if (parsed.command.source.isEmpty() || parsed.command.target.isEmpty())
+        const ArgumentList ffmpeg = parsed.command.ffmpegArguments();
+        if (parsed.command.source.empty() || parsed.command.target.empty())
             abort();
-        if (ffmpeg.last() != LocalFileArgument(parsed.command.target))
+        if (ffmpeg.back() != LocalFileArgument(parsed.command.target))
             abort();
-        const qsizetype vf = ffmpeg.indexOf(QStringLiteral("-vf"));
-        if (vf >= 0 && !IsSafeFilterText(ffmpeg.at(vf + 1)))
+        const auto vf = std::find(ffmpeg.begin(), ffmpeg.end(), "-vf");
+        if (vf != ffmpeg.end() && !IsSafeFilterText(*(vf + 1)))
             abort();
     }
-    for (const QString &arg : args) {
-        const QString seconds = TimeTextToSecondsText(arg, true);
-        if (!seconds.isEmpty() && !IsSecondsText(seconds))
+    for (const std::string &arg : args) {
+        const std::string seconds = TimeTextToSecondsText(arg, true);
+        if (!seconds.empty() && !IsSecondsText(seconds))
             abort();
     }
 
     // The first argument stands for the source's name, which FFmpeg prints
     // into the log as it stands.
     ProgressReader progress;
-    LogDurationScanner duration(args.first());
+    LogDurationScanner duration(args.front());
     MarkerNeutraliser neutraliser;
-    QByteArray relayed;
-    for (qsizetype at = 0; at < bytes.size(); at += 7) {
-        const QByteArray chunk = bytes.mid(at, 7);
+    std::string relayed;
+    for (std::size_t at = 0; at < bytes.size(); at += 7) {
+        const std::string chunk = bytes.substr(at, 7);
         progress.feed(chunk);
         if (const auto cs = duration.feed(chunk); cs && *cs < 0)
             abort();
-        const QByteArray part = neutraliser.feed(chunk);
-        if (part.contains("ffmpeg_release_"))
+        const std::string part = neutraliser.feed(chunk);
+        if (part.find("ffmpeg_release_") != std::string::npos)
             abort();
         relayed += part;
     }
     relayed += neutraliser.flush();
     // Everything relayed, in order, with only the marker texts changed.
-    if (relayed != QByteArray(bytes).replace("ffmpeg_release_", "ffmpeg_release-"))
+    std::string expected = bytes;
+    for (std::size_t at = expected.find("ffmpeg_release_"); at != std::string::npos;
+         at = expected.find("ffmpeg_release_", at + 1))
+        expected[at + 14] = '-';
+    if (relayed != expected)
         abort();
-    if (progress.outTimeMicroseconds() < 0 || !TimeMarker(progress.outTimeMicroseconds()).endsWith('\n'))
+    const std::string marker = TimeMarker(progress.outTimeMicroseconds());
+    if (progress.outTimeMicroseconds() < 0 || marker.empty() || marker.back() != '\n')
         abort();
     return 0;
 }

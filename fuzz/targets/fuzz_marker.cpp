@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The first line, when there are several, stands for the job's start text.
     const qsizetype lf = text.indexOf(u'\n');
     const JobRow row{QStringLiteral("/videos/clip.avi"), lf < 0 ? QStringLiteral("00:00:00") : text.left(lf),
-                     QString()};
+                     QString(), {}};
     const ProgressState state{static_cast<qint64>(size) - 50, static_cast<qint64>(size)};
     const JobProgress p = ShowJobProgress(text, &row, 3, 5, state, QStringLiteral("Converting %s"));
     if (p.display.has_value() == !p.error.isEmpty())

@@ -4,6 +4,7 @@
 #include "suiskinengine.h"
 #include "base/appendedfile.h"
 #include "conversion/errorreport.h"
+#include "conversion/simultaneousjobs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -59,6 +60,16 @@ bool TfrmCommon::IsLogEnabled() const
 int TfrmCommon::ReadSkinIndex() const
 {
     return Config().ReadInteger(u"skin", u"skin", 10);
+}
+
+int TfrmCommon::SimultaneousJobsSetting() const
+{
+    return ReadSimultaneousJobs(Config().ReadString(u"setting", u"simultaneousJobs", QString()));
+}
+
+void TfrmCommon::SaveSimultaneousJobs(int setting) const
+{
+    Config().WriteInteger(u"setting", u"simultaneousJobs", setting);
 }
 
 void TfrmCommon::SaveSkinIndex(int index) const

@@ -50,6 +50,9 @@ public:
 
     bool IsWelcomeEnabled() const;
     bool IsLogEnabled() const override;
+    // "[setting] simultaneousJobs": 0 (automatic) to 8; other values read as 1.
+    int SimultaneousJobsSetting() const override;
+    void SaveSimultaneousJobs(int setting) const;
     int ReadSkinIndex() const;
     void SaveSkinIndex(int index) const;
     // The skin file of an index ("skins/" beside the executable); an index

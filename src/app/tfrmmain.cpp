@@ -12,6 +12,7 @@
 #include "jobs/filedrop.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/mediaprobe.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 #include "protocol/enginefiles.h"
@@ -57,6 +58,18 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     fileList_->setColumnWidth(1, 70);
     fileList_->setColumnWidth(2, 90);
+
+    // What is in each listed file, read in the background. The cache lives
+    // in the program's folder when that can be written (a portable folder
+    // carries it along), else in the user's cache folder.
+    MediaProbe::Options probeOptions = MediaProbe::DefaultOptions();
+    const QFileInfo programFolder(QFileInfo(common_.ConfigFile()).absolutePath());
+    if (programFolder.isWritable())
+        probeOptions.cacheFolder = programFolder.absoluteFilePath() + QStringLiteral("/cache");
+    mediaProbe_ = new MediaProbe(probeOptions, this);
+    jobList_->setMediaProbe(mediaProbe_);
+    header->setSectionResizeMode(JobListModel::kMediaColumn, QHeaderView::Interactive);
+    fileList_->setColumnWidth(JobListModel::kMediaColumn, 110);
 
     connectGuarded(exitAction_, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
     connectGuarded(outputFolderEdit_, &QLineEdit::textChanged, this,

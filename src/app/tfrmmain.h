@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/language.h"
+#include "jobs/joblistmodel.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,6 +17,7 @@ class QPushButton;
 class QTreeView;
 
 class ConversionSession;
+class RunNotifier;
 class TfrmCommon;
 class TsuiSkinEngine;
 class TfrmHelpDialog;
@@ -24,6 +26,7 @@ class FolderScanner;
 class JobEditPanel;
 class JobListModel;
 class JobListView;
+class MediaProbe;
 class SettingsPanel;
 class TfrmUnSupportFormat;
 class TfrmOverWrite;
@@ -57,11 +60,13 @@ public:
         QString StringStopCaption;
         QString msgStatusReady;
         QString msgStatusRun;
+        QString msgStatusRunMany;
         QString msgClearAll;
         QString msgFolderView;
         QString msgFinishInfo;
         QString msgInvalidTime; // an edit panel field left incomplete
         QString msgNoProfile;   // the status line when no profile could be listed
+        QString msgPaused;      // the progress bar's text during a pause
     };
     const KeptTexts &texts() const { return texts_; }
 
@@ -91,6 +96,9 @@ public:
     // The Skin menu's entries share one handler; the skin is applied later,
     // once the menu has closed, and the index is stored at once.
     void N_SkinClick(int index);
+    // The Simultaneous conversions menu's entries share one handler: the
+    // setting (0 automatic, 1 to 8) is stored and counts from the next run.
+    void N_SimultaneousJobsClick(int setting);
     // Queues WMApplySkin with the index behind the events already pending.
     void PostApplySkin(int index);
     void WMApplySkin(int index);
@@ -129,6 +137,8 @@ public:
     void ActionConvertNowExecute();
     void RunJobList();
     void StopConversion();
+    // Pauses a running conversion or resumes a paused one.
+    void ActionPauseExecute();
     void SetEditingEnabled(bool enabled);
     void ShowReadyStatus();
     void ConsoleIOProcessStatusChange(bool isRunning);
@@ -156,10 +166,14 @@ private:
     void addNamedFiles(const QStringList &paths);
     void showProfileStatus();
     void createRun();
+    void createSimultaneousJobsMenu();
     void connectRunDialogs();
     void showJobProgress(int percentage, const QString &statusText);
     void askOverwrite();
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
+    void showTimeLeft(const QString &jobText, const QString &runText, double runFraction);
+    // Tells the end of a run on the desktop when the window is not active.
+    void notifyRunEnd();
 
     // Controls; each has its language key as object name, by which tests
     // and the language file reach it.
@@ -203,6 +217,7 @@ private:
     QAction *fileMoveUpAction_ = nullptr;
     QAction *fileMoveDownAction_ = nullptr;
     QAction *convertNowAction_ = nullptr;
+    QAction *pauseAction_ = nullptr;
     QAction *exitAction_ = nullptr;
     QAction *setDirectoryAction_ = nullptr;
 
@@ -213,6 +228,7 @@ private:
     QMenu *otherProductsMenu_ = nullptr;
     QMenu *helpMenu_ = nullptr;
     QList<QAction *> skinActions_;    // N_Skin1 .. N_Skin18
+    QMenu *simultaneousJobsMenu_ = nullptr;
     QList<QAction *> productActions_; // N_Product1 .. N_Product7
     QAction *localHelpAction_ = nullptr;
     QAction *homePageAction_ = nullptr;
@@ -244,4 +260,9 @@ private:
     FileDropTarget *dropTarget_ = nullptr;
     SettingsPanel *settingsPanel_ = nullptr;
     ConversionSession *session_ = nullptr;
+    RunNotifier *notifier_ = nullptr;
+    MediaProbe *mediaProbe_ = nullptr;
+    JobListModel::MediaTexts mediaTexts_;
+    bool runEndTold_ = false;
+    QString runTimeLeft_;
 };

@@ -26,6 +26,7 @@
 void TfrmMain::connectJobs()
 {
     jobListView_ = new JobListView(fileList_, jobList_, this);
+    jobListView_->setMediaProbe(mediaProbe_);
     editPanel_ = new JobEditPanel(editItemBox_, editItemFileNameLabel_, startTimeEdit_,
                                   durationEdit_, jobList_, this);
     folderScanner_ = new FolderScanner(this);

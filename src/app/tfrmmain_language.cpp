@@ -1,6 +1,7 @@
 // The main window's texts from the interface language file.
 #include "tfrmmain.h"
 
+#include "runnotifier.h"
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
 #include "base/apptitle.h"
@@ -35,6 +36,8 @@ LanguageBindings TfrmMain::AllLanguageBindings()
     all.append({QStringLiteral("App"), QStringLiteral("Title"),
                 [](const QString &t) { SetAppTitle(t); }});
     all += languageBindings();
+    if (notifier_)
+        all += notifier_->languageBindings();
     const QList<LanguageTarget *> dialogs = {directoryDialog_, batchAddDialog_, overwriteDialog_,
                                              unsupportedFormatDialog_, helpDialog_};
     for (LanguageTarget *dialog : dialogs) {
@@ -63,7 +66,7 @@ LanguageBindings TfrmMain::languageBindings()
     };
 
     b.append({s, QStringLiteral("Caption"), [this](const QString &t) { setWindowTitle(t); }});
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column <= JobListModel::kMediaColumn; ++column) {
         b.append({s, QStringLiteral("ListViewItem%1").arg(column), [this, column](const QString &t) {
                       if (auto *model = qobject_cast<JobListModel *>(fileList_->model()))
                           model->setColumnCaption(column, t);
@@ -80,10 +83,58 @@ LanguageBindings TfrmMain::languageBindings()
                   texts_.msgStatusRun = t;
                   session_->setRunStatusFormat(t);
               }});
+    b.append({s, QStringLiteral("msgStatusRunMany"), [this](const QString &t) {
+                  texts_.msgStatusRunMany = t;
+                  session_->setRunManyStatusFormat(t);
+              }});
     keep("msgClearAll", &texts_.msgClearAll);
     keep("msgFolderView", &texts_.msgFolderView);
     keep("msgFinishInfo", &texts_.msgFinishInfo);
     keep("msgInvalidTime", &texts_.msgInvalidTime);
     keep("msgNoProfile", &texts_.msgNoProfile);
+    keep("msgPaused", &texts_.msgPaused);
+
+    // What the media column and its tooltip say.
+    const QList<std::pair<const char *, QString JobListModel::MediaTexts::*>> media = {
+        {"msgMediaAudio", &JobListModel::MediaTexts::audio},
+        {"msgMediaUnreadable", &JobListModel::MediaTexts::unreadable},
+        {"msgMediaCannotRead", &JobListModel::MediaTexts::cannotRead},
+        {"msgMediaLength", &JobListModel::MediaTexts::length},
+        {"msgMediaPicture", &JobListModel::MediaTexts::picture},
+    };
+    for (const auto &[key, field] : media) {
+        b.append({s, QString::fromLatin1(key), [this, field](const QString &t) {
+                      mediaTexts_.*field = t;
+                      jobList_->setMediaTexts(mediaTexts_);
+                  }});
+    }
+
+    // Each job's state in the list, and the time left.
+    const QList<std::pair<const char *, JobStatus>> states = {
+        {"msgJobWaiting", JobStatus::Waiting},     {"msgJobConverting", JobStatus::Converting},
+        {"msgJobConverted", JobStatus::Converted}, {"msgJobIncomplete", JobStatus::Incomplete},
+        {"msgJobFailed", JobStatus::Failed},       {"msgJobSkipped", JobStatus::Skipped},
+        {"msgJobStopped", JobStatus::Stopped},
+    };
+    for (const auto &[key, status] : states) {
+        b.append({s, QString::fromLatin1(key),
+                  [this, status](const QString &t) { jobList_->setStatusCaption(status, t); }});
+    }
+    SessionTexts &words = session_->texts();
+    const QList<std::pair<const char *, QString *>> sessionTexts = {
+        {"msgJobExitStatus", &words.exitStatus},
+        {"msgJobCrashed", &words.crashed},
+        {"msgJobNoOutput", &words.noOutput},
+        {"msgJobConvertedLength", &words.convertedLength},
+        {"msgJobExpectedLength", &words.expectedLength},
+        {"msgTimeLeft", &words.timeLeft},
+        {"msgRunTimeLeft", &words.runTimeLeft},
+        {"msgEstimating", &words.estimating},
+        {"TimeUnitHours", &words.units.hours},
+        {"TimeUnitMinutes", &words.units.minutes},
+        {"TimeUnitSeconds", &words.units.seconds},
+    };
+    for (const auto &[key, field] : sessionTexts)
+        keep(key, field);
     return b;
 }

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -148,6 +149,10 @@ void TfrmMain::createActions()
     fileMoveUpAction_ = makeAction(this, "ActionFileMoveUp", QStringLiteral("MoveUp"));
     fileMoveDownAction_ = makeAction(this, "ActionFileMoveDown", QStringLiteral("MoveDown"));
     convertNowAction_ = makeAction(this, "ActionConvertNow", QStringLiteral("ActionConvertNow"));
+    pauseAction_ = makeAction(this, "ActionPause", QStringLiteral("Pause"));
+    pauseAction_->setCheckable(true);
+    pauseAction_->setEnabled(false);
+    pauseAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::Key_Pause)});
     exitAction_ = makeAction(this, "ActionExit", QStringLiteral("ActionExit"));
     setDirectoryAction_ = makeAction(this, "ActionSetDirectory",
                                     QStringLiteral("ActionSetDirectory"));
@@ -180,6 +185,7 @@ void TfrmMain::createMenus()
     fileMenu_->addAction(fileMoveDownAction_);
     fileMenu_->addSeparator();
     fileMenu_->addAction(convertNowAction_);
+    fileMenu_->addAction(pauseAction_);
     fileMenu_->addSeparator();
     fileMenu_->addAction(exitAction_);
     bar->addMenu(fileMenu_);
@@ -221,6 +227,8 @@ void TfrmMain::createMenus()
     filesPopupMenu_->addSeparator();
     filesPopupMenu_->addAction(fileMoveUpAction_);
     filesPopupMenu_->addAction(fileMoveDownAction_);
+    filesPopupMenu_->addSeparator();
+    filesPopupMenu_->addAction(pauseAction_);
     connect(fileList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         filesPopupMenu_->popup(fileList_->viewport()->mapToGlobal(pos));
     });

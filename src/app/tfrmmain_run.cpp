@@ -2,11 +2,13 @@
 // command, and what the window shows of the session's run.
 #include "tfrmmain.h"
 
+#include "runnotifier.h"
 #include "tfrmcommon.h"
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "conversion/consolerunner.h"
 #include "conversion/conversionsession.h"
+#include "conversion/simultaneousjobs.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
@@ -14,8 +16,10 @@
 #include "jobs/settingspanel.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
@@ -35,6 +39,83 @@ void TfrmMain::createRun()
                    &TfrmMain::askOverwrite);
     connectGuarded(session_, &ConversionSession::runCompleted, this, &TfrmMain::runCompleted);
     connectGuarded(convertNowAction_, &QAction::triggered, this, &TfrmMain::ActionConvertNowExecute);
+    connectGuarded(pauseAction_, &QAction::triggered, this, &TfrmMain::ActionPauseExecute);
+    connect(session_, &ConversionSession::pausedChanged, this, [this](bool paused) {
+        pauseAction_->setChecked(paused);
+        progressBar_->setFormat(paused ? QStringLiteral("%p% · ") + texts().msgPaused
+                                       : QStringLiteral("%p%"));
+    });
+    connect(session_, &ConversionSession::timeLeftChanged, this, &TfrmMain::showTimeLeft);
+    connect(session_, &ConversionSession::runEnded, this, &TfrmMain::notifyRunEnd);
+
+    notifier_ = new RunNotifier(this);
+    connect(notifier_, &RunNotifier::activateRequested, this, [this] {
+        if (isMinimized())
+            showNormal();
+        show();
+        raise();
+        activateWindow();
+    });
+    createSimultaneousJobsMenu();
+}
+
+void TfrmMain::ActionPauseExecute()
+{
+    session_->setPaused(!session_->IsPaused());
+}
+
+void TfrmMain::showTimeLeft(const QString &jobText, const QString &runText, double runFraction)
+{
+    if (!session_->IsPaused())
+        progressBar_->setFormat(QStringLiteral("%p% · ") + jobText);
+    runTimeLeft_ = runText;
+    currentInfoLabel_->setToolTip(currentInfoLabel_->text() + u'\n' + runText);
+    notifier_->setProgress(runFraction);
+}
+
+void TfrmMain::notifyRunEnd()
+{
+    if (std::exchange(runEndTold_, true))
+        return;
+    if (isActiveWindow()) {
+        notifier_->clearProgress();
+        return;
+    }
+    const RunCounts counts = session_->Counts();
+    notifier_->runEnded(RunOutcome{counts.converted, counts.incomplete, counts.failed,
+                                   counts.skipped, session_->WasStopped()});
+}
+
+void TfrmMain::createSimultaneousJobsMenu()
+{
+    // In the File menu, below Convert: a menu bar entry of its own would
+    // change nothing of the window's layout either, but belongs with the run.
+    simultaneousJobsMenu_ = new QMenu(QStringLiteral("Simultaneous conversions"), fileMenu_);
+    simultaneousJobsMenu_->setObjectName(QStringLiteral("N_SimultaneousJobs"));
+    auto *group = new QActionGroup(simultaneousJobsMenu_);
+    group->setExclusive(true);
+    const int current = common_.SimultaneousJobsSetting();
+    for (int setting = 0; setting <= kMaxSimultaneousJobs; ++setting) {
+        auto *item = new QAction(setting == 0 ? QStringLiteral("Automatic") : QString::number(setting),
+                                 simultaneousJobsMenu_);
+        item->setObjectName(setting == 0 ? QStringLiteral("N_SimultaneousAuto")
+                                         : QStringLiteral("N_Simultaneous%1").arg(setting));
+        item->setCheckable(true);
+        item->setChecked(setting == current);
+        group->addAction(item);
+        simultaneousJobsMenu_->addAction(item);
+        connectGuarded(item, &QAction::triggered, this,
+                       [this, setting] { N_SimultaneousJobsClick(setting); });
+    }
+    // Before the separator above Exit.
+    const QList<QAction *> items = fileMenu_->actions();
+    const qsizetype exit = items.indexOf(exitAction_);
+    fileMenu_->insertMenu(exit > 0 ? items.at(exit - 1) : exitAction_, simultaneousJobsMenu_);
+}
+
+void TfrmMain::N_SimultaneousJobsClick(int setting)
+{
+    common_.SaveSimultaneousJobs(setting);
 }
 
 void TfrmMain::connectRunDialogs()
@@ -56,6 +137,8 @@ void TfrmMain::ActionConvertNowExecute()
 
 void TfrmMain::RunJobList()
 {
+    runEndTold_ = false;
+    runTimeLeft_.clear();
     session_->RunJobList(settingsPanel_->chosenSettings(), outputFolderEdit_->text());
 }
 
@@ -79,6 +162,7 @@ void TfrmMain::SetEditingEnabled(bool enabled)
         widget->setEnabled(enabled);
     settingsPanel_->SetEditingEnabled(enabled);
     convertNowAction_->setText(enabled ? texts().StringStartCaption : texts().StringStopCaption);
+    pauseAction_->setEnabled(!enabled);
 }
 
 void TfrmMain::ShowReadyStatus()
@@ -86,6 +170,7 @@ void TfrmMain::ShowReadyStatus()
     currentInfoLabel_->setText(texts().msgStatusReady);
     currentInfoLabel_->setToolTip(texts().msgStatusReady);
     progressBar_->setValue(0);
+    progressBar_->setFormat(QStringLiteral("%p%"));
 }
 
 void TfrmMain::ConsoleIOProcessStatusChange(bool isRunning)
@@ -97,7 +182,8 @@ void TfrmMain::showJobProgress(int percentage, const QString &statusText)
 {
     progressBar_->setValue(percentage);
     currentInfoLabel_->setText(statusText);
-    currentInfoLabel_->setToolTip(statusText);
+    currentInfoLabel_->setToolTip(runTimeLeft_.isEmpty() ? statusText
+                                                         : statusText + u'\n' + runTimeLeft_);
 }
 
 void TfrmMain::askOverwrite()
@@ -110,6 +196,8 @@ void TfrmMain::askOverwrite()
 
 void TfrmMain::runCompleted(const QString &failedExtensions, const QString &outputFolder)
 {
+    // Before any question box makes the window the active one.
+    notifyRunEnd();
     if (!failedExtensions.isEmpty()) {
         QString list = failedExtensions;
         if (list.endsWith(u','))

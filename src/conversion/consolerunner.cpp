@@ -1,5 +1,7 @@
 #include "consolerunner.h"
 
+#include "protocol/enginepause.h"
+
 #include "base/errors.h"
 
 namespace {
@@ -25,6 +27,7 @@ void ConsoleRunner::Start(const QString &program, const QStringList &arguments)
     if (running_)
         throw TaviroError(QStringLiteral("A program is already running"));
 
+    suspended_ = false;
     auto *process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setInputChannelMode(QProcess::ManagedInputChannel);
@@ -69,10 +72,29 @@ void ConsoleRunner::WriteLine(const QString &text)
         throw TaviroError(QStringLiteral("Cannot write to the engine: %1").arg(process_->errorString()));
 }
 
+void ConsoleRunner::Suspend(bool suspended)
+{
+    if (!running_ || !process_ || process_->state() != QProcess::Running) {
+        suspended_ = false;
+        return;
+    }
+    if (suspended == suspended_)
+        return;
+    const long long pid = process_->processId();
+    if (suspended)
+        suspended_ = PauseEngineProcess(pid);
+    else {
+        ResumeEngineProcess(pid);
+        suspended_ = false;
+    }
+}
+
 void ConsoleRunner::Stop()
 {
     if (!running_ || !process_)
         return;
+    if (suspended_)
+        Suspend(false);
     if (process_->state() == QProcess::Running) {
         // A program that no longer reads its input is killed all the same.
         const QByteArray line = terminateCommand_.toUtf8() + '\n';

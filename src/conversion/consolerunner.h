@@ -51,6 +51,10 @@ public:
     // Does not wait: the end arrives as usual through the status change.
     void Stop();
 
+    // Suspends (true) or resumes the running program: the engine then
+    // suspends or resumes its FFmpeg. A stop resumes it first.
+    void Suspend(bool suspended);
+
     // Hands the running program over to the caller, who then owns it: what it
     // printed so far is delivered, nothing after, and the status change to
     // false follows (before this returns) as if it had ended. The runner is
@@ -86,6 +90,7 @@ private:
     QTimer killTimer_;
     bool running_ = false;
     bool killed_ = false;
+    bool suspended_ = false;
     int exitCode_ = 0;
     QProcess::ExitStatus exitStatus_ = QProcess::NormalExit;
 };

@@ -2,8 +2,13 @@
 
 #include "consolerunner.h"
 #include "base/errors.h"
+#include "base/formattext.h"
+#include "protocol/progressmarkers.h"
 #include "engine/jobcommand.h"
+#include "simultaneousjobs.h"
 #include "jobs/joblistmodel.h"
+
+#include <QThread>
 
 ConversionSession::ConversionSession(const ConversionServices &services, QObject *parent)
     : QObject(parent),
@@ -12,9 +17,23 @@ ConversionSession::ConversionSession(const ConversionServices &services, QObject
       runner_(new ConsoleRunner(this)),
       driver_(new RunDriver(*this, *runner_, ConversionLog(services.ConversionLogFile()), this))
 {
-    connect(runner_, &ConsoleRunner::ReceiveOutput, this, &ConversionSession::ConsoleIOReceiveOutput);
-    connect(runner_, &ConsoleRunner::ReceiveError, this, &ConversionSession::ConsoleIOReceiveError);
-    connect(driver_, &RunDriver::runEnded, this, &ConversionSession::runEnded);
+    connect(driver_, &RunDriver::jobOutput, this, &ConversionSession::onJobOutput);
+    connect(driver_, &RunDriver::jobFinished, this, &ConversionSession::onJobFinished);
+    connect(this, &ConversionSession::jobProgress, this, [this](int index, int percentage) {
+        const qint64 duration = progressOf(index).sourceDuration;
+        if (duration > 0 && index < sourceLengths_.size())
+            sourceLengths_[index] = double(duration);
+        setState(index, JobStatus::Converting, percentage);
+        updateTimeLeft();
+    });
+    connect(driver_, &RunDriver::runEnded, this, [this] {
+        if (paused_) {
+            paused_ = false;
+            emit pausedChanged(false);
+        }
+        emit runEnded();
+    });
+    clock_.start();
 }
 
 ConversionSession::~ConversionSession()
@@ -33,12 +52,172 @@ void ConversionSession::RunJobList(const ChosenSettings &settings, const QString
         return;
     settings_ = settings;
     outputFolder_ = outputFolder;
-    driver_->RunJobList();
+    assemblingJob_ = -1;
+    jobProgress_.clear();
+    pendingLog_.clear();
+    lastErrorLines_.clear();
+    jobs_->ResetJobStates();
+    stopped_ = false;
+    paused_ = false;
+    sourceLengths_ = QList<std::optional<double>>(jobs_->count());
+    runClock_ = TimeLeftEstimator();
+    runClock_.start(clock_.elapsed());
+    driver_->RunJobList(
+        EffectiveSimultaneousJobs(services_.SimultaneousJobsSetting(), QThread::idealThreadCount()));
 }
 
 void ConversionSession::StopConversion()
 {
+    if (driver_->IsRunActive())
+        stopped_ = true;
+    // The stopped engines are resumed to hear the stop; nothing else starts.
+    if (paused_) {
+        paused_ = false;
+        jobClock_.resume(clock_.elapsed());
+        runClock_.resume(clock_.elapsed());
+        emit pausedChanged(false);
+    }
     driver_->StopConversion();
+}
+
+void ConversionSession::setPaused(bool paused)
+{
+    if (paused == paused_ || (paused && !driver_->IsRunActive()))
+        return;
+    paused_ = paused;
+    const qint64 now = clock_.elapsed();
+    for (TimeLeftEstimator *clock : {&jobClock_, &runClock_}) {
+        if (paused)
+            clock->pause(now);
+        else
+            clock->resume(now);
+    }
+    emit pausedChanged(paused);
+    driver_->setPaused(paused);
+}
+
+RunCounts ConversionSession::Counts() const
+{
+    RunCounts counts;
+    for (const JobRow &row : jobs_->rows()) {
+        switch (row.state.status) {
+        case JobStatus::Converted: ++counts.converted; break;
+        case JobStatus::Incomplete: ++counts.incomplete; break;
+        case JobStatus::Failed: ++counts.failed; break;
+        case JobStatus::Skipped: ++counts.skipped; break;
+        case JobStatus::Stopped: ++counts.stopped; break;
+        case JobStatus::Waiting:
+        case JobStatus::Converting: break;
+        }
+    }
+    return counts;
+}
+
+void ConversionSession::setState(int index, JobStatus status, int percent, const QString &reason)
+{
+    jobs_->SetJobState(index, JobState{status, percent, reason});
+}
+
+std::optional<double> ConversionSession::expectedLength(int index) const
+{
+    if (index < 0 || index >= jobs_->count())
+        return std::nullopt;
+    const JobRow &row = jobs_->row(index);
+    try {
+        if (!row.duration.isEmpty())
+            return double(TimeTextToSeconds(row.duration + QStringLiteral(".0")));
+        if (index < sourceLengths_.size() && sourceLengths_.at(index))
+            return std::max(0.0, *sourceLengths_.at(index)
+                                     - double(TimeTextToSeconds(row.start + QStringLiteral(".0"))));
+    } catch (const TaviroError &) {
+        // A time that cannot be read is reported by the progress; no length.
+    }
+    return std::nullopt;
+}
+
+void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
+{
+    const ConsoleRunner *runner = driver_->RunnerOf(index);
+    const ProgressState progress = progressOf(index);
+    const QString lastErrorLine = lastErrorLines_.take(index);
+    switch (outcome) {
+    case RunDriver::Outcome::Skipped: setState(index, JobStatus::Skipped); break;
+    case RunDriver::Outcome::Stopped: setState(index, JobStatus::Stopped); break;
+    case RunDriver::Outcome::Failed: {
+        QString reason;
+        if (runner && (!runner->LastEndedNormally() || runner->LastWasKilled()))
+            reason = texts_.crashed;
+        else if (runner && runner->LastExitCode() != 0)
+            reason = FormatText(texts_.exitStatus, QString::number(runner->LastExitCode()));
+        else
+            reason = texts_.noOutput;
+        if (!lastErrorLine.isEmpty())
+            reason += QStringLiteral(" — ") + lastErrorLine;
+        setState(index, JobStatus::Failed, 0, reason);
+        break;
+    }
+    case RunDriver::Outcome::Converted: {
+        // What the engine reported converting against what it should have:
+        // a source that ffmpeg reads only in part ends well all the same.
+        // Marker times are whole seconds, so half a second is given.
+        const std::optional<double> expected = expectedLength(index);
+        const double done = double(progress.maxEngineTime);
+        if (expected && *expected >= 1.0 && done + 0.5 < kCompleteShare * *expected) {
+            const QString reason =
+                FormatText(texts_.convertedLength, SecondsToTimeText(progress.maxEngineTime))
+                + QStringLiteral(", ")
+                + FormatText(texts_.expectedLength, SecondsToTimeText(qint64(*expected)));
+            setState(index, JobStatus::Incomplete, 100, reason);
+        } else {
+            setState(index, JobStatus::Converted, 100);
+        }
+        break;
+    }
+    }
+}
+
+ProgressState ConversionSession::progressOf(int index) const
+{
+    if (severalAtOnce())
+        return jobProgress_.value(index);
+    // One at a time: the progress read belongs to the job whose turn began last.
+    return index == assemblingJob_ ? progress_ : ProgressState();
+}
+
+void ConversionSession::updateTimeLeft()
+{
+    const qint64 now = clock_.elapsed();
+    QList<std::optional<double>> lengths;
+    for (int i = 0; i < jobs_->count(); ++i)
+        lengths.append(expectedLength(i));
+    const std::optional<double> total = ExpectedRunLength(lengths);
+    // Jobs with an outcome count whole, unknown ones as the mean; running
+    // ones as far as their engines have come.
+    double runDone = 0;
+    const double mean = total ? *total / std::max<qsizetype>(1, lengths.size()) : 0.0;
+    for (int i = 0; i < lengths.size(); ++i) {
+        if (driver_->HasOutcome(i))
+            runDone += lengths.at(i).value_or(mean);
+        else
+            runDone += double(progressOf(i).maxEngineTime);
+    }
+    runClock_.update(now, runDone, total.value_or(0.0));
+    const auto words = [&](const TimeLeftEstimator &clock, const QString &format) {
+        const std::optional<qint64> left = clock.secondsLeft(now);
+        return left ? FormatText(format, SpokenDuration(*left, texts_.units)) : texts_.estimating;
+    };
+    QString jobText;
+    const int current = driver_->CurrentJob();
+    if (!severalAtOnce() && current >= 0) {
+        const std::optional<double> length = expectedLength(current);
+        jobClock_.update(now, double(progress_.maxEngineTime), length.value_or(0.0));
+        jobText = words(jobClock_, texts_.timeLeft);
+    } else {
+        // Several jobs at once: the bar shows the whole run, so does its text.
+        jobText = words(runClock_, texts_.timeLeft);
+    }
+    const double fraction = total && *total > 0 ? std::clamp(runDone / *total, 0.0, 1.0) : 0.0;
+    emit timeLeftChanged(jobText, words(runClock_, texts_.runTimeLeft), fraction);
 }
 
 void ConversionSession::Abort()
@@ -53,7 +232,7 @@ void ConversionSession::answerOverwrite(quint8 code)
 
 bool ConversionSession::IsRunning() const
 {
-    return runner_->IsRunning();
+    return driver_->IsEngineRunning();
 }
 
 JobCommand ConversionSession::AssembleJobCommand(const ChosenSettings &settings,
@@ -71,9 +250,12 @@ JobCommand ConversionSession::AssembleJobCommand(const ChosenSettings &settings,
     job.startText = start;
     job.durationText = duration;
     const ConversionLog &log = driver_->log();
+    const QString lead = severalAtOnce() && assemblingJob_ >= 0
+                             ? QStringLiteral("[job %1] ").arg(assemblingJob_ + 1)
+                             : QString();
     const EngineCommand command =
         ::AssembleJobCommand(ffmpeg_, job, services_.IsLogEnabled(),
-                             [&log](const QString &line) { log.AppendLog(line); });
+                             [&log, &lead](const QString &line) { log.AppendLog(lead + line); });
     return JobCommand{command.program(), command.arguments()};
 }
 
@@ -102,6 +284,137 @@ void ConversionSession::ConsoleIOReceiveError(const QString &cmd)
     ConsoleIOReceiveOutput(cmd);
 }
 
+void ConversionSession::onJobOutput(int index, const QString &text, bool fromError)
+{
+    if (fromError && index >= 0) {
+        // The last line of the engine's own words is a failed job's reason.
+        const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+            const QString line = it->trimmed();
+            if (!line.isEmpty() && !line.contains(QLatin1StringView(kMarkerStem))) {
+                lastErrorLines_.insert(index, line);
+                break;
+            }
+        }
+    }
+    if (!severalAtOnce()) {
+        if (fromError)
+            ConsoleIOReceiveError(text);
+        else
+            ConsoleIOReceiveOutput(text);
+        return;
+    }
+    if (index < 0)
+        return;
+    if (services_.IsLogEnabled()) {
+        try {
+            // A standard-output line comes whole; standard error comes in
+            // chunks that may end inside a line.
+            appendJobLog(index, fromError ? text : text + u'\n');
+        } catch (const TaviroError &e) {
+            emit errorOccurred(e.text());
+            return;
+        }
+    }
+    showJobProgressOf(index, text);
+}
+
+void ConversionSession::appendJobLog(int index, const QString &text)
+{
+    QString &pending = pendingLog_[index];
+    pending += text;
+    const qsizetype end = pending.lastIndexOf(u'\n');
+    if (end < 0)
+        return;
+    const QString whole = pending.left(end);
+    pending.remove(0, end + 1);
+    const QString lead = QStringLiteral("[job %1] ").arg(index + 1);
+    for (QString line : whole.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        driver_->log().AppendLog(lead + line);
+    }
+}
+
+void ConversionSession::flushJobLog(int index)
+{
+    const QString rest = pendingLog_.take(index);
+    if (rest.isEmpty() || !services_.IsLogEnabled())
+        return;
+    try {
+        driver_->log().AppendLog(QStringLiteral("[job %1] ").arg(index + 1) + rest);
+    } catch (const TaviroError &e) {
+        emit errorOccurred(e.text());
+    }
+}
+
+void ConversionSession::showJobProgressOf(int index, const QString &output)
+{
+    if (index >= jobs_->count())
+        return;
+    const JobRow &row = jobs_->row(index);
+    const JobProgress result = ::ShowJobProgress(output, &row, index + 1, jobs_->count(),
+                                                 jobProgress_.value(index), runStatusFormat_);
+    jobProgress_.insert(index, result.state);
+    if (!result.error.isEmpty()) {
+        emit errorOccurred(result.error);
+        return;
+    }
+    if (result.display) {
+        emit jobProgress(index, result.display->percentage);
+        showRunProgress();
+    }
+}
+
+void ConversionSession::showRunProgress()
+{
+    // After a stop the status line says ready, whatever the stopping
+    // engines still tell.
+    if (!driver_->IsRunActive() || !driver_->continueRun())
+        return;
+    const int count = qMin(driver_->RunJobCount(), int(jobs_->count()));
+    QList<RunShare> shares;
+    shares.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const JobRow &row = jobs_->row(i);
+        const ProgressState state = jobProgress_.value(i);
+        RunShare share;
+        try {
+            const qint64 start = TimeTextToSeconds(row.start + QStringLiteral(".0"));
+            if (!row.duration.isEmpty())
+                share.expectedSeconds = double(TimeTextToSeconds(row.duration + QStringLiteral(".0")));
+            else if (state.sourceDuration > 0)
+                share.expectedSeconds = double(state.sourceDuration - start);
+        } catch (const TaviroError &) {
+            // A length we cannot read weighs as an unknown one.
+        }
+        if (driver_->HasOutcome(i))
+            share.done = 1.0;
+        else if (share.expectedSeconds > 0)
+            share.done = double(state.maxEngineTime) / share.expectedSeconds;
+        shares << share;
+    }
+    const int running = int(driver_->RunningJobs().size());
+    const QString status = QString(runManyStatusFormat_)
+                               .replace(QStringLiteral("%1"), QString::number(running))
+                               .replace(QStringLiteral("%2"), QString::number(driver_->JobsBegun()))
+                               .replace(QStringLiteral("%3"), QString::number(count));
+    // The run is not done while an engine still runs.
+    emit progressChanged(qMin(RunPercentage(shares), 99), status);
+}
+
+void ConversionSession::onJobFinished(int index, RunDriver::Outcome outcome)
+{
+    settleJobState(index, outcome);
+    if (severalAtOnce()) {
+        flushJobLog(index);
+        emit jobFinished(index, outcome);
+        showRunProgress();
+        return;
+    }
+    emit jobFinished(index, outcome);
+}
+
 void ConversionSession::ShowJobProgress(const QString &output)
 {
     const int current = driver_->CurrentJob();
@@ -115,8 +428,10 @@ void ConversionSession::ShowJobProgress(const QString &output)
         emit errorOccurred(result.error);
         return;
     }
-    if (result.display)
+    if (result.display) {
+        emit jobProgress(current, result.display->percentage);
         emit progressChanged(result.display->percentage, result.display->statusText);
+    }
 }
 
 int ConversionSession::JobCount() const
@@ -131,6 +446,14 @@ JobRow ConversionSession::Job(int index) const
 
 void ConversionSession::JobStarted(int index)
 {
+    assemblingJob_ = index;
+    jobProgress_.remove(index);
+    lastErrorLines_.remove(index);
+    jobClock_ = TimeLeftEstimator();
+    jobClock_.start(clock_.elapsed());
+    if (paused_)
+        jobClock_.pause(clock_.elapsed());
+    setState(index, JobStatus::Converting);
     emit jobStarted(index);
 }
 

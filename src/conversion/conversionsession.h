@@ -1,10 +1,14 @@
 #pragma once
 
 #include "rundriver.h"
+#include "timeleft.h"
 #include "engine/progress.h"
 #include "engine/tffmpeg.h"
 #include "jobs/settingspanel.h"
 
+#include <QElapsedTimer>
+#include <QList>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -23,6 +27,31 @@ public:
     // Whether the settings ask for the log; read afresh at every entry, so
     // a change of the settings file counts at once.
     virtual bool IsLogEnabled() const = 0;
+    // The simultaneous-conversions setting, 0 (automatic) to 8; read afresh
+    // when a run starts.
+    virtual int SimultaneousJobsSetting() const { return 1; }
+};
+
+// The words of the jobs' states and of the time left, from the language file.
+struct SessionTexts {
+    QString exitStatus;      // "the engine ended with status %s"
+    QString crashed;         // the engine ended abnormally
+    QString noOutput;        // the engine wrote nothing
+    QString convertedLength; // "converted %s"
+    QString expectedLength;  // "expected %s"
+    QString timeLeft;        // "about %s left"
+    QString runTimeLeft;     // "whole list: about %s left"
+    QString estimating;
+    TimeUnits units;
+};
+
+// How a run's jobs ended, for the end-of-run summary.
+struct RunCounts {
+    int converted = 0;
+    int incomplete = 0;
+    int failed = 0;
+    int skipped = 0;
+    int stopped = 0;
 };
 
 // The conversion as the window sees it: the job list, the run over it with
@@ -51,12 +80,31 @@ public:
     // OverwriteCode; 0 skips the job).
     void answerOverwrite(quint8 code);
 
-    // An engine runs.
+    // An engine of the run runs.
     bool IsRunning() const;
     bool IsRunActive() const { return driver_->IsRunActive(); }
 
     // The status line's text while a job runs: a format with one "%s".
     void setRunStatusFormat(const QString &format) { runStatusFormat_ = format; }
+    void setTexts(const SessionTexts &texts) { texts_ = texts; }
+    SessionTexts &texts() { return texts_; }
+
+    // Suspends (true) or resumes every running engine; the time left does
+    // not count paused time. Nothing happens without a run.
+    void setPaused(bool paused);
+    bool IsPaused() const { return paused_; }
+
+    // How the jobs of the current or last run ended, and whether the person
+    // stopped it.
+    RunCounts Counts() const;
+    bool WasStopped() const { return stopped_; }
+
+    // A job counts as incomplete when its last time marker lies below this
+    // share of the expected length.
+    static constexpr double kCompleteShare = 0.98;
+    // The status line's text while several jobs run at once: "%1" the
+    // running jobs' count, "%2" the jobs begun so far, "%3" the run's jobs.
+    void setRunManyStatusFormat(const QString &format) { runManyStatusFormat_ = format; }
 
     // The engine command of one job with settings; the command line goes
     // into the log when logging is on.
@@ -75,9 +123,14 @@ public:
 signals:
     // The job's turn has begun (its row is the current one).
     void jobStarted(int index);
+    // The job's own progress, 0 to 99, as its engine tells it.
+    void jobProgress(int index, int percentage);
+    // The job has its outcome: its engine has ended, or it was skipped.
+    void jobFinished(int index, RunDriver::Outcome outcome);
     // An engine started (true) or ended (false).
     void engineRunningChanged(bool running);
-    // The current job's progress: the bar's percentage and the status line.
+    // The bar's percentage and the status line: the current job's with one
+    // job at a time, the whole run's with several.
     void progressChanged(int percentage, const QString &statusText);
     // A stop or the end of a run: the status line shows ready again.
     void becameReady();
@@ -86,10 +139,36 @@ signals:
     // The run passed its last job; failedExtensions as RunHost::RunCompleted.
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
     void runEnded();
+    // The run was paused (true) or resumed.
+    void pausedChanged(bool paused);
+    // The time left of the current job and of the whole run, in words
+    // ("about 1 min 20 s left", or "estimating…" until there is enough to
+    // say); the run's fraction done, 0 to 1, for a task-bar entry.
+    void timeLeftChanged(const QString &jobText, const QString &runText, double runFraction);
     // Something failed; the text says what and names the file.
     void errorOccurred(const QString &text);
 
 private:
+    // The job's state from its outcome: a failure with its reason, a
+    // conversion checked against the expected length.
+    void settleJobState(int index, RunDriver::Outcome outcome);
+    // The engine's progress state of the job at index, as far as read.
+    ProgressState progressOf(int index) const;
+    void setState(int index, JobStatus status, int percent = 0, const QString &reason = {});
+    // The expected length in seconds of the job at index: the trim's, else
+    // the source's less the start once known.
+    std::optional<double> expectedLength(int index) const;
+    void updateTimeLeft();
+    bool severalAtOnce() const { return driver_->SimultaneousJobs() > 1; }
+    void onJobOutput(int index, const QString &text, bool fromError);
+    void onJobFinished(int index, RunDriver::Outcome outcome);
+    // With several jobs at once: each log entry whole and led by its job's
+    // number; progress per job and for the whole run.
+    void appendJobLog(int index, const QString &text);
+    void flushJobLog(int index);
+    void showJobProgressOf(int index, const QString &output);
+    void showRunProgress();
+
     // RunHost
     int JobCount() const override;
     JobRow Job(int index) const override;
@@ -113,5 +192,18 @@ private:
     ChosenSettings settings_;
     QString outputFolder_;
     QString runStatusFormat_;
+    QString runManyStatusFormat_ = QStringLiteral("Converting %1 files (%2 of %3)");
     ProgressState progress_;
+    SessionTexts texts_;
+    bool paused_ = false;
+    bool stopped_ = false;
+    QHash<int, QString> lastErrorLines_; // per job, the engine's last words
+    QList<std::optional<double>> sourceLengths_; // per job, once read
+    QElapsedTimer clock_;
+    TimeLeftEstimator jobClock_;
+    TimeLeftEstimator runClock_;
+    // The job whose turn began last: its command is the next assembled.
+    int assemblingJob_ = -1;
+    QHash<int, ProgressState> jobProgress_;
+    QHash<int, QString> pendingLog_;
 };

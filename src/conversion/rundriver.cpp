@@ -7,12 +7,12 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 RunDriver::RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent)
     : QObject(parent), host_(host), runner_(runner), log_(std::move(log))
 {
-    connect(&runner_, &ConsoleRunner::ProcessStatusChange, this, &RunDriver::onProcessStatusChange);
-    handOverTimer_.setSingleShot(true);
-    connect(&handOverTimer_, &QTimer::timeout, this, &RunDriver::handOver);
+    addSlot(std::make_unique<RunSlot>(runner_));
 }
 
 RunDriver::~RunDriver()
@@ -20,60 +20,159 @@ RunDriver::~RunDriver()
     Abort();
 }
 
-void RunDriver::RunJobList()
+RunSlot &RunDriver::addSlot(std::unique_ptr<RunSlot> owned)
+{
+    RunSlot &slot = *owned;
+    slots_.push_back(std::move(owned));
+    connect(slot.runner, &ConsoleRunner::ProcessStatusChange, this,
+            [this, &slot](bool running) { onProcessStatusChange(slot, running); });
+    connect(slot.runner, &ConsoleRunner::ReceiveOutput, this, [this, &slot](const QString &line) {
+        emit jobOutput(slot.jobRunning ? slot.index : -1, line, false);
+    });
+    connect(slot.runner, &ConsoleRunner::ReceiveError, this, [this, &slot](const QString &chunk) {
+        emit jobOutput(slot.jobRunning ? slot.index : -1, chunk, true);
+    });
+    slot.handOverTimer.setSingleShot(true);
+    connect(&slot.handOverTimer, &QTimer::timeout, this, [this, &slot] { handOver(slot); });
+    return slot;
+}
+
+void RunDriver::RunJobList(int simultaneousJobs)
 {
     if (active_)
         return;
+    // The run is idle, so every slot beyond the first is free to go or come.
+    const size_t wanted = size_t(qMax(1, simultaneousJobs));
+    while (slots_.size() > wanted)
+        slots_.pop_back();
+    while (slots_.size() < wanted) {
+        auto runner = std::make_unique<ConsoleRunner>();
+        addSlot(std::make_unique<RunSlot>(std::move(runner)));
+    }
+    for (const auto &slot : slots_) {
+        slot->index = -1;
+        slot->runner->setWaitTimeout(runner_.waitTimeout());
+    }
     log_.ClearLog();
     folder_ = WithTrailingSeparator(host_.OutputFolder());
     count_ = host_.JobCount();
-    index_ = -1;
+    next_ = 0;
     failedExtensions_.clear();
     outcomes_.clear();
     active_ = true;
     advance();
 }
 
+bool RunDriver::IsEngineRunning() const
+{
+    for (const auto &slot : slots_)
+        if (slot->runner->IsRunning())
+            return true;
+    return false;
+}
+
+int RunDriver::CurrentJob() const
+{
+    const QList<int> running = RunningJobs();
+    return running.isEmpty() ? -1 : running.first();
+}
+
+QList<int> RunDriver::RunningJobs() const
+{
+    QList<int> running;
+    for (const auto &slot : slots_)
+        if (slot->jobRunning)
+            running << slot->index;
+    std::sort(running.begin(), running.end());
+    return running;
+}
+
+RunSlot *RunDriver::freeSlot()
+{
+    for (const auto &slot : slots_)
+        if (!slot->IsBusy())
+            return slot.get();
+    return nullptr;
+}
+
+int RunDriver::busySlots() const
+{
+    return int(std::count_if(slots_.begin(), slots_.end(), [](const auto &s) { return s->IsBusy(); }));
+}
+
+void RunDriver::setPaused(bool paused)
+{
+    if (paused == paused_ || (paused && !active_))
+        return;
+    paused_ = paused;
+    for (const auto &slot : slots_) {
+        if (slot->IsBusy())
+            slot->runner->Suspend(paused);
+    }
+    if (!paused)
+        advance();
+}
+
+const ConsoleRunner *RunDriver::RunnerOf(int index) const
+{
+    for (const auto &slot : slots_) {
+        if (slot->index == index)
+            return slot->runner;
+    }
+    return nullptr;
+}
+
 void RunDriver::advance()
 {
     while (active_) {
-        ++index_;
+        if (awaitingAnswer_)
+            return; // the answer brings us back
         // A stop counts before the end of the list: a run stopped during its
         // last job has not converted all files.
         if (!continueRun_) {
-            endRun(false);
+            if (busySlots() == 0)
+                endRun(false);
             return;
         }
-        if (index_ >= count_ || index_ >= host_.JobCount()) {
-            endRun(true);
+        if (next_ >= count_ || next_ >= host_.JobCount()) {
+            if (busySlots() == 0)
+                endRun(true);
             return;
         }
+        if (paused_)
+            return; // the resume brings us back
+        RunSlot *slot = freeSlot();
+        if (!slot)
+            return; // an engine's end brings us back
+        slot->index = next_++;
         try {
-            if (startJob())
-                return; // the engine's end or the user's answer brings us back
+            if (!startJob(*slot))
+                slot->index = -1;
         } catch (const TaviroError &e) {
+            slot->index = -1;
             failRun(e.text());
             return;
         }
     }
 }
 
-bool RunDriver::startJob()
+bool RunDriver::startJob(RunSlot &slot)
 {
-    jobStopped_ = false;
+    slot.jobStopped = false;
     host_.ResetProgress();
-    host_.JobStarted(index_);
-    job_ = host_.Job(index_);
+    host_.JobStarted(slot.index);
+    slot.job = host_.Job(slot.index);
 
-    const QString target = folder_ + TargetFileName(job_.path, host_.OutputExtension());
+    const QString target = folder_ + TargetFileName(slot.job.path, host_.OutputExtension());
     if (NeedsOverwriteAnswer(target, overwriteChoice_)) {
         pendingTarget_ = target;
         awaitingAnswer_ = true;
+        askingSlot_ = &slot;
         host_.AskOverwrite(target);
         return true;
     }
     // The target is free, or the answer is remembered.
-    return continueJob(ResolveTargetPath(target, overwriteChoice_, {}));
+    return continueJob(slot, ResolveTargetPath(target, overwriteChoice_, {}));
 }
 
 void RunDriver::answerOverwrite(quint8 code)
@@ -81,81 +180,99 @@ void RunDriver::answerOverwrite(quint8 code)
     if (!awaitingAnswer_)
         return;
     awaitingAnswer_ = false;
-    if (!active_)
+    RunSlot *slot = askingSlot_;
+    askingSlot_ = nullptr;
+    if (!active_ || !slot)
         return;
     overwriteChoice_ = code;
     try {
-        if (continueJob(ApplyOverwriteChoice(pendingTarget_, overwriteChoice_)))
-            return;
+        if (!continueJob(*slot, ApplyOverwriteChoice(pendingTarget_, overwriteChoice_)))
+            slot->index = -1;
     } catch (const TaviroError &e) {
+        slot->index = -1;
         failRun(e.text());
         return;
     }
     advance();
 }
 
-bool RunDriver::continueJob(const QString &target)
+bool RunDriver::continueJob(RunSlot &slot, const QString &target)
 {
     if (target.isEmpty()) {
-        outcomes_.append(Outcome::Skipped);
+        setOutcome(slot, Outcome::Skipped);
         return false;
     }
     // Converting a file onto itself (also through a link) would replace the
     // source with its own conversion.
-    const QString resolved =
-        IsSameFile(QFileInfo(target).filesystemFilePath(), QFileInfo(job_.path).filesystemFilePath())
-            ? MakeAutoName(target)
-            : target;
+    const QString resolved = IsSameFile(QFileInfo(target).filesystemFilePath(),
+                                        QFileInfo(slot.job.path).filesystemFilePath())
+                                 ? MakeAutoName(target)
+                                 : target;
 
-    output_ = JobOutput::Reserve(resolved);
+    slot.output = JobOutput::Reserve(resolved);
 
     const JobCommand command =
-        host_.AssembleJobCommand(job_.path, output_->part(), job_.start, job_.duration);
+        host_.AssembleJobCommand(slot.job.path, slot.output->part(), slot.job.start, slot.job.duration);
     if (command.program.isEmpty()) {
-        finishJob(false);
+        finishJob(slot, false);
         return false;
     }
-    jobRunning_ = true;
+    slot.jobRunning = true;
     try {
-        runner_.Start(command.program, command.arguments);
+        slot.runner->Start(command.program, command.arguments);
+        if (paused_)
+            slot.runner->Suspend(true);
     } catch (...) {
-        jobRunning_ = false;
+        slot.jobRunning = false;
         throw;
     }
     return true;
 }
 
-void RunDriver::onProcessStatusChange(bool running)
+void RunDriver::onProcessStatusChange(RunSlot &slot, bool running)
 {
-    host_.ProcessStatusChanged(running);
-    if (running || !jobRunning_)
+    // The window hears of the first engine's start and the last one's end;
+    // with one slot that is every start and end.
+    runningEngines_ += running ? 1 : -1;
+    if (runningEngines_ == (running ? 1 : 0))
+        host_.ProcessStatusChanged(running);
+    if (running || !slot.jobRunning)
         return;
-    jobRunning_ = false;
-    handOverTimer_.stop();
+    slot.jobRunning = false;
+    slot.handOverTimer.stop();
     if (!active_)
         return;
     try {
-        finishJob(true);
+        finishJob(slot, true);
     } catch (const TaviroError &e) {
+        slot.index = -1;
         failRun(e.text());
         return;
     }
+    slot.index = -1;
     advance();
 }
 
-void RunDriver::finishJob(bool engineRan)
+void RunDriver::setOutcome(RunSlot &slot, Outcome outcome)
 {
-    if (!output_) {
+    outcomes_.insert(slot.index, outcome);
+    emit jobFinished(slot.index, outcome);
+}
+
+void RunDriver::finishJob(RunSlot &slot, bool engineRan)
+{
+    if (!slot.output) {
         // Handed to a finisher, which settles its files.
-        outcomes_.append(Outcome::Stopped);
+        setOutcome(slot, Outcome::Stopped);
         return;
     }
-    JobOutput output = std::move(*output_);
-    output_.reset();
-    const bool succeeded = engineRan && runner_.LastEndedNormally() && runner_.LastExitCode() == 0
-                           && !runner_.LastWasKilled();
-    if (jobStopped_) {
-        outcomes_.append(Outcome::Stopped);
+    JobOutput output = std::move(*slot.output);
+    slot.output.reset();
+    const ConsoleRunner &runner = *slot.runner;
+    const bool succeeded = engineRan && runner.LastEndedNormally() && runner.LastExitCode() == 0
+                           && !runner.LastWasKilled();
+    if (slot.jobStopped) {
+        setOutcome(slot, Outcome::Stopped);
         output.SettleStopped(succeeded);
         return;
     }
@@ -163,42 +280,73 @@ void RunDriver::finishJob(bool engineRan)
         try {
             output.Commit();
         } catch (const TaviroError &) {
-            outcomes_.append(Outcome::Failed);
+            setOutcome(slot, Outcome::Failed);
             throw;
         }
-        outcomes_.append(Outcome::Converted);
+        setOutcome(slot, Outcome::Converted);
         return;
     }
     output.Discard();
-    failedExtensions_ += PathExtension(job_.path) + u',';
-    outcomes_.append(Outcome::Failed);
+    failedExtensions_.insert(slot.index, PathExtension(slot.job.path) + u',');
+    setOutcome(slot, Outcome::Failed);
 }
 
 void RunDriver::failRun(const QString &text)
 {
+    paused_ = false;
+    // The failed job's files go; jobs whose engines run are stopped below.
+    for (const auto &slot : slots_) {
+        if (slot->jobRunning)
+            continue;
+        if (slot->output)
+            slot->output->Discard();
+        slot->output.reset();
+        slot->index = -1;
+    }
+    if (busySlots() > 0) {
+        // Other jobs still run: they are stopped as by the user and the run
+        // ends with the last of them; the error is shown now.
+        continueRun_ = false;
+        awaitingAnswer_ = false;
+        askingSlot_ = nullptr;
+        for (const auto &slot : slots_)
+            if (slot->jobRunning)
+                stopSlot(*slot, true);
+        host_.ShowRunError(text);
+        return;
+    }
     discardOutput();
     active_ = false;
     awaitingAnswer_ = false;
+    askingSlot_ = nullptr;
     host_.ShowRunError(text);
     emit runEnded();
 }
 
 void RunDriver::discardOutput()
 {
-    if (output_)
-        output_->Discard();
-    output_.reset();
+    for (const auto &slot : slots_) {
+        if (slot->output)
+            slot->output->Discard();
+        slot->output.reset();
+        if (!slot->jobRunning)
+            slot->index = -1;
+    }
 }
 
 void RunDriver::endRun(bool completed)
 {
     active_ = false;
+    paused_ = false;
     awaitingAnswer_ = false;
+    askingSlot_ = nullptr;
     host_.ShowReadyStatus();
     continueRun_ = true;
     if (completed) {
         // Shown once the engine's end has been handled, from the event loop.
-        const QString failed = failedExtensions_;
+        QString failed;
+        for (const QString &extension : std::as_const(failedExtensions_))
+            failed += extension;
         const QString folder = folder_;
         QTimer::singleShot(0, this, [this, failed, folder] { host_.RunCompleted(failed, folder); });
     }
@@ -207,39 +355,57 @@ void RunDriver::endRun(bool completed)
 
 void RunDriver::StopConversion()
 {
+    // Each stopped engine is resumed by its runner to hear the stop; no
+    // job held back by the pause starts any more.
+    paused_ = false;
     continueRun_ = false;
     host_.ShowReadyStatus();
+    for (const auto &slot : slots_)
+        stopSlot(*slot, true);
+}
+
+void RunDriver::stopSlot(RunSlot &slot, bool asUser)
+{
+    ConsoleRunner &runner = *slot.runner;
     // A second stop while the engine finishes changes nothing: it has been
     // told, and its time counts from the first.
-    if (!runner_.IsRunning() || jobStopped_)
+    if (!runner.IsRunning() || slot.jobStopped)
         return;
-    jobStopped_ = true;
-    stoppedAt_.start();
+    slot.jobStopped = true;
+    slot.stoppedAt.start();
+    if (!asUser) {
+        // Closing: the engine is told to end and handed over at once.
+        try {
+            runner.WriteLine(runner.terminateCommand());
+        } catch (const TaviroError &) {
+        }
+        return;
+    }
     // "q" asks the engine to finish the file it writes; "quit" is the
     // runner's own terminate command. An engine that no longer reads its
     // input is dealt with by the finisher.
-    for (const QString &line : {QStringLiteral("q"), runner_.terminateCommand()}) {
+    for (const QString &line : {QStringLiteral("q"), runner.terminateCommand()}) {
         try {
-            runner_.WriteLine(line);
+            runner.WriteLine(line);
         } catch (const TaviroError &) {
         }
     }
-    handOverTimer_.start(runner_.waitTimeout());
+    slot.handOverTimer.start(runner.waitTimeout());
 }
 
-void RunDriver::handOver()
+void RunDriver::handOver(RunSlot &slot)
 {
-    if (!jobRunning_ || !jobStopped_ || !runner_.IsRunning() || !output_)
+    if (!slot.jobRunning || !slot.jobStopped || !slot.runner->IsRunning() || !slot.output)
         return;
-    JobOutput output = std::move(*output_);
-    output_.reset();
+    JobOutput output = std::move(*slot.output);
+    slot.output.reset();
     // The status change inside ends the job (and the run) as stopped.
-    QProcess *engine = runner_.TakeProcess();
+    QProcess *engine = slot.runner->TakeProcess();
     if (!engine) {
         output.Discard();
         return;
     }
-    auto *finisher = new EngineFinisher(engine, std::move(output), finishLimits_, stoppedAt_, this);
+    auto *finisher = new EngineFinisher(engine, std::move(output), finishLimits_, slot.stoppedAt, this);
     finishers_.append(finisher);
     connect(finisher, &EngineFinisher::finished, this, [this, finisher](const QString &error) {
         finishers_.removeOne(finisher);
@@ -255,17 +421,13 @@ void RunDriver::Abort()
     continueRun_ = false;
     active_ = false;
     awaitingAnswer_ = false;
-    handOverTimer_.stop();
-    if (runner_.IsRunning()) {
-        if (!jobStopped_) {
-            jobStopped_ = true;
-            stoppedAt_.start();
-            try {
-                runner_.WriteLine(runner_.terminateCommand());
-            } catch (const TaviroError &) {
-            }
+    askingSlot_ = nullptr;
+    for (const auto &slot : slots_) {
+        slot->handOverTimer.stop();
+        if (slot->runner->IsRunning()) {
+            stopSlot(*slot, false);
+            handOver(*slot);
         }
-        handOver();
     }
     discardOutput();
     // Each wait ends by its finisher's own limits; a copy, since the list

@@ -4,15 +4,16 @@
 #include "conversionlog.h"
 #include "enginefinisher.h"
 #include "joboutput.h"
+#include "runslot.h"
 #include "engine/jobrow.h"
 
-#include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-#include <optional>
+#include <memory>
+#include <vector>
 
 // How the engine is started for one job: the program and its arguments, each
 // switch and each value one argument. An empty program means no engine.
@@ -32,6 +33,8 @@ public:
     virtual int JobCount() const = 0;
     virtual JobRow Job(int index) const = 0;
     // The job's turn has begun; it is the current job until the next one's.
+    // With several jobs at once, the command assembled next is this job's
+    // (no other turn begins before it).
     virtual void JobStarted(int index) = 0;
     virtual QString OutputFolder() const = 0;
     virtual QString OutputExtension() const = 0;
@@ -44,7 +47,8 @@ public:
                                           const QString &start, const QString &duration) = 0;
     virtual void ResetProgress() = 0;
     virtual void ShowReadyStatus() = 0;
-    // The engine started (true) or ended (false): the editing controls follow.
+    // The first engine started (true) or the last one ended (false): the
+    // editing controls follow.
     virtual void ProcessStatusChanged(bool running) = 0;
     // A run that met an error ends with it shown by the general error handler.
     virtual void ShowRunError(const QString &text) = 0;
@@ -53,10 +57,15 @@ public:
     virtual void RunCompleted(const QString &failedExtensions, const QString &outputFolder) = 0;
 };
 
-// Converts the job list, one engine process after another, without blocking
-// the window and without a loop of its own: each step is started by the
-// event that allows it (the convert command, the end of an engine, the answer
-// to the file-exists question). The run carries the index of its current job.
+// Converts the job list, one engine process after another or up to N at once
+// (one RunSlot each), without blocking the window and without a loop of its
+// own: each step is started by the event that allows it (the convert command,
+// the end of an engine, the answer to the file-exists question). Each slot
+// carries the index of its job. Jobs start in list order; while the
+// file-exists question is open no job starts, running ones go on. A job's
+// free target is reserved by its placeholder, so a later job whose target
+// has the same name finds a file there and is treated as for any existing
+// file.
 //
 // A job counts as failed when the engine ends with a non-zero status or by a
 // signal, or writes nothing; a job the user stopped counts neither as
@@ -82,8 +91,9 @@ public:
     // What stands at a free target while its job runs.
     static QByteArray Placeholder() { return JobOutput::Placeholder(); }
 
-    // Starts a run over the jobs; nothing happens while a run is active.
-    void RunJobList();
+    // Starts a run over the jobs with up to simultaneousJobs engines at once
+    // (at least 1); nothing happens while a run is active.
+    void RunJobList(int simultaneousJobs = 1);
     void StopConversion();
     // For closing the window: stops the engine and ends the run, then waits
     // for every stopped engine to finish its file, within the finish limits,
@@ -104,9 +114,20 @@ public:
     const QList<EngineFinisher *> &Finishers() const { return finishers_; }
 
     bool IsRunActive() const { return active_; }
+    // How many engines the current (or last) run may have at once.
+    int SimultaneousJobs() const { return int(slots_.size()); }
+    // Some engine of the run runs.
+    bool IsEngineRunning() const;
     // The index of the job whose engine runs (or has just ended and is
-    // still delivering its output); -1 when no engine runs for the run.
-    int CurrentJob() const { return jobRunning_ ? index_ : -1; }
+    // still delivering its output), the first such one in the list when
+    // several run; -1 when no engine runs for the run.
+    int CurrentJob() const;
+    // The indices of the jobs whose engines run, in list order.
+    QList<int> RunningJobs() const;
+    // How many jobs of the run have begun their turn.
+    int JobsBegun() const { return next_; }
+    // How many jobs the run goes through.
+    int RunJobCount() const { return count_; }
     // The run's continue flag: cleared by a stop, set again when the run ends.
     bool continueRun() const { return continueRun_; }
     // The remembered answer to the file-exists question; kept across runs.
@@ -115,22 +136,45 @@ public:
 
     // What the run did with each job, for the window's tests and the log.
     enum class Outcome { Converted, Failed, Skipped, Stopped };
-    const QList<Outcome> &Outcomes() const { return outcomes_; }
+    // The outcomes of the jobs that have one, in list order.
+    QList<Outcome> Outcomes() const { return outcomes_.values(); }
+    // Whether the job of the current (or last) run has its outcome.
+    bool HasOutcome(int index) const { return outcomes_.contains(index); }
+
+    // Suspends (true) or resumes every running engine. While paused no
+    // further job starts; an engine that starts all the same (the answer to
+    // the file-exists question) starts suspended.
+    void setPaused(bool paused);
+    bool IsPaused() const { return paused_; }
+    // The runner of the job at index while a slot holds it (also when its
+    // outcome is told), else null.
+    const ConsoleRunner *RunnerOf(int index) const;
 
 signals:
+    // A piece of a job's engine output (a line of its standard output, or a
+    // chunk of its standard error when fromError), as its runner delivered
+    // it. index is -1 for output that no job of the run owns any more.
+    void jobOutput(int index, const QString &text, bool fromError);
+    // The job has its outcome (its engine has ended, or it was skipped).
+    void jobFinished(int index, RunDriver::Outcome outcome);
     void runEnded();
 
 private:
+    RunSlot &addSlot(std::unique_ptr<RunSlot> slot);
     void advance();
-    // Begins the turn of the job at index_. Returns true when the run now
+    RunSlot *freeSlot();
+    int busySlots() const;
+    // Begins the turn of the slot's job. Returns true when the slot now
     // waits for an event (the engine's end or the user's answer).
-    bool startJob();
-    bool continueJob(const QString &target);
-    void onProcessStatusChange(bool running);
-    void finishJob(bool engineRan);
+    bool startJob(RunSlot &slot);
+    bool continueJob(RunSlot &slot, const QString &target);
+    void onProcessStatusChange(RunSlot &slot, bool running);
+    void finishJob(RunSlot &slot, bool engineRan);
+    void setOutcome(RunSlot &slot, Outcome outcome);
     void failRun(const QString &text);
     void endRun(bool completed);
-    void handOver();
+    void stopSlot(RunSlot &slot, bool asUser);
+    void handOver(RunSlot &slot);
     void discardOutput();
 
     RunHost &host_;
@@ -140,19 +184,20 @@ private:
     bool continueRun_ = true;
     quint8 overwriteChoice_ = 0;
     bool active_ = false;
+    bool paused_ = false;
     bool awaitingAnswer_ = false;
-    bool jobRunning_ = false;
-    bool jobStopped_ = false;
-    int index_ = -1;
+    // The next job to begin its turn.
+    int next_ = 0;
     int count_ = 0;
+    int runningEngines_ = 0;
     QString folder_;
-    QString failedExtensions_;
+    // The failed jobs' source extensions by job, so the list keeps the
+    // jobs' order whatever order they end in.
+    QMap<int, QString> failedExtensions_;
     bool aborting_ = false;
-    JobRow job_;
+    RunSlot *askingSlot_ = nullptr;
     QString pendingTarget_;
-    std::optional<JobOutput> output_;
-    QTimer handOverTimer_;
-    QElapsedTimer stoppedAt_;
+    std::vector<std::unique_ptr<RunSlot>> slots_;
     QList<EngineFinisher *> finishers_;
-    QList<Outcome> outcomes_;
+    QMap<int, Outcome> outcomes_;
 };

@@ -1,6 +1,27 @@
 #include "joblistmodel.h"
 
+#include "mediaprobe.h"
 #include "supportedfiles.h"
+
+#include "base/formattext.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// Answers are shown in batches at most this often.
+constexpr int kMediaRefreshMs = 100;
+
+QString PictureText(const MediaInfo &info, const QString &audio)
+{
+    return info.hasVideo ? QStringLiteral("%1\u00D7%2").arg(info.width).arg(info.height) : audio;
+}
+
+} // namespace
 
 int JobListModel::rowCount(const QModelIndex &parent) const
 {
@@ -9,40 +30,111 @@ int JobListModel::rowCount(const QModelIndex &parent) const
 
 int JobListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 3;
+    return parent.isValid() ? 0 : (probe_ ? 4 : 3);
 }
 
 QVariant JobListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_.size()
-        || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= rows_.size())
         return {};
     const JobRow &r = rows_.at(index.row());
-    if (role == Qt::ToolTipRole && index.column() == 0) {
-        // A file name with markup characters is shown as it is, not rendered.
-        return QStringLiteral("<qt>%1</qt>").arg(r.path.toHtmlEscaped());
+    if (role == Qt::DecorationRole && index.column() == 0) {
+        if (r.state.status != JobStatus::Waiting)
+            return StatusIcon(r.state.status);
+        // An unreadable file is marked before any run, so a person sees it
+        // in the list at once.
+        if (probe_ && probe_->info(r.path).state == MediaInfo::State::Unreadable)
+            return StatusIcon(JobStatus::Incomplete);
+        return {};
     }
+    if (role == Qt::ToolTipRole && (index.column() == 0 || index.column() == kMediaColumn)) {
+        // Every text is escaped: a file name with markup characters is shown
+        // as it is, not rendered.
+        QString tip = probe_ ? mediaToolTip(r) : r.path.toHtmlEscaped();
+        if (r.state.status != JobStatus::Waiting)
+            tip += QStringLiteral("<br>") + StatusText(r.state).toHtmlEscaped();
+        return QStringLiteral("<qt>%1</qt>").arg(tip);
+    }
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case 0: return r.path;
     case 1: return r.start;
     case 2: return r.duration;
+    case kMediaColumn: return probe_ ? MediaText(probe_->info(r.path)) : QVariant();
     default: return {};
     }
 }
 
 QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 2)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
+        || section >= columnCount())
         return {};
     return captions_[section];
 }
 
 void JobListModel::setColumnCaption(int column, const QString &caption)
 {
-    if (column < 0 || column > 2)
+    if (column < 0 || column > kMediaColumn)
         return;
     captions_[column] = caption;
     emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QIcon JobListModel::StatusIcon(JobStatus status)
+{
+    // The style's own icons, so every skin shows them as it shows the rest.
+    const auto icon = [](QStyle::StandardPixmap which) {
+        return QApplication::style()->standardIcon(which);
+    };
+    switch (status) {
+    case JobStatus::Waiting: return {};
+    case JobStatus::Converting: return icon(QStyle::SP_MediaPlay);
+    case JobStatus::Converted: return icon(QStyle::SP_DialogApplyButton);
+    case JobStatus::Incomplete: return icon(QStyle::SP_MessageBoxWarning);
+    case JobStatus::Failed: return icon(QStyle::SP_MessageBoxCritical);
+    case JobStatus::Skipped: return icon(QStyle::SP_MediaSkipForward);
+    case JobStatus::Stopped: return icon(QStyle::SP_MediaStop);
+    }
+    return {};
+}
+
+void JobListModel::SetJobState(int index, const JobState &state)
+{
+    if (index < 0 || index >= rows_.size())
+        return;
+    JobState &current = rows_[index].state;
+    if (current.status == state.status && current.percent == state.percent
+        && current.reason == state.reason)
+        return;
+    current = state;
+    emit dataChanged(this->index(index, 0), this->index(index, 0),
+                     {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+void JobListModel::ResetJobStates()
+{
+    for (JobRow &r : rows_)
+        r.state = JobState();
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+void JobListModel::setStatusCaption(JobStatus status, const QString &caption)
+{
+    statusCaptions_[int(status)] = caption;
+}
+
+QString JobListModel::StatusText(const JobState &state) const
+{
+    QString text = statusCaptions_[int(state.status)];
+    if (state.status == JobStatus::Converting)
+        text += QStringLiteral(" %1%").arg(state.percent);
+    if (!state.reason.isEmpty())
+        text += QStringLiteral(": ") + state.reason;
+    return text;
 }
 
 bool JobListModel::AddJobFile(const QString &path)
@@ -57,10 +149,17 @@ int JobListModel::AddJobFiles(const QStringList &paths)
         if (listed_.contains(path) || !IsSupportedJobFile(path))
             continue;
         listed_.insert(path);
-        added.append({path, QString::fromLatin1(kNewJobStart), QString()});
+        added.append({path, QString::fromLatin1(kNewJobStart), QString(), {}});
     }
     if (added.isEmpty())
         return 0;
+    if (probe_) {
+        QStringList queued;
+        queued.reserve(added.size());
+        for (const JobRow &r : std::as_const(added))
+            queued << r.path;
+        probe_->enqueue(queued);
+    }
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
     rows_.append(std::move(added));
@@ -74,7 +173,11 @@ void JobListModel::RemoveJob(int index)
         return;
     beginRemoveRows({}, index, index);
     listed_.remove(rows_.at(index).path);
+    if (probe_)
+        probe_->forget(rows_.at(index).path);
     rows_.remove(index);
+    rowOf_.clear();
+    rowsIndexed_ = 0;
     endRemoveRows();
 }
 
@@ -83,6 +186,11 @@ void JobListModel::ClearJobs()
     beginResetModel();
     rows_.clear();
     listed_.clear();
+    if (probe_)
+        probe_->clear();
+    rowOf_.clear();
+    rowsIndexed_ = 0;
+    mediaChanged_.clear();
     endResetModel();
 }
 
@@ -93,6 +201,10 @@ void JobListModel::SwapWithNext(int index)
     // Moving the lower row above the upper one exchanges the two.
     beginMoveRows({}, index + 1, index + 1, {}, index);
     rows_.swapItemsAt(index, index + 1);
+    if (index + 1 < rowsIndexed_) {
+        rowOf_[rows_.at(index).path] = index;
+        rowOf_[rows_.at(index + 1).path] = index + 1;
+    }
     endMoveRows();
 }
 
@@ -103,4 +215,103 @@ void JobListModel::SetJobTimes(int index, const QString &start, const QString &d
     rows_[index].start = start;
     rows_[index].duration = duration;
     emit dataChanged(this->index(index, 1), this->index(index, 2));
+}
+
+void JobListModel::setMediaProbe(MediaProbe *probe)
+{
+    if (probe_ || !probe)
+        return;
+    beginInsertColumns({}, kMediaColumn, kMediaColumn);
+    probe_ = probe;
+    endInsertColumns();
+    QStringList queued;
+    for (const JobRow &r : std::as_const(rows_))
+        queued << r.path;
+    probe_->enqueue(queued);
+    mediaRefresh_.setSingleShot(true);
+    mediaRefresh_.setInterval(kMediaRefreshMs);
+    connect(&mediaRefresh_, &QTimer::timeout, this, &JobListModel::refreshMedia);
+    connect(probe_, &QObject::destroyed, this, [this] {
+        beginRemoveColumns({}, kMediaColumn, kMediaColumn);
+        probe_ = nullptr;
+        endRemoveColumns();
+    });
+    connect(probe_, &MediaProbe::probed, this, &JobListModel::mediaChanged);
+    connect(probe_, &MediaProbe::thumbnailReady, this, &JobListModel::mediaChanged);
+}
+
+void JobListModel::setMediaTexts(const MediaTexts &texts)
+{
+    mediaTexts_ = texts;
+    if (probe_ && !rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(count() - 1, kMediaColumn),
+                         {Qt::DisplayRole, Qt::ToolTipRole, Qt::DecorationRole});
+}
+
+QString JobListModel::MediaText(const MediaInfo &info) const
+{
+    switch (info.state) {
+    case MediaInfo::State::Unknown:
+    case MediaInfo::State::Probing:
+        return {};
+    case MediaInfo::State::Unreadable:
+        return mediaTexts_.unreadable;
+    case MediaInfo::State::Ok:
+        break;
+    }
+    const QString picture = PictureText(info, mediaTexts_.audio);
+    const QString length = FormatMediaLength(info.durationMs);
+    return length.isEmpty() ? picture : length + QStringLiteral("  ") + picture;
+}
+
+QString JobListModel::mediaToolTip(const JobRow &row) const
+{
+    // Every text is escaped: a file name or ffprobe's message with markup
+    // characters is shown as it is, not rendered.
+    QString tip = row.path.toHtmlEscaped();
+    const MediaInfo info = probe_->info(row.path);
+    if (info.state == MediaInfo::State::Unreadable) {
+        tip += QStringLiteral("<br>") + FormatText(mediaTexts_.cannotRead, info.error).toHtmlEscaped();
+    } else if (info.state == MediaInfo::State::Ok) {
+        const QString length = FormatMediaLength(info.durationMs);
+        if (!length.isEmpty())
+            tip += QStringLiteral("<br>%1: %2").arg(mediaTexts_.length.toHtmlEscaped(), length);
+        tip += QStringLiteral("<br>%1: %2").arg(mediaTexts_.picture.toHtmlEscaped(),
+                                                PictureText(info, mediaTexts_.audio).toHtmlEscaped());
+        const QString thumbnail = probe_->thumbnailFile(row.path);
+        if (!thumbnail.isEmpty())
+            tip += QStringLiteral("<br><img src=\"%1\">").arg(thumbnail.toHtmlEscaped());
+    }
+    return tip;
+}
+
+void JobListModel::mediaChanged(const QString &path)
+{
+    mediaChanged_.insert(path);
+    if (!mediaRefresh_.isActive())
+        mediaRefresh_.start();
+}
+
+void JobListModel::refreshMedia()
+{
+    for (; rowsIndexed_ < count(); ++rowsIndexed_)
+        rowOf_.insert(rows_.at(rowsIndexed_).path, rowsIndexed_);
+    QVector<int> changed;
+    changed.reserve(mediaChanged_.size());
+    for (const QString &path : std::as_const(mediaChanged_)) {
+        const auto it = rowOf_.constFind(path);
+        if (it != rowOf_.cend())
+            changed.append(*it);
+    }
+    mediaChanged_.clear();
+    std::sort(changed.begin(), changed.end());
+    // One signal per run of neighbouring rows.
+    for (qsizetype i = 0; i < changed.size();) {
+        qsizetype j = i;
+        while (j + 1 < changed.size() && changed.at(j + 1) == changed.at(j) + 1)
+            ++j;
+        emit dataChanged(index(changed.at(i), 0), index(changed.at(j), kMediaColumn),
+                         {Qt::DisplayRole, Qt::ToolTipRole, Qt::DecorationRole});
+        i = j + 1;
+    }
 }

@@ -3,15 +3,23 @@
 #include "engine/jobrow.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
+
+class MediaProbe;
+struct MediaInfo;
 
 // The job list behind listViewFiles: three columns (source file, start time,
 // duration), read-only in place. No two rows hold the same path (exact,
 // case-sensitive); a hash set keeps that test constant-time, so adding n files
-// costs n, not n².
+// costs n, not n². With a media probe attached, a fourth column shows what
+// is in each file (length and picture size, or why it cannot be read), and
+// the row's tooltip adds the same with a thumbnail.
 class JobListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,6 +34,25 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void setColumnCaption(int column, const QString &caption);
+
+    // The column and the texts of the media probe's answers. "%s" in
+    // cannotRead takes ffprobe's reason.
+    static constexpr int kMediaColumn = 3;
+    struct MediaTexts {
+        QString audio = QStringLiteral("audio");
+        QString unreadable = QStringLiteral("unreadable");
+        QString cannotRead = QStringLiteral("This file cannot be read: %s");
+        QString length = QStringLiteral("Length");
+        QString picture = QStringLiteral("Picture");
+    };
+    // Queues every listed file and each one added later; the media column
+    // appears. Rows removed are forgotten by the probe.
+    void setMediaProbe(MediaProbe *probe);
+    MediaProbe *mediaProbe() const { return probe_; }
+    void setMediaTexts(const MediaTexts &texts);
+    // What the media column shows for an answer: "00:01:23  640×480",
+    // "00:03:10  audio", the unreadable mark, or nothing yet.
+    QString MediaText(const MediaInfo &info) const;
 
     const JobRow &row(int index) const { return rows_.at(index); }
     const QVector<JobRow> &rows() const { return rows_; }
@@ -48,8 +75,35 @@ public:
     void SwapWithNext(int index);
     void SetJobTimes(int index, const QString &start, const QString &duration);
 
+    // Each job's state in the current run, shown by the row's icon and in
+    // its tooltip.
+    void SetJobState(int index, const JobState &state);
+    void ResetJobStates();
+    // The word for each state, from the language file.
+    void setStatusCaption(JobStatus status, const QString &caption);
+    QString StatusText(const JobState &state) const;
+
+    static QIcon StatusIcon(JobStatus status);
+
 protected:
     QVector<JobRow> rows_;
     QSet<QString> listed_;
-    QString captions_[3];
+    QString captions_[4];
+    QString statusCaptions_[7];
+
+private:
+    QString mediaToolTip(const JobRow &row) const;
+    void mediaChanged(const QString &path);
+    void refreshMedia();
+
+    MediaProbe *probe_ = nullptr; // cleared when the probe goes
+    MediaTexts mediaTexts_;
+    // Answers arrive one by one; their rows are told in a batch a moment
+    // later, only those (a signal over all rows costs a large list dearly).
+    QTimer mediaRefresh_;
+    QSet<QString> mediaChanged_;
+    // Row of each path, for the first rowsIndexed_ rows: appending leaves it
+    // valid (the new rows are indexed at the next batch), removing starts it over.
+    QHash<QString, int> rowOf_;
+    int rowsIndexed_ = 0;
 };

@@ -1,9 +1,21 @@
 #include "joblistview.h"
 
 #include "joblistmodel.h"
+#include "mediaprobe.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QTreeView>
+
+namespace {
+
+// After a scroll or a change of the rows, the rows in view are handed to the
+// probe this much later, once, not at every step.
+constexpr int kVisibleRowsDelayMs = 50;
+
+} // namespace
 
 JobListView::JobListView(QTreeView *view, JobListModel *model, QObject *parent)
     : QObject(parent), view_(view), model_(model)
@@ -11,6 +23,10 @@ JobListView::JobListView(QTreeView *view, JobListModel *model, QObject *parent)
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setMouseTracking(true);
+    // A state or warning icon fits the text's line: rows keep their height
+    // whether or not they carry one, so nothing moves under the pointer.
+    const int line = view_->fontMetrics().height();
+    view_->setIconSize(QSize(line, line));
     view_->viewport()->installEventFilter(this);
     hover_.setSingleShot(true);
     hover_.setInterval(kHoverTimeMs);
@@ -83,6 +99,20 @@ bool JobListView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Leave:
         hover_.stop();
         break;
+    case QEvent::ToolTip:
+        if (probe_) {
+            auto *help = static_cast<QHelpEvent *>(event);
+            const QModelIndex index = view_->indexAt(help->pos());
+            tipPath_ = index.isValid() ? model_->row(index.row()).path : QString();
+            tipPos_ = help->globalPos();
+            if (!tipPath_.isEmpty())
+                probe_->requestThumbnail(tipPath_);
+        }
+        break;
+    case QEvent::Resize:
+        if (probe_)
+            visibleRows_.start();
+        break;
     default:
         break;
     }
@@ -96,4 +126,51 @@ void JobListView::hoverElapsed()
     const QModelIndex index = view_->indexAt(hoverPos_);
     if (index.isValid() && index.row() != SelectedRow())
         SelectRow(index.row());
+}
+
+void JobListView::setMediaProbe(MediaProbe *probe)
+{
+    if (probe_ || !probe)
+        return;
+    probe_ = probe;
+    visibleRows_.setSingleShot(true);
+    visibleRows_.setInterval(kVisibleRowsDelayMs);
+    connect(&visibleRows_, &QTimer::timeout, this, &JobListView::prioritiseVisibleRows);
+    const auto later = [this] { visibleRows_.start(); };
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, later);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, later);
+    connect(model_, &QAbstractItemModel::rowsMoved, this, later);
+    connect(model_, &QAbstractItemModel::modelReset, this, later);
+    connect(probe_, &QObject::destroyed, this, [this] { probe_ = nullptr; });
+    connect(probe_, &MediaProbe::thumbnailReady, this, &JobListView::showThumbnail);
+    later();
+}
+
+void JobListView::prioritiseVisibleRows()
+{
+    if (!probe_ || model_->count() == 0)
+        return;
+    const QRect area = view_->viewport()->rect();
+    const QModelIndex top = view_->indexAt(area.topLeft());
+    if (!top.isValid())
+        return;
+    const QModelIndex bottom = view_->indexAt(QPoint(area.left(), area.bottom()));
+    const int last = bottom.isValid() ? bottom.row() : model_->count() - 1;
+    QStringList paths;
+    for (int row = top.row(); row <= last; ++row)
+        paths << model_->row(row).path;
+    probe_->prioritise(paths);
+}
+
+void JobListView::showThumbnail(const QString &path)
+{
+    // The tooltip still shown for that row is shown again, now with the picture.
+    if (path != tipPath_ || !QToolTip::isVisible())
+        return;
+    const QModelIndex index = view_->indexAt(view_->viewport()->mapFromGlobal(tipPos_));
+    if (!index.isValid() || model_->row(index.row()).path != path)
+        return;
+    QToolTip::showText(tipPos_, model_->data(index, Qt::ToolTipRole).toString(), view_->viewport(),
+                       view_->visualRect(index));
 }

@@ -20,7 +20,7 @@ class TestLanguage : public QObject
 private slots:
     void shippedFilesDefineEveryKey_data();
     void shippedFilesDefineEveryKey();
-    void loaderReadsSevenSectionsInOrder();
+    void loaderReadsEverySectionInOrder();
     void missingFileEmptiesEveryCaption();
     void titleOnlyFile();
     void keysInOtherCapitals();
@@ -60,7 +60,7 @@ void TestLanguage::shippedFilesDefineEveryKey()
     }
 }
 
-void TestLanguage::loaderReadsSevenSectionsInOrder()
+void TestLanguage::loaderReadsEverySectionInOrder()
 {
     TempAppFolder app;
     TfrmCommon common(app.path());
@@ -74,11 +74,15 @@ void TestLanguage::loaderReadsSevenSectionsInOrder()
         if (b.section == "frmMain")
             ++mainKeys;
     }
-    QCOMPARE(sections, (QStringList{"App", "frmMain", "frmDirectory", "frmBatchAdd", "frmOverWrite",
-                                    "frmUnSupportFormat", "frmHelpDialog"}));
-    // The 79 texts of the main window and two of our own: an incomplete time
-    // in the edit panel and the status line without any profile.
-    QCOMPARE(mainKeys, 81);
+    QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "frmDirectory", "frmBatchAdd",
+                                    "frmOverWrite", "frmUnSupportFormat", "frmHelpDialog"}));
+    // The 79 texts of the main window and 39 of our own: an incomplete time
+    // in the edit panel, the status line without any profile and while
+    // several jobs run, the Simultaneous conversions menu with its nine
+    // entries, the Pause command and its text, the seven job states, the
+    // five words of a job's reason, the three of the time left and its three
+    // units, the media column's title and its five words.
+    QCOMPARE(mainKeys, 118);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

@@ -115,7 +115,7 @@ QString TestRunDriver::source(const QString &name, const QByteArray &script)
 {
     const QString path = dir_->filePath(name);
     WriteFileBytes(path, script);
-    host_->jobs.append(JobRow{path, "00:00:00", ""});
+    host_->jobs.append(JobRow{path, "00:00:00", "", {}});
     return path;
 }
 

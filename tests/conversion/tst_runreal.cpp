@@ -27,11 +27,14 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QIcon>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include <array>
 #include <csignal>
 #include <memory>
 
@@ -79,6 +82,9 @@ private slots:
     void existingTargetSurvives_data();
     void existingTargetSurvives();
     void slow4kJobStoppedMidwayPlays();
+    void eachJobsStateAfterARun();
+    void pauseThen_data();
+    void pauseThen();
 
 private:
     void start(const QByteArray &config = {});
@@ -89,8 +95,10 @@ private:
     void stopOnceProgressShows(QList<qint64> &processes);
     QStringList partFiles() const;
 
+    // The state word and reason the list shows for a job.
+    QString stateText(int row) const;
     QTemporaryDir clips_;
-    QString shortClip_, otherClip_, longClip_;
+    QString shortClip_, otherClip_, longClip_, cutClip_;
     std::unique_ptr<TempAppFolder> app_;
     std::unique_ptr<TfrmCommon> common_;
     std::unique_ptr<TfrmMain> main_;
@@ -107,6 +115,19 @@ void TestRunReal::initTestCase()
     QCOMPARE(MakeAvClip(shortClip_, 1.0), QString());
     QCOMPARE(MakeAvClip(otherClip_, 1.5), QString());
     QCOMPARE(MakeAvClip(longClip_, 60.0), QString());
+    // A Matroska file whose header tells 10 s but which holds about half of
+    // that: ffmpeg reads what there is and ends well.
+    const QString whole = clips_.filePath("whole.mkv");
+    cutClip_ = clips_.filePath("cut.mkv");
+    QCOMPARE(MakeAvClip(whole, 10.0), QString());
+    const QByteArray bytes = ReadFileBytes(whole);
+    WriteFileBytes(cutClip_, bytes.left(bytes.size() / 2));
+}
+
+QString TestRunReal::stateText(int row) const
+{
+    const JobListModel *jobs = main_->jobList();
+    return jobs->StatusText(jobs->row(row).state);
 }
 
 void TestRunReal::init()
@@ -409,3 +430,121 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_runreal.moc"
+
+void TestRunReal::eachJobsStateAfterARun()
+{
+    start();
+    selectProfile("24_mp2_audio.pf");
+    const QString broken = clips_.filePath("broken.avi");
+    WriteFileBytes(broken, QByteArray(4096, 'x'));
+    main_->AddJobFile(shortClip_);
+    main_->AddJobFile(broken);
+    main_->AddJobFile(otherClip_);
+    main_->AddJobFile(cutClip_);
+    WriteFileBytes(app_->file("out put/other.mp2"), "old");
+    QTimer skipper;
+    connect(&skipper, &QTimer::timeout, this, [&] {
+        TfrmOverWrite *dialog = FindControl<TfrmOverWrite>(main_, "frmOverWrite");
+        if (dialog->isVisible())
+            dialog->findChild<QPushButton *>("buttonIgnore")->click();
+    });
+    skipper.start(20);
+    convert();
+    skipper.stop();
+
+    const JobListModel *jobs = main_->jobList();
+    QCOMPARE(jobs->row(0).state.status, JobStatus::Converted);
+    QCOMPARE(stateText(0), QStringLiteral("Converted"));
+    // A failure says how the engine ended and what it said last.
+    QCOMPARE(jobs->row(1).state.status, JobStatus::Failed);
+    QVERIFY2(stateText(1).startsWith("Failed: the engine ended with status "), qPrintable(stateText(1)));
+    QVERIFY2(stateText(1).contains(" — "), qPrintable(stateText(1)));
+    QCOMPARE(jobs->row(2).state.status, JobStatus::Skipped);
+    QCOMPARE(ReadFileBytes(app_->file("out put/other.mp2")), QByteArray("old"));
+    // Ended well but short: both lengths are told, the target is kept.
+    QCOMPARE(jobs->row(3).state.status, JobStatus::Incomplete);
+    QVERIFY2(QRegularExpression("^Converted, incomplete: converted 00:00:0[3-6], expected 00:00:10$")
+                 .match(stateText(3)).hasMatch(),
+             qPrintable(stateText(3)));
+    QVERIFY(!Probe(app_->file("out put/cut.mp2")).isEmpty());
+    const RunCounts counts = main_->session()->Counts();
+    QCOMPARE((std::array{counts.converted, counts.incomplete, counts.failed, counts.skipped,
+                         counts.stopped}),
+             (std::array{1, 1, 1, 1, 0}));
+    // The icons tell the states apart at a glance; the tooltip says them.
+    const QModelIndex first = jobs->index(0, 0);
+    QVERIFY(!jobs->data(first, Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(jobs->data(first, Qt::ToolTipRole).toString().contains("Converted"));
+
+    // The next run starts every job from waiting again; the words come from
+    // the chosen language.
+    main_->LoadLanguage(app_->file("language/gb.ini"));
+    QCOMPARE(stateText(0), QStringLiteral("已转换"));
+    main_->jobList()->RemoveJob(1);
+    for (const QString &name : QDir(app_->file("out put")).entryList(QDir::Files))
+        QFile::remove(app_->file("out put/" + name));
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QCOMPARE(jobs->row(2).state.status, JobStatus::Waiting);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 120000);
+}
+
+void TestRunReal::pauseThen_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("resume") << "resume";
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("close") << "close";
+}
+
+void TestRunReal::pauseThen()
+{
+    QFETCH(QString, then);
+    start();
+    selectProfile("07_avi_mpeg4_mp3.pf");
+    main_->AddJobFile(longClip_);
+    QAction *pause = FindControl<QAction>(main_, "ActionPause");
+    QVERIFY(!pause->isEnabled());
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(FindControl<QProgressBar>(main_, "progressBarCurrent")->value() >= 1, 60000);
+    const qint64 engine = runner()->findChild<QProcess *>()->processId();
+    const QList<qint64> ffmpeg = ChildrenOf(engine);
+    QCOMPARE(ffmpeg.size(), 1);
+    QVERIFY(pause->isEnabled());
+    // The bar tells the time left, or that it is being estimated.
+    const QString format = FindControl<QProgressBar>(main_, "progressBarCurrent")->format();
+    QVERIFY2(format.contains(" left") || format.contains("estimating"), qPrintable(format));
+    pause->trigger();
+    QVERIFY(main_->session()->IsPaused());
+    QVERIFY(pause->isChecked());
+    // FFmpeg stands still; the engine stays awake to hear a stop.
+    const auto state = [](qint64 pid) {
+        const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.mid(stat.lastIndexOf(')') + 2, 1);
+    };
+    QTRY_COMPARE(state(ffmpeg.first()), QByteArray("T"));
+    QVERIFY(state(engine) != "T");
+    QVERIFY(FindControl<QProgressBar>(main_, "progressBarCurrent")->format().contains("paused"));
+
+    if (then == "resume") {
+        pause->trigger();
+        QVERIFY(!main_->session()->IsPaused());
+        QTRY_VERIFY(state(ffmpeg.first()) != "T");
+        QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 120000);
+        QCOMPARE(main_->jobList()->row(0).state.status, JobStatus::Converted);
+        QVERIFY(qAbs(Seconds(Probe(app_->file("out put/long.avi")).value("format").toObject(), "duration")
+                     - 60.0) < 0.5);
+    } else if (then == "stop") {
+        FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver()->FinishingEngines() == 0, 20000);
+        QCOMPARE(main_->jobList()->row(0).state.status, JobStatus::Stopped);
+        QVERIFY(!main_->session()->IsPaused());
+        QVERIFY(!pause->isChecked());
+        QVERIFY(!Probe(app_->file("out put/long.avi")).isEmpty());
+    } else {
+        main_->close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!Alive(engine) && !Alive(ffmpeg.first()), 20000);
+    QCOMPARE(partFiles(), QStringList());
+    QCOMPARE(errors_, QStringList());
+}

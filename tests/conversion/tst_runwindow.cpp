@@ -169,7 +169,8 @@ void TestRunWindow::progressFromMarkers()
     QTRY_COMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 50);
     const QString status = QStringLiteral("Converting 1/2 [00:00:00-00:00:10] ") + path;
     QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), status);
-    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->toolTip(), status);
+    // The hint adds the whole list's time left on a line of its own.
+    QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->toolTip().section(u'\n', 0, 0), status);
     runner()->WriteLine("q");
     waitForRunEnd();
     QCOMPARE(ReadFileBytes(app_->file("out/clip.mp4")), QByteArray("out"));

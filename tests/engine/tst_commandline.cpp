@@ -284,11 +284,18 @@ void TestCommandLine::engineReadsEverySetting()
 {
     QFETCH(JobCommandInput, job);
     QFETCH(QStringList, ffmpeg);
-    const ParsedCommand parsed = ParseEngineCommandLine(Assemble(job).arguments());
-    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
-    QCOMPARE(parsed.command.source, job.sourcePath);
-    QCOMPARE(parsed.command.target, job.targetPath);
-    QCOMPARE(parsed.command.ffmpegArguments(), ffmpeg);
+    // The engine takes its arguments as bytes, as the system hands them over.
+    ArgumentList arguments;
+    for (const QString &argument : Assemble(job).arguments())
+        arguments.push_back(argument.toStdString());
+    const ParsedCommand parsed = ParseEngineCommandLine(arguments);
+    QVERIFY2(parsed.ok(), parsed.error.c_str());
+    QCOMPARE(QString::fromStdString(parsed.command.source), job.sourcePath);
+    QCOMPARE(QString::fromStdString(parsed.command.target), job.targetPath);
+    QStringList ffmpegArguments;
+    for (const std::string &argument : parsed.command.ffmpegArguments())
+        ffmpegArguments << QString::fromStdString(argument);
+    QCOMPARE(ffmpegArguments, ffmpeg);
 }
 
 void TestCommandLine::logRecordsTheText()

@@ -222,7 +222,7 @@ void TestProgress::showJobProgress()
     QFETCH(int, percentage);
     QFETCH(QString, range);
 
-    const JobRow row{QStringLiteral("/home/ann/Videos/holiday clip.mkv"), start, duration};
+    const JobRow row{QStringLiteral("/home/ann/Videos/holiday clip.mkv"), start, duration, {}};
     const JobProgress p = ShowJobProgress(output, &row, 3, 5, before, kFormat);
     QCOMPARE(p.error, QString());
     QCOMPARE(p.state, after);
@@ -272,7 +272,7 @@ void TestProgress::unreadableMarkerIsIgnored()
     QFETCH(QString, output);
     QFETCH(ProgressState, after);
     QFETCH(int, percentage);
-    const JobRow row{QStringLiteral("/v/a.avi"), QStringLiteral("00:00:00"), QString()};
+    const JobRow row{QStringLiteral("/v/a.avi"), QStringLiteral("00:00:00"), QString(), {}};
     const JobProgress p = ShowJobProgress(output, &row, 1, 1, ProgressState{100, 9}, kFormat);
     QCOMPARE(p.error, QString());
     QCOMPARE(p.state, after);
@@ -284,7 +284,7 @@ void TestProgress::rowTextThatIsNoTime()
 {
     // The row's own texts come from the edit panel; one that is not a time
     // is an error, and the bar and the status line keep what they show.
-    const JobRow row{QStringLiteral("/v/a.avi"), QStringLiteral("ab:00:00"), QString()};
+    const JobRow row{QStringLiteral("/v/a.avi"), QStringLiteral("ab:00:00"), QString(), {}};
     const JobProgress p = ShowJobProgress(Duration("00:03:25.40") + Time("3"), &row, 1, 1, ProgressState{0, 9}, kFormat);
     QCOMPARE(p.error, QStringLiteral("'ab' is not a valid integer value"));
     QVERIFY(!p.display);
@@ -296,7 +296,7 @@ void TestProgress::numbersIgnoreTheUsersLocale()
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     std::setlocale(LC_ALL, "de_DE.UTF-8"); // may be missing; the C locale then stays
-    const JobRow row{QStringLiteral("/v/a.avi"), QStringLiteral("00:00:00"), QStringLiteral("00:01:40")};
+    const JobRow row{QStringLiteral("/v/a.avi"), QStringLiteral("00:00:00"), QStringLiteral("00:01:40"), {}};
     const JobProgress p = ShowJobProgress(Time("12.5"), &row, 1, 1, {}, kFormat);
     QLocale::setDefault(before);
     std::setlocale(LC_ALL, "C");

@@ -29,6 +29,7 @@ private slots:
     void markers();
     void stopLines_data();
     void stopLines();
+    void stopLinesInPieces();
 };
 
 namespace {
@@ -36,6 +37,33 @@ namespace {
 QStringList Split(const QString &text)
 {
     return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+// The engine works on bytes (std::string); the tables here are Qt's.
+ArgumentList Std(const QStringList &list)
+{
+    ArgumentList args;
+    for (const QString &item : list)
+        args.push_back(item.toStdString());
+    return args;
+}
+
+QString Q(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QStringList Q(const ArgumentList &list)
+{
+    QStringList items;
+    for (const std::string &item : list)
+        items << Q(item);
+    return items;
+}
+
+QByteArray B(const std::string &bytes)
+{
+    return QByteArray::fromStdString(bytes);
 }
 
 } // namespace
@@ -106,9 +134,9 @@ void TestEngineCommandLine::mapping()
 {
     QFETCH(QString, engine);
     QFETCH(QString, ffmpeg);
-    const ParsedCommand parsed = ParseEngineCommandLine(Split(engine));
-    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
-    QCOMPARE(parsed.command.ffmpegArguments().join(u' '), ffmpeg);
+    const ParsedCommand parsed = ParseEngineCommandLine(Std(Split(engine)));
+    QVERIFY2(parsed.ok(), parsed.error.c_str());
+    QCOMPARE(Q(parsed.command.ffmpegArguments()).join(u' '), ffmpeg);
 }
 
 void TestEngineCommandLine::refusals_data()
@@ -149,9 +177,9 @@ void TestEngineCommandLine::refusals()
 {
     QFETCH(QStringList, engine);
     QFETCH(QString, message);
-    const ParsedCommand parsed = ParseEngineCommandLine(engine);
+    const ParsedCommand parsed = ParseEngineCommandLine(Std(engine));
     QVERIFY(!parsed.ok());
-    QVERIFY2(parsed.error.contains(message), qPrintable(parsed.error));
+    QVERIFY2(Q(parsed.error).contains(message), parsed.error.c_str());
 }
 
 // All 84 switches the command line can hold, each with a value where it takes
@@ -187,11 +215,11 @@ void TestEngineCommandLine::everySwitchOfTheTableIsKnown()
         if (valued.contains(name))
             args << valueFor(name);
         args << QStringLiteral("/o/a.avi");
-        const ParsedCommand parsed = ParseEngineCommandLine(args);
+        const ParsedCommand parsed = ParseEngineCommandLine(Std(args));
         if (refused.contains(name))
-            QVERIFY2(parsed.error.contains(QStringLiteral("not supported")), qPrintable(name));
+            QVERIFY2(Q(parsed.error).contains(QStringLiteral("not supported")), qPrintable(name));
         else
-            QVERIFY2(parsed.ok(), qPrintable(name + QStringLiteral(": ") + parsed.error));
+            QVERIFY2(parsed.ok(), qPrintable(name + QStringLiteral(": ") + Q(parsed.error)));
     }
 }
 
@@ -224,7 +252,7 @@ void TestEngineCommandLine::timeTexts()
     QFETCH(QString, text);
     QFETCH(bool, negativeAllowed);
     QFETCH(QString, seconds);
-    QCOMPARE(TimeTextToSecondsText(text, negativeAllowed), seconds);
+    QCOMPARE(Q(TimeTextToSecondsText(text.toStdString(), negativeAllowed)), seconds);
 }
 
 void TestEngineCommandLine::localFileArguments_data()
@@ -241,7 +269,7 @@ void TestEngineCommandLine::localFileArguments()
 {
     QFETCH(QString, path);
     QFETCH(QString, argument);
-    QCOMPARE(LocalFileArgument(path), argument);
+    QCOMPARE(Q(LocalFileArgument(path.toStdString())), argument);
 }
 
 void TestEngineCommandLine::progressReader()
@@ -310,11 +338,12 @@ void TestEngineCommandLine::durationFromLog()
     QFETCH(QString, source);
     QFETCH(QByteArrayList, chunks);
     QFETCH(qint64, centiseconds);
-    LogDurationScanner scanner(source);
+    const std::string sourceBytes = source.toStdString();
+    LogDurationScanner scanner(sourceBytes);
     qint64 found = -1;
     int times = 0;
     for (const QByteArray &chunk : chunks + QByteArrayList{"  Duration: 00:00:07.00, start: 0\n"}) {
-        if (const auto value = scanner.feed(chunk)) {
+        if (const auto value = scanner.feed(chunk.toStdString())) {
             found = *value;
             ++times;
         }
@@ -354,23 +383,23 @@ void TestEngineCommandLine::markerTextsInTheLog()
     MarkerNeutraliser neutraliser;
     QByteArray out;
     for (const QByteArray &chunk : chunks) {
-        const QByteArray part = neutraliser.feed(chunk);
+        const QByteArray part = B(neutraliser.feed(chunk.toStdString()));
         QVERIFY(!part.contains("ffmpeg_release_"));
         out += part;
     }
-    out += neutraliser.flush();
+    out += B(neutraliser.flush());
     QCOMPARE(out, relayed);
     // A line goes out whole at once: the log is not held back behind it.
-    QCOMPARE(neutraliser.feed(relayed + '\n'), relayed + '\n');
+    QCOMPARE(B(neutraliser.feed((relayed + '\n').toStdString())), relayed + '\n');
 }
 
 void TestEngineCommandLine::markers()
 {
-    QCOMPARE(DurationMarker(20540), QByteArray("ffmpeg_release_duration=00:03:25.40=ffmpeg_release_duration\n"));
-    QCOMPARE(DurationMarker(36000000), QByteArray("ffmpeg_release_duration=100:00:00.00=ffmpeg_release_duration\n"));
-    QCOMPARE(TimeMarker(12509999), QByteArray("ffmpeg_release_time=12.50=ffmpeg_release_time\n"));
-    QCOMPARE(TimeMarker(40000), QByteArray("ffmpeg_release_time=0.04=ffmpeg_release_time\n"));
-    QCOMPARE(TimeMarker(-5), QByteArray("ffmpeg_release_time=0.00=ffmpeg_release_time\n"));
+    QCOMPARE(B(DurationMarker(20540)), QByteArray("ffmpeg_release_duration=00:03:25.40=ffmpeg_release_duration\n"));
+    QCOMPARE(B(DurationMarker(36000000)), QByteArray("ffmpeg_release_duration=100:00:00.00=ffmpeg_release_duration\n"));
+    QCOMPARE(B(TimeMarker(12509999)), QByteArray("ffmpeg_release_time=12.50=ffmpeg_release_time\n"));
+    QCOMPARE(B(TimeMarker(40000)), QByteArray("ffmpeg_release_time=0.04=ffmpeg_release_time\n"));
+    QCOMPARE(B(TimeMarker(-5)), QByteArray("ffmpeg_release_time=0.00=ffmpeg_release_time\n"));
 }
 
 void TestEngineCommandLine::stopLines_data()
@@ -388,7 +417,20 @@ void TestEngineCommandLine::stopLines()
 {
     QFETCH(QByteArray, line);
     QFETCH(bool, stops);
-    QCOMPARE(StdinWatcher::IsStopLine(line), stops);
+    QCOMPARE(StdinWatcher::IsStopLine(line.toStdString()), stops);
+}
+
+// The input arrives in whatever pieces the pipe delivers; a stop counts when
+// its line is complete.
+void TestEngineCommandLine::stopLinesInPieces()
+{
+    StdinWatcher watcher;
+    QVERIFY(!watcher.feed("+\nq"));
+    QVERIFY(watcher.feed("\n"));
+    QVERIFY(!watcher.feed("qu"));
+    QVERIFY(!watcher.feed("ite\r\nQ"));
+    QVERIFY(watcher.feed("UIT\r\n"));
+    QVERIFY(!watcher.feed(std::string(10000, 'x') + "q\n")); // one long line, no stop
 }
 
 QTEST_GUILESS_MAIN(TestEngineCommandLine)

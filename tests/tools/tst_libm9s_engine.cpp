@@ -1,5 +1,5 @@
-// The engine as Taviro uses it: markers, exact trimming, stopping, dying
-// without leaving FFmpeg behind, failures, and the copy inside plug.exe.
+// The engine as Taviro uses it: markers, exact trimming, stopping, pausing,
+// dying without leaving FFmpeg behind, failures, and the copy inside plug.exe.
 
 #include "enginesupport.h"
 
@@ -8,6 +8,7 @@
 #include "engine/jobrow.h"
 #include "engine/progress.h"
 #include "protocol/enginefiles.h"
+#include "protocol/enginepause.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ private slots:
     void stop_data();
     void stop();
     void killedEngineTakesFfmpegAlong();
+    void pause_data();
+    void pause();
     void failures_data();
     void failures();
     void outputOverTheSourceUnderAnotherName_data();
@@ -102,14 +105,20 @@ QList<qint64> ChildProcesses(qint64 parent)
     return children;
 }
 
-// Gone, or a zombie that only waits to be reaped.
-bool IsDead(qint64 pid)
+// The process's state letter ('R', 'S', 'T' stopped, 'Z' zombie...); 'X' when gone.
+char ProcessState(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return true;
+        return 'X';
     const QByteArray text = stat.readAll();
-    const char state = text.mid(text.lastIndexOf(')') + 2, 1).at(0);
+    return text.mid(text.lastIndexOf(')') + 2, 1).at(0);
+}
+
+// Gone, or a zombie that only waits to be reaped.
+bool IsDead(qint64 pid)
+{
+    const char state = ProcessState(pid);
     return state == 'Z' || state == 'X';
 }
 
@@ -271,6 +280,80 @@ void TestEngine::killedEngineTakesFfmpegAlong()
     QTRY_VERIFY_WITH_TIMEOUT(IsDead(children.first()), 2000);
 }
 
+void TestEngine::pause_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("resume") << "resume";
+    QTest::newRow("stop while paused") << "stop";
+    QTest::newRow("engine killed while paused") << "kill";
+}
+
+// The program pauses an engine with SIGTSTP and resumes it with SIGCONT:
+// FFmpeg stops and continues, the engine itself runs on and still takes a
+// stop, and a killed engine takes its stopped FFmpeg along.
+void TestEngine::pause()
+{
+    QFETCH(QString, then);
+
+    // MP4 writes its index at the end: a file that plays proves a clean end.
+    const QString target = path(QStringLiteral("paused.mp4"));
+    QFile::remove(target);
+    QProcess engine;
+    engine.start(EnginePath(), EngineArguments(QStringLiteral("-i %SRC% -y -f mp4 -vcodec h264 -acodec aac %OUT% -re"),
+                                               clip_, target));
+    QVERIFY(engine.waitForStarted());
+    QByteArray out;
+    QVERIFY2(WaitForTime(engine, out, 0.5), engine.readAllStandardError().right(1500).constData());
+    const QList<qint64> children = ChildProcesses(engine.processId());
+    QCOMPARE(children.size(), 1);
+    const qint64 ffmpeg = children.first();
+
+    QVERIFY(PauseEngineProcess(engine.processId()));
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessState(ffmpeg), 'T', 5000);
+    QVERIFY(ProcessState(engine.processId()) != 'T');
+    // What was written before the pause is in the pipe already; after it,
+    // nothing comes: no marker for a second, four ticks' worth.
+    while (engine.waitForReadyRead(0)) {
+    }
+    out += engine.readAllStandardOutput();
+    const qsizetype markers = TimeMarkerValues(out).size();
+    const qint64 size = QFileInfo(target).size();
+    QVERIFY2(!engine.waitForReadyRead(1000), engine.readAllStandardOutput().constData());
+    QCOMPARE(TimeMarkerValues(out).size(), markers);
+    QCOMPARE(QFileInfo(target).size(), size);
+    QCOMPARE(ProcessState(ffmpeg), 'T');
+    QCOMPARE(engine.state(), QProcess::Running);
+
+    if (then == u"resume") {
+        QVERIFY(ResumeEngineProcess(engine.processId()));
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessState(ffmpeg) != 'T', 5000);
+        QVERIFY(engine.waitForFinished(30000));
+        QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(engine.exitCode() == 0, engine.readAllStandardError().right(1500).constData());
+        out += engine.readAllStandardOutput();
+        const QList<double> times = TimeMarkerValues(out);
+        QVERIFY(times.size() > markers);
+        QVERIFY2(qAbs(times.last() - 3.0) < 0.1, qPrintable(QString::number(times.last())));
+        const double duration = Seconds(Probe(target).value(QStringLiteral("format")).toObject(), QStringLiteral("duration"));
+        QVERIFY2(qAbs(duration - 3.0) < 0.1, qPrintable(QString::number(duration)));
+    } else if (then == u"stop") {
+        engine.write("q\n");
+        QVERIFY(engine.waitForFinished(5000));
+        QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(engine.exitCode() == 0, engine.readAllStandardError().right(1500).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(IsDead(ffmpeg), 2000);
+        const double duration = Seconds(Probe(target).value(QStringLiteral("format")).toObject(), QStringLiteral("duration"));
+        QVERIFY2(duration > 0.3 && duration < 2.9, qPrintable(QString::number(duration)));
+    } else {
+        ::kill(pid_t(engine.processId()), SIGKILL);
+        QVERIFY(engine.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(IsDead(ffmpeg), 2000);
+        return;
+    }
+    QString log;
+    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
+}
+
 void TestEngine::failures_data()
 {
     QTest::addColumn<QString>("pattern");
@@ -396,7 +479,7 @@ void TestEngine::forgedMarkersInTheSource()
     const QString target = path(QStringLiteral("forged-out.avi"));
 
     ConsoleRunner runner;
-    const JobRow row{source, QStringLiteral("00:00:00"), QString()};
+    const JobRow row{source, QStringLiteral("00:00:00"), QString(), {}};
     ProgressState state;
     QStringList errors;
     QString log;

@@ -1,100 +1,211 @@
 #include "childprocess.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QSocketNotifier>
-#include <QStandardPaths>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
-#ifdef Q_OS_LINUX
+#ifdef __linux__
 #include <sys/prctl.h>
 #endif
 
-void TieChildToThisProcess(QProcess &process)
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kFfmpegName[] = "ffmpeg.exe";
+constexpr char kPathSeparator = ';';
+#else
+constexpr char kFfmpegName[] = "ffmpeg";
+constexpr char kPathSeparator = ':';
+#endif
+
+bool IsProgram(const fs::path &path)
 {
-#if defined(Q_OS_LINUX)
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return false;
+#ifndef _WIN32
+    return access(path.c_str(), X_OK) == 0;
+#else
+    return true;
+#endif
+}
+
+fs::path EngineFolder(const char *argv0)
+{
+    std::error_code error;
+#ifdef __linux__
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return self.parent_path();
+#endif
+    // Elsewhere argv[0] names the engine when Taviro starts it (with its path).
+    const fs::path given = argv0 ? fs::path(argv0) : fs::path();
+    if (!given.has_parent_path())
+        return {};
+    const fs::path absolute = fs::absolute(given, error);
+    return error ? fs::path() : absolute.parent_path();
+}
+
+} // namespace
+
+std::string FindFfmpeg(const char *argv0)
+{
+    const fs::path folder = EngineFolder(argv0);
+    if (!folder.empty() && IsProgram(folder / kFfmpegName))
+        return (folder / kFfmpegName).string();
+    const char *path = std::getenv("PATH");
+    const std::string_view entries = path ? path : "";
+    for (std::size_t start = 0; start <= entries.size();) {
+        const std::size_t end = std::min(entries.find(kPathSeparator, start), entries.size());
+        const std::string_view entry = entries.substr(start, end - start);
+        start = end + 1;
+        // Only absolute entries: an empty or relative one would make the
+        // current folder's files programs.
+        const fs::path dir(entry);
+        if (dir.is_absolute() && IsProgram(dir / kFfmpegName))
+            return (dir / kFfmpegName).lexically_normal().string();
+    }
+    return {};
+}
+
+#ifndef _WIN32
+
+namespace {
+
+int eventPipe[2] = {-1, -1};
+
+void OnSignal(int sig)
+{
+    const int savedErrno = errno;
+    const EngineEvent event = sig == SIGTSTP ? EngineEvent::Pause
+                              : sig == SIGCONT ? EngineEvent::Resume
+                              : sig == SIGCHLD ? EngineEvent::ChildEnded
+                                               : EngineEvent::Stop;
+    // Nothing to do if the pipe is full: the loop has a backlog of events to read.
+    [[maybe_unused]] const ssize_t written = write(eventPipe[1], &event, 1);
+    errno = savedErrno;
+}
+
+constexpr int kCaught[] = {SIGTERM, SIGINT, SIGHUP, SIGTSTP, SIGCONT, SIGCHLD};
+
+bool MakePipe(int fds[2])
+{
+    if (pipe(fds) != 0)
+        return false;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+void SetNonBlocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+} // namespace
+
+int CatchEngineSignals()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!MakePipe(eventPipe))
+        return -1;
+    SetNonBlocking(eventPipe[0]);
+    SetNonBlocking(eventPipe[1]);
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    // SA_NOCLDSTOP: FFmpeg stopped for a pause is no FFmpeg that ended.
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    for (int sig : kCaught)
+        sigaction(sig, &action, nullptr);
+    return eventPipe[0];
+}
+
+ChildProcess StartChild(const std::string &program, const ArgumentList &arguments, std::string *error)
+{
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &arg : arguments)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    int input[2], output[2], log[2], exec[2];
+    if (!MakePipe(input) || !MakePipe(output) || !MakePipe(log) || !MakePipe(exec)) {
+        *error = std::strerror(errno);
+        return {};
+    }
+    // No handler of ours may run in the child before exec: it would write
+    // into the engine's event pipe.
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &previous);
     const pid_t engine = getpid();
-    process.setChildProcessModifier([engine] {
-        // Runs in the child between fork and exec: only async-signal-safe calls.
-        // The kernel kills the child when the thread that started it ends,
-        // and the engine starts FFmpeg from its main thread.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Between fork and exec: only async-signal-safe calls.
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        for (int sig : kCaught)
+            sigaction(sig, &byDefault, nullptr);
+        sigaction(SIGPIPE, &byDefault, nullptr);
+#ifdef __linux__
+        // The kernel kills the child when the thread that started it ends;
+        // the engine has only its main thread. SIGKILL ends a stopped
+        // (paused) FFmpeg as well.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The engine may have died before the line above took effect; the
         // child would then have been handed to another parent already.
         if (getppid() != engine)
             _exit(127);
-    });
-#elif defined(Q_OS_WIN)
-    // Windows has no parent-death signal. There the child is to be started
-    // suspended (setCreateProcessArgumentsModifier adding CREATE_SUSPENDED),
-    // put into a job object created with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE
-    // (AssignProcessToJobObject) and then resumed. The engine holds the job's
-    // only handle, which the system closes however the engine ends, and that
-    // ends FFmpeg with it.
-    Q_UNUSED(process);
-#else
-    Q_UNUSED(process);
 #endif
-}
-
-#ifdef Q_OS_UNIX
-namespace {
-int signalPipe[2] = {-1, -1};
-
-void OnStopSignal(int)
-{
-    const char byte = 1;
-    // Nothing to do if the pipe is full: a stop is pending already.
-    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
-}
-} // namespace
-#endif
-
-void CatchStopSignals(QObject *context, std::function<void()> onStop)
-{
-#ifdef Q_OS_UNIX
-    if (pipe(signalPipe) != 0)
-        return;
-    for (int fd : signalPipe) {
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-        fcntl(fd, F_SETFL, O_NONBLOCK);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        dup2(log[1], 2);
+        execv(argv[0], argv.data());
+        const int reason = errno;
+        [[maybe_unused]] const ssize_t written = write(exec[1], &reason, sizeof reason);
+        _exit(127);
     }
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [onStop] {
-        char bytes[16];
-        while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        onStop();
-    });
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(sig, &action, nullptr);
-#else
-    // Windows: SetConsoleCtrlHandler would deliver Ctrl+C and Ctrl+Break here.
-    Q_UNUSED(context);
-    Q_UNUSED(onStop);
-#endif
+    const int forkErrno = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    for (int fd : {input[0], output[1], log[1], exec[1]})
+        close(fd);
+    int reason = pid < 0 ? forkErrno : 0;
+    if (pid > 0) {
+        // The exec pipe closes on a successful exec; otherwise it brings the reason.
+        ssize_t got;
+        do
+            got = read(exec[0], &reason, sizeof reason);
+        while (got < 0 && errno == EINTR);
+        if (got != ssize_t(sizeof reason))
+            reason = 0;
+    }
+    close(exec[0]);
+    if (reason != 0) {
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+        for (int fd : {input[1], output[0], log[0]})
+            close(fd);
+        *error = std::strerror(reason);
+        return {};
+    }
+    for (int fd : {input[1], output[0], log[0]})
+        SetNonBlocking(fd);
+    return {pid, input[1], output[0], log[0]};
 }
 
-void IgnoreBrokenPipes()
-{
-#ifdef Q_OS_UNIX
-    std::signal(SIGPIPE, SIG_IGN);
 #endif
-}
-
-QString FindFfmpeg()
-{
-    const QString beside = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"),
-                                                          {QCoreApplication::applicationDirPath()});
-    if (!beside.isEmpty())
-        return beside;
-    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-}

@@ -2,9 +2,11 @@
 
 #include "protocol/engineswitches.h"
 
-#include <QDir>
-#include <QHash>
-#include <QSet>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -15,24 +17,24 @@ struct SwitchRule;
 struct Mapping
 {
     FfmpegCommand command;
-    QString error;
-    QString format;
-    QString videoEncoder;        // after the names are translated; empty: the container's own
-    QString frameSize;
-    QString cropTop, cropBottom, padTop, padBottom, padLeft, padRight, padColor;
-    QStringList videoFlags;
+    std::string error;
+    std::string format;
+    std::string videoEncoder;    // after the names are translated; empty: the container's own
+    std::string frameSize;
+    std::string cropTop, cropBottom, padTop, padBottom, padLeft, padRight, padColor;
+    std::string videoFlags;
     bool deinterlace = false;
     bool noVideo = false;
     bool hasMap = false;
 
-    void refuse(const QString &text)
+    void refuse(std::string text)
     {
-        if (error.isEmpty())
-            error = text;
+        if (error.empty())
+            error = std::move(text);
     }
 };
 
-using Handler = void (*)(Mapping &, const SwitchRule &, const QString &value);
+using Handler = void (*)(Mapping &, const SwitchRule &, const std::string &value);
 
 // What the engine does with one switch of the shared table.
 struct SwitchRule
@@ -42,34 +44,53 @@ struct SwitchRule
     const char *ffmpeg;          // FFmpeg's switch, fixed arguments or a reason, as the handler needs
 };
 
-QString Name(const SwitchRule &rule)
+std::string Name(const SwitchRule &rule)
 {
-    const std::string_view name = SwitchRow(rule.id).name;
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    return std::string(SwitchRow(rule.id).name);
 }
 
-QString Ffmpeg(const SwitchRule &rule)
+std::string Quoted(const std::string &value)
 {
-    return QString::fromLatin1(rule.ffmpeg);
+    return '"' + value + '"';
 }
 
-bool IsDigits(QStringView text)
+// Switch and codec names are ASCII; other bytes stay as they are.
+std::string Lower(std::string_view text)
 {
-    if (text.isEmpty())
+    std::string lower(text);
+    for (char &c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool IsDigits(std::string_view text)
+{
+    if (text.empty())
         return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
+    for (char c : text) {
+        if (c < '0' || c > '9')
             return false;
     }
     return true;
 }
 
-bool IsHexColour(const QString &text)
+bool IsHexColour(std::string_view text)
 {
     if (text.size() != 6)
         return false;
-    for (QChar c : text) {
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    for (char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         if (!hex)
             return false;
     }
@@ -78,260 +99,261 @@ bool IsHexColour(const QString &text)
 
 // Sizes end up inside a filter description, so only plain sizes ("640x480")
 // and FFmpeg's size names ("vga", "hd720") may pass.
-bool IsFrameSize(const QString &text)
+bool IsFrameSize(std::string_view text)
 {
-    const int x = text.indexOf(u'x');
-    if (x > 0 && IsDigits(QStringView(text).left(x)) && IsDigits(QStringView(text).mid(x + 1)))
+    const std::size_t x = text.find('x');
+    if (x != std::string_view::npos && x > 0 && IsDigits(text.substr(0, x)) && IsDigits(text.substr(x + 1)))
         return true;
-    if (text.isEmpty())
+    if (text.empty())
         return false;
-    for (QChar c : text) {
-        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+    for (char c : text) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return false;
     }
     return true;
 }
 
-void ToOutput(Mapping &m, const SwitchRule &rule, const QString &value)
+void Append(ArgumentList &list, std::initializer_list<std::string> items)
 {
-    m.command.outputOptions << Ffmpeg(rule) << value;
+    list.insert(list.end(), items);
 }
 
-void ToInput(Mapping &m, const SwitchRule &rule, const QString &value)
+// A rule's fixed arguments, separated by blanks.
+void AppendWords(ArgumentList &list, std::string_view words)
 {
-    m.command.inputOptions << Ffmpeg(rule) << value;
+    std::size_t start = 0;
+    while (start <= words.size()) {
+        const std::size_t blank = std::min(words.find(' ', start), words.size());
+        list.emplace_back(words.substr(start, blank - start));
+        start = blank + 1;
+    }
 }
 
-void FixedOutput(Mapping &m, const SwitchRule &rule, const QString &)
+void ToOutput(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    m.command.outputOptions << Ffmpeg(rule).split(u' ');
+    Append(m.command.outputOptions, {rule.ffmpeg, value});
 }
 
-void FixedInput(Mapping &m, const SwitchRule &rule, const QString &)
+void ToInput(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    m.command.inputOptions << Ffmpeg(rule).split(u' ');
+    Append(m.command.inputOptions, {rule.ffmpeg, value});
 }
 
-void VideoFlag(Mapping &m, const SwitchRule &rule, const QString &)
+void FixedOutput(Mapping &m, const SwitchRule &rule, const std::string &)
 {
-    m.videoFlags << Ffmpeg(rule);
+    AppendWords(m.command.outputOptions, rule.ffmpeg);
 }
 
-void Refuse(Mapping &m, const SwitchRule &rule, const QString &)
+void FixedInput(Mapping &m, const SwitchRule &rule, const std::string &)
 {
-    m.refuse(QStringLiteral("the switch %1 is not supported: %2")
-                 .arg(Name(rule), Ffmpeg(rule)));
+    AppendWords(m.command.inputOptions, rule.ffmpeg);
+}
+
+void VideoFlag(Mapping &m, const SwitchRule &rule, const std::string &)
+{
+    m.videoFlags += rule.ffmpeg;
+}
+
+void Refuse(Mapping &m, const SwitchRule &rule, const std::string &)
+{
+    m.refuse("the switch " + Name(rule) + " is not supported: " + rule.ffmpeg);
 }
 
 // A bitrate is a box's text followed by "k"; a bare "k", the unit of an empty
 // box, means no bitrate was chosen.
-void Bitrate(Mapping &m, const SwitchRule &rule, const QString &value)
+void Bitrate(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    const QString number = value.trimmed();
-    if (number.isEmpty() || number.compare(u"k", Qt::CaseInsensitive) == 0)
+    const std::string_view number = Trimmed(value);
+    if (number.empty() || Lower(number) == "k")
         return;
-    m.command.outputOptions << Ffmpeg(rule) << value;
+    Append(m.command.outputOptions, {rule.ffmpeg, value});
 }
 
-void Source(Mapping &m, const SwitchRule &, const QString &value)
+void Source(Mapping &m, const SwitchRule &, const std::string &value)
 {
     m.command.source = value;
 }
 
-void Overwrite(Mapping &m, const SwitchRule &, const QString &)
+void Overwrite(Mapping &m, const SwitchRule &, const std::string &)
 {
     m.command.overwrite = true;
 }
 
-void Format(Mapping &m, const SwitchRule &rule, const QString &value)
+void Format(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
     // Muxer names are all lower case; a profile may have written "AVI".
-    m.format = value.toLower();
-    m.command.outputOptions << Ffmpeg(rule) << m.format;
+    m.format = Lower(value);
+    Append(m.command.outputOptions, {rule.ffmpeg, m.format});
 }
 
 // -t, -ss and -itsoffset are read on the source, before it is opened: the
 // seek then lands on the exact frame and the duration counts from there.
-void InputTime(Mapping &m, const SwitchRule &rule, const QString &value, bool allowNegative)
+void InputTime(Mapping &m, const SwitchRule &rule, const std::string &value, bool allowNegative)
 {
-    const QString seconds = TimeTextToSecondsText(value, allowNegative);
-    if (seconds.isEmpty()) {
-        m.refuse(QStringLiteral("the switch %1 needs a time (hh:mm:ss or seconds), not \"%2\"")
-                     .arg(Name(rule), value));
+    const std::string seconds = TimeTextToSecondsText(value, allowNegative);
+    if (seconds.empty()) {
+        m.refuse("the switch " + Name(rule) + " needs a time (hh:mm:ss or seconds), not " + Quoted(value));
         return;
     }
-    m.command.inputOptions << Ffmpeg(rule) << seconds;
+    Append(m.command.inputOptions, {rule.ffmpeg, seconds});
 }
 
-void Duration(Mapping &m, const SwitchRule &rule, const QString &value)
+void Duration(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
     InputTime(m, rule, value, false);
 }
 
-void Start(Mapping &m, const SwitchRule &rule, const QString &value)
+// Whether a seconds text (digits, perhaps a fraction) says 0.
+bool IsZeroSeconds(std::string_view seconds)
+{
+    return seconds.find_first_not_of("0.") == std::string_view::npos;
+}
+
+void Start(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
     // Every job carries a start, mostly 00:00:00; seeking to 0 would only
     // cost time and trouble sources that cannot seek.
-    const QString seconds = TimeTextToSecondsText(value, false);
-    if (!seconds.isEmpty() && seconds.toDouble() == 0.0)
+    const std::string seconds = TimeTextToSecondsText(value, false);
+    if (!seconds.empty() && IsZeroSeconds(seconds))
         return;
     InputTime(m, rule, value, false);
 }
 
-void Offset(Mapping &m, const SwitchRule &rule, const QString &value)
+void Offset(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
     InputTime(m, rule, value, true);
 }
 
-void Metadata(Mapping &m, const SwitchRule &rule, const QString &value)
+void Metadata(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    m.command.outputOptions << QStringLiteral("-metadata") << Ffmpeg(rule) + u'=' + value;
+    Append(m.command.outputOptions, {"-metadata", rule.ffmpeg + ('=' + value)});
 }
 
-void FrameSize(Mapping &m, const SwitchRule &rule, const QString &value)
+void FrameSize(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
     if (!IsFrameSize(value)) {
-        m.refuse(QStringLiteral("the switch %1 needs a frame size such as 640x480, not \"%2\"")
-                     .arg(Name(rule), value));
+        m.refuse("the switch " + Name(rule) + " needs a frame size such as 640x480, not " + Quoted(value));
         return;
     }
     m.frameSize = value;
 }
 
-void Band(Mapping &m, const SwitchRule &rule, const QString &value)
+void Band(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
     if (!IsDigits(value) || value.size() > 5) {
-        m.refuse(QStringLiteral("the switch %1 needs a number of pixels, not \"%2\"")
-                     .arg(Name(rule), value));
+        m.refuse("the switch " + Name(rule) + " needs a number of pixels, not " + Quoted(value));
         return;
     }
-    QString *band = rule.id == FFSwitch::CropTop      ? &m.cropTop
-                    : rule.id == FFSwitch::CropBottom ? &m.cropBottom
-                    : rule.id == FFSwitch::PadTop     ? &m.padTop
-                    : rule.id == FFSwitch::PadBottom  ? &m.padBottom
-                    : rule.id == FFSwitch::PadLeft    ? &m.padLeft
-                                                      : &m.padRight;
+    std::string *band = rule.id == FFSwitch::CropTop      ? &m.cropTop
+                        : rule.id == FFSwitch::CropBottom ? &m.cropBottom
+                        : rule.id == FFSwitch::PadTop     ? &m.padTop
+                        : rule.id == FFSwitch::PadBottom  ? &m.padBottom
+                        : rule.id == FFSwitch::PadLeft    ? &m.padLeft
+                                                          : &m.padRight;
     *band = value;
 }
 
-void PadColour(Mapping &m, const SwitchRule &rule, const QString &value)
+void PadColour(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
     if (!IsHexColour(value)) {
-        m.refuse(QStringLiteral("the switch %1 needs a colour as six hex digits RRGGBB, not \"%2\"")
-                     .arg(Name(rule), value));
+        m.refuse("the switch " + Name(rule) + " needs a colour as six hex digits RRGGBB, not " + Quoted(value));
         return;
     }
     m.padColor = value;
 }
 
+using NameTable = std::map<std::string_view, std::string_view>;
+
+std::string Lookup(const NameTable &table, const std::string &key, const std::string &otherwise)
+{
+    const auto it = table.find(key);
+    return it != table.end() ? std::string(it->second) : otherwise;
+}
+
 // Encoder names that profiles carry (short forms such as "xvid" or "x264")
 // and codec names for which FFmpeg would pick an experimental or missing
 // encoder, each as the encoder that does the work.
-QString VideoEncoderOf(const QString &name)
+std::string VideoEncoderOf(const std::string &name)
 {
-    static const QHash<QString, QString> aliases = {
-        {QStringLiteral("xvid"), QStringLiteral("libxvid")},
-        {QStringLiteral("x264"), QStringLiteral("libx264")},
-        {QStringLiteral("h264"), QStringLiteral("libx264")},
-        {QStringLiteral("avc"), QStringLiteral("libx264")},
-        {QStringLiteral("x265"), QStringLiteral("libx265")},
-        {QStringLiteral("h265"), QStringLiteral("libx265")},
-        {QStringLiteral("hevc"), QStringLiteral("libx265")},
-        {QStringLiteral("vp8"), QStringLiteral("libvpx")},
-        {QStringLiteral("vp9"), QStringLiteral("libvpx-vp9")},
-        {QStringLiteral("theora"), QStringLiteral("libtheora")},
+    static const NameTable aliases = {
+        {"xvid", "libxvid"}, {"x264", "libx264"}, {"h264", "libx264"}, {"avc", "libx264"},
+        {"x265", "libx265"}, {"h265", "libx265"}, {"hevc", "libx265"}, {"vp8", "libvpx"},
+        {"vp9", "libvpx-vp9"}, {"theora", "libtheora"},
     };
-    const QString lower = name.toLower();
-    return aliases.value(lower, lower);
+    const std::string lower = Lower(name);
+    return Lookup(aliases, lower, lower);
 }
 
-QString AudioEncoderOf(const QString &name)
+std::string AudioEncoderOf(const std::string &name)
 {
-    static const QHash<QString, QString> aliases = {
-        {QStringLiteral("mp3"), QStringLiteral("libmp3lame")},
-        {QStringLiteral("lame"), QStringLiteral("libmp3lame")},
-        {QStringLiteral("vorbis"), QStringLiteral("libvorbis")},
-        {QStringLiteral("opus"), QStringLiteral("libopus")},
-        {QStringLiteral("faac"), QStringLiteral("aac")},
-        {QStringLiteral("libfaac"), QStringLiteral("aac")},
+    static const NameTable aliases = {
+        {"mp3", "libmp3lame"}, {"lame", "libmp3lame"}, {"vorbis", "libvorbis"},
+        {"opus", "libopus"},   {"faac", "aac"},        {"libfaac", "aac"},
     };
-    const QString lower = name.toLower();
-    return aliases.value(lower, lower);
+    const std::string lower = Lower(name);
+    return Lookup(aliases, lower, lower);
 }
 
-void VideoCodec(Mapping &m, const SwitchRule &rule, const QString &value)
+void VideoCodec(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
     m.videoEncoder = VideoEncoderOf(value);
-    m.command.outputOptions << Ffmpeg(rule) << m.videoEncoder;
+    Append(m.command.outputOptions, {rule.ffmpeg, m.videoEncoder});
 }
 
-void AudioCodec(Mapping &m, const SwitchRule &rule, const QString &value)
+void AudioCodec(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    m.command.outputOptions << Ffmpeg(rule) << AudioEncoderOf(value);
+    Append(m.command.outputOptions, {rule.ffmpeg, AudioEncoderOf(value)});
 }
 
-void NoVideo(Mapping &m, const SwitchRule &rule, const QString &)
+void NoVideo(Mapping &m, const SwitchRule &rule, const std::string &)
 {
     m.noVideo = true;
-    m.command.outputOptions << Ffmpeg(rule);
+    m.command.outputOptions.emplace_back(rule.ffmpeg);
 }
 
-void Deinterlace(Mapping &m, const SwitchRule &, const QString &)
+void Deinterlace(Mapping &m, const SwitchRule &, const std::string &)
 {
     m.deinterlace = true;
 }
 
-void MotionEstimation(Mapping &m, const SwitchRule &rule, const QString &value)
+void MotionEstimation(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    static const QHash<QString, QString> methods = {
-        {QStringLiteral("zero"), QStringLiteral("zero")},
-        {QStringLiteral("epzs"), QStringLiteral("epzs")},
-        {QStringLiteral("x1"), QStringLiteral("xone")},
-        {QStringLiteral("xone"), QStringLiteral("xone")},
-    };
-    const QString method = methods.value(value.toLower());
-    if (method.isEmpty()) {
-        m.refuse(QStringLiteral("the switch %1 takes zero, epzs or x1, not \"%2\"")
-                     .arg(Name(rule), value));
+    static const NameTable methods = {{"zero", "zero"}, {"epzs", "epzs"}, {"x1", "xone"}, {"xone", "xone"}};
+    const std::string method = Lookup(methods, Lower(value), {});
+    if (method.empty()) {
+        m.refuse("the switch " + Name(rule) + " takes zero, epzs or x1, not " + Quoted(value));
         return;
     }
-    m.command.outputOptions << Ffmpeg(rule) << method;
+    Append(m.command.outputOptions, {rule.ffmpeg, method});
 }
 
 // Error resilience levels 0 to 4, as FFmpeg's error detection flags.
-void ErrorResilience(Mapping &m, const SwitchRule &rule, const QString &value)
+void ErrorResilience(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    static const QHash<QString, QString> levels = {
-        {QStringLiteral("0"), QStringLiteral("ignore_err")},
-        {QStringLiteral("1"), QStringLiteral("careful")},
-        {QStringLiteral("2"), QStringLiteral("compliant")},
-        {QStringLiteral("3"), QStringLiteral("aggressive")},
-        {QStringLiteral("4"), QStringLiteral("aggressive")},
+    static const NameTable levels = {
+        {"0", "ignore_err"}, {"1", "careful"}, {"2", "compliant"}, {"3", "aggressive"}, {"4", "aggressive"},
     };
-    const QString flags = levels.value(value.trimmed());
-    if (flags.isEmpty()) {
-        m.refuse(QStringLiteral("the switch %1 takes a level from 0 to 4, not \"%2\"")
-                     .arg(Name(rule), value));
+    const std::string flags = Lookup(levels, std::string(Trimmed(value)), {});
+    if (flags.empty()) {
+        m.refuse("the switch " + Name(rule) + " takes a level from 0 to 4, not " + Quoted(value));
         return;
     }
-    m.command.inputOptions << Ffmpeg(rule) << flags;
+    Append(m.command.inputOptions, {rule.ffmpeg, flags});
 }
 
 // A stream is named "file.stream" (FFmpeg's own "file:stream" is taken as
 // well); there is one source, file 0.
-void StreamMap(Mapping &m, const SwitchRule &rule, const QString &value)
+void StreamMap(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    QString stream = value;
-    const int dot = stream.indexOf(u'.');
-    if (dot == 1 && stream.startsWith(u'0') && IsDigits(QStringView(stream).mid(2)))
-        stream[1] = u':';
-    if (stream != u"0" && !stream.startsWith(u"0:")) {
-        m.refuse(QStringLiteral("the switch %1 needs a stream of the one source, such as 0.1, not \"%2\"")
-                     .arg(Name(rule), value));
+    std::string stream = value;
+    if (stream.size() > 1 && stream[0] == '0' && stream[1] == '.' && IsDigits(std::string_view(stream).substr(2)))
+        stream[1] = ':';
+    if (stream != "0" && stream.rfind("0:", 0) != 0) {
+        m.refuse("the switch " + Name(rule) + " needs a stream of the one source, such as 0.1, not " + Quoted(value));
         return;
     }
     m.hasMap = true;
-    m.command.outputOptions << Ffmpeg(rule) << stream;
+    Append(m.command.outputOptions, {rule.ffmpeg, stream});
 }
 
 // One rule for every switch of the shared table, in its order; the output
@@ -424,11 +446,13 @@ constexpr SwitchRule kRules[] = {
     {FFSwitch::Loop, FixedInput, "-stream_loop -1"},
 };
 
+constexpr std::size_t kRuleCount = std::size(kRules);
+
 constexpr bool RulesFollowTheTable()
 {
-    if (std::size(kRules) != kFFSwitchCount - 1)
+    if (kRuleCount != kFFSwitchCount - 1)
         return false;
-    for (std::size_t i = 0; i < std::size(kRules); ++i) {
+    for (std::size_t i = 0; i < kRuleCount; ++i) {
         if (kRules[i].id != kFFSwitchTable[i].id)
             return false;
     }
@@ -437,203 +461,216 @@ constexpr bool RulesFollowTheTable()
 static_assert(RulesFollowTheTable(), "one rule per switch of the table, in its order");
 
 // The rule of the switch an argument names; nullptr for anything else.
-const SwitchRule *FindRule(const QString &argument)
+const SwitchRule *FindRule(std::string_view argument)
 {
-    const std::optional<FFSwitch> id = FindSwitch(argument.toStdString());
+    const std::optional<FFSwitch> id = FindSwitch(argument);
     return id ? &kRules[static_cast<std::size_t>(*id)] : nullptr;
+}
+
+std::string Or0(const std::string &value)
+{
+    return value.empty() ? std::string("0") : value;
 }
 
 // Cropping, scaling, padding and deinterlacing as one filter chain, in the
 // order the switches mean: crop the source, scale it to -s, add the bands.
 // Every value in it has been checked to be a number or a size name.
-QString VideoFilters(const Mapping &m)
+std::string VideoFilters(const Mapping &m)
 {
-    QStringList chain;
+    ArgumentList chain;
     if (m.deinterlace)
-        chain << QStringLiteral("yadif");
-    const QString top = m.cropTop.isEmpty() ? QStringLiteral("0") : m.cropTop;
-    const QString bottom = m.cropBottom.isEmpty() ? QStringLiteral("0") : m.cropBottom;
-    if (!m.cropTop.isEmpty() || !m.cropBottom.isEmpty())
-        chain << QStringLiteral("crop=w=iw:h=ih-%1-%2:x=0:y=%1").arg(top, bottom);
-    const bool padded = !m.padTop.isEmpty() || !m.padBottom.isEmpty() || !m.padLeft.isEmpty()
-                        || !m.padRight.isEmpty();
-    if (chain.isEmpty() && !padded)
-        return {};
-    if (!m.frameSize.isEmpty())
-        chain << QStringLiteral("scale=s=%1").arg(m.frameSize);
-    if (padded) {
-        auto or0 = [](const QString &v) { return v.isEmpty() ? QStringLiteral("0") : v; };
-        chain << QStringLiteral("pad=w=iw+%1+%2:h=ih+%3+%4:x=%1:y=%3:color=0x%5")
-                     .arg(or0(m.padLeft), or0(m.padRight), or0(m.padTop), or0(m.padBottom),
-                          m.padColor.isEmpty() ? QStringLiteral("000000") : m.padColor);
+        chain.emplace_back("yadif");
+    if (!m.cropTop.empty() || !m.cropBottom.empty()) {
+        const std::string top = Or0(m.cropTop);
+        chain.push_back("crop=w=iw:h=ih-" + top + '-' + Or0(m.cropBottom) + ":x=0:y=" + top);
     }
-    return chain.join(u',');
+    const bool padded = !m.padTop.empty() || !m.padBottom.empty() || !m.padLeft.empty() || !m.padRight.empty();
+    if (chain.empty() && !padded)
+        return {};
+    if (!m.frameSize.empty())
+        chain.push_back("scale=s=" + m.frameSize);
+    if (padded) {
+        const std::string left = Or0(m.padLeft), top = Or0(m.padTop);
+        chain.push_back("pad=w=iw+" + left + '+' + Or0(m.padRight) + ":h=ih+" + top + '+' + Or0(m.padBottom)
+                        + ":x=" + left + ":y=" + top + ":color=0x"
+                        + (m.padColor.empty() ? std::string("000000") : m.padColor));
+    }
+    std::string joined;
+    for (const std::string &step : chain)
+        joined += (joined.empty() ? "" : ",") + step;
+    return joined;
 }
 
 // H.264, HEVC and VP9 encoders keep a source's 4:4:4 or RGB pictures, which
 // most players cannot show; converted files are meant to play anywhere.
 bool NeedsPlayablePixelFormat(const Mapping &m)
 {
-    static const QSet<QString> encoders = {QStringLiteral("libx264"), QStringLiteral("libx265"),
-                                           QStringLiteral("libvpx-vp9")};
-    if (!m.videoEncoder.isEmpty())
-        return encoders.contains(m.videoEncoder);
-    static const QHash<QString, QString> defaults = {
-        {QStringLiteral("mp4"), QStringLiteral("libx264")},
-        {QStringLiteral("mov"), QStringLiteral("libx264")},
-        {QStringLiteral("ipod"), QStringLiteral("libx264")},
-        {QStringLiteral("matroska"), QStringLiteral("libx264")},
-        {QStringLiteral("f4v"), QStringLiteral("libx264")},
-        {QStringLiteral("webm"), QStringLiteral("libvpx-vp9")},
-        {QStringLiteral("m4v"), QStringLiteral("libx264")},
-        {QStringLiteral("mkv"), QStringLiteral("libx264")},
+    const auto subsampling = [](std::string_view encoder) {
+        return encoder == "libx264" || encoder == "libx265" || encoder == "libvpx-vp9";
     };
-    QString format = m.format;
-    if (format.isEmpty()) {
-        const int dot = m.command.target.lastIndexOf(u'.');
-        if (dot >= 0)
-            format = m.command.target.mid(dot + 1).toLower();
+    if (!m.videoEncoder.empty())
+        return subsampling(m.videoEncoder);
+    static const NameTable defaults = {
+        {"mp4", "libx264"}, {"mov", "libx264"},      {"ipod", "libx264"}, {"matroska", "libx264"},
+        {"f4v", "libx264"}, {"webm", "libvpx-vp9"}, {"m4v", "libx264"},  {"mkv", "libx264"},
+    };
+    std::string format = m.format;
+    if (format.empty()) {
+        const std::size_t dot = m.command.target.rfind('.');
+        if (dot != std::string::npos)
+            format = Lower(std::string_view(m.command.target).substr(dot + 1));
     }
-    return encoders.contains(defaults.value(format));
+    return subsampling(Lookup(defaults, format, {}));
 }
 
 } // namespace
 
-QStringList FfmpegCommand::ffmpegArguments() const
+ArgumentList FfmpegCommand::ffmpegArguments() const
 {
-    QStringList args;
+    ArgumentList args;
     // Without -y FFmpeg would ask on its standard input whether to overwrite,
     // and wait for an answer that never comes; -n fails at once instead.
-    args << (overwrite ? QStringLiteral("-y") : QStringLiteral("-n"));
-    args << inputOptions;
-    args << QStringLiteral("-i") << LocalFileArgument(source);
-    args << outputOptions;
-    args << LocalFileArgument(target);
+    args.emplace_back(overwrite ? "-y" : "-n");
+    args.insert(args.end(), inputOptions.begin(), inputOptions.end());
+    Append(args, {"-i", LocalFileArgument(source)});
+    args.insert(args.end(), outputOptions.begin(), outputOptions.end());
+    args.push_back(LocalFileArgument(target));
     return args;
 }
 
-ParsedCommand ParseEngineCommandLine(const QStringList &arguments)
+ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments)
 {
     Mapping m;
-    QHash<const SwitchRule *, QString> given;
+    std::array<std::optional<std::string>, kRuleCount> given;
 
-    for (qsizetype i = 0; i < arguments.size() && m.error.isEmpty(); ++i) {
-        const QString &arg = arguments.at(i);
+    for (std::size_t i = 0; i < arguments.size() && m.error.empty(); ++i) {
+        const std::string &arg = arguments[i];
         if (const SwitchRule *rule = FindRule(arg)) {
+            const std::size_t index = std::size_t(rule - kRules);
             if (IsFlagSwitch(rule->id)) {
-                given.insert(rule, QString());
+                given[index] = std::string();
                 continue;
             }
             // A value may start with "-" (-strict -2, -itsoffset -1.5), but it
             // may not be another switch: that is a switch without its value.
-            if (i + 1 >= arguments.size() || FindRule(arguments.at(i + 1))) {
-                m.refuse(QStringLiteral("the switch %1 needs a value").arg(arg));
+            if (i + 1 >= arguments.size() || FindRule(arguments[i + 1])) {
+                m.refuse("the switch " + arg + " needs a value");
                 break;
             }
-            given.insert(rule, arguments.at(++i));
-        } else if (arg.size() > 1 && arg.startsWith(u'-')) {
-            m.refuse(QStringLiteral("unknown switch %1").arg(arg));
-        } else if (!m.command.target.isEmpty()) {
-            m.refuse(QStringLiteral("more than one output path: \"%1\" and \"%2\" (a path with blanks "
-                                    "must be passed as one argument)")
-                         .arg(m.command.target, arg));
-        } else if (arg.isEmpty()) {
-            m.refuse(QStringLiteral("an empty argument where the output path was expected"));
+            given[index] = arguments[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            m.refuse("unknown switch " + arg);
+        } else if (!m.command.target.empty()) {
+            m.refuse("more than one output path: " + Quoted(m.command.target) + " and " + Quoted(arg)
+                     + " (a path with blanks must be passed as one argument)");
+        } else if (arg.empty()) {
+            m.refuse("an empty argument where the output path was expected");
         } else {
             m.command.target = arg;
         }
     }
 
-    if (m.error.isEmpty()) {
-        for (const SwitchRule &rule : kRules) {
-            const auto it = given.constFind(&rule);
-            if (it != given.cend())
-                rule.handle(m, rule, it.value());
+    if (m.error.empty()) {
+        for (std::size_t i = 0; i < kRuleCount; ++i) {
+            if (given[i])
+                kRules[i].handle(m, kRules[i], *given[i]);
         }
     }
-    if (m.error.isEmpty() && m.command.source.isEmpty())
-        m.refuse(QStringLiteral("no source file: the switch -i is missing or empty"));
-    if (m.error.isEmpty() && m.command.target.isEmpty())
-        m.refuse(QStringLiteral("no output file: the output path must follow the switches"));
-    if (!m.error.isEmpty())
+    if (m.error.empty() && m.command.source.empty())
+        m.refuse("no source file: the switch -i is missing or empty");
+    if (m.error.empty() && m.command.target.empty())
+        m.refuse("no output file: the output path must follow the switches");
+    if (!m.error.empty())
         return {FfmpegCommand(), m.error};
 
-    QStringList &out = m.command.outputOptions;
-    const bool copyVideo = m.videoEncoder == u"copy";
+    ArgumentList &out = m.command.outputOptions;
+    const bool copyVideo = m.videoEncoder == "copy";
     if (!m.noVideo && !copyVideo) {
-        const QString filters = VideoFilters(m);
-        if (!filters.isEmpty()) // holds the scaling to -s as well
-            out << QStringLiteral("-vf") << filters;
-        else if (!m.frameSize.isEmpty())
-            out << QStringLiteral("-s") << m.frameSize;
-        if (!m.videoFlags.isEmpty())
-            out << QStringLiteral("-flags:v") << m.videoFlags.join(QString());
+        const std::string filters = VideoFilters(m);
+        if (!filters.empty()) // holds the scaling to -s as well
+            Append(out, {"-vf", filters});
+        else if (!m.frameSize.empty())
+            Append(out, {"-s", m.frameSize});
+        if (!m.videoFlags.empty())
+            Append(out, {"-flags:v", m.videoFlags});
         if (NeedsPlayablePixelFormat(m))
-            out << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+            Append(out, {"-pix_fmt", "yuv420p"});
     }
     // A conversion carries picture and sound only: a subtitle or data stream
     // that the target cannot hold would otherwise fail the whole job.
     if (!m.hasMap)
-        out << QStringLiteral("-sn") << QStringLiteral("-dn");
-    return {m.command, QString()};
+        Append(out, {"-sn", "-dn"});
+    return {m.command, std::string()};
 }
 
-QString TimeTextToSecondsText(const QString &text, bool allowNegative)
+std::string TimeTextToSecondsText(std::string_view text, bool allowNegative)
 {
-    QString t = text.trimmed();
+    std::string_view t = Trimmed(text);
     bool negative = false;
-    if (t.startsWith(u'-')) {
+    if (!t.empty() && t.front() == '-') {
         if (!allowNegative)
             return {};
         negative = true;
-        t.remove(0, 1);
+        t.remove_prefix(1);
     }
-    const QStringList parts = t.split(u':');
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t colon = t.find(':', start);
+        parts.push_back(t.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
+        if (colon == std::string_view::npos)
+            break;
+        start = colon + 1;
+    }
     if (parts.size() > 3)
         return {};
-    QString last = parts.last();
-    QString fraction;
-    const int dot = last.indexOf(u'.');
-    if (dot >= 0) {
-        fraction = last.mid(dot + 1);
-        last.truncate(dot);
-        if (!fraction.isEmpty() && !IsDigits(fraction))
+    std::string_view fraction;
+    const std::size_t dot = parts.back().find('.');
+    if (dot != std::string_view::npos) {
+        fraction = parts.back().substr(dot + 1);
+        parts.back() = parts.back().substr(0, dot);
+        if (!fraction.empty() && !IsDigits(fraction))
             return {};
     }
-    qint64 seconds = 0;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString &part = i + 1 == parts.size() ? last : parts.at(i);
+    long long seconds = 0;
+    for (std::string_view part : parts) {
         // Nine digits keep the sum far from overflowing.
         if (!IsDigits(part) || part.size() > 9)
             return {};
-        seconds = seconds * 60 + part.toLongLong();
+        seconds = seconds * 60 + std::stoll(std::string(part));
     }
-    QString result = QString::number(seconds);
-    if (!fraction.isEmpty())
-        result += u'.' + fraction;
-    return negative ? u'-' + result : result;
+    std::string result = std::to_string(seconds);
+    if (!fraction.empty())
+        result += '.' + std::string(fraction);
+    return negative ? '-' + result : result;
 }
 
-QString LocalFileArgument(const QString &path)
+std::string LocalFileArgument(const std::string &path)
 {
-    if (QDir::isAbsolutePath(path))
+    if (std::filesystem::path(path).is_absolute())
         return path;
-    return QStringLiteral("file:") + path;
+    return "file:" + path;
 }
 
-QString DisplayCommandLine(const QString &program, const QStringList &arguments)
+std::string DisplayCommandLine(const std::string &program, const ArgumentList &arguments)
 {
-    QStringList shown;
-    for (const QString &arg : QStringList(program) + arguments) {
-        const bool plain = !arg.isEmpty() && !arg.contains(u' ') && !arg.contains(u'"')
-                           && !arg.contains(u'\'') && !arg.contains(u'\t');
-        if (plain) {
-            shown << arg;
-        } else {
-            QString quoted = arg;
-            quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-            shown << u'"' + quoted + u'"';
+    std::string shown;
+    auto show = [&shown](const std::string &arg) {
+        if (!shown.empty())
+            shown += ' ';
+        if (!arg.empty() && arg.find_first_of(" \"'\t") == std::string::npos) {
+            shown += arg;
+            return;
         }
-    }
-    return shown.join(u' ');
+        shown += '"';
+        for (char c : arg) {
+            if (c == '\\' || c == '"')
+                shown += '\\';
+            shown += c;
+        }
+        shown += '"';
+    };
+    show(program);
+    for (const std::string &arg : arguments)
+        show(arg);
+    return shown;
 }

@@ -3,27 +3,28 @@
 #include "engineprogress.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
-// Only the main thread writes the log.
+// The engine has one thread.
 MarkerNeutraliser &Neutraliser()
 {
     static MarkerNeutraliser neutraliser;
     return neutraliser;
 }
 
-void Write(const QByteArray &bytes)
+void Write(const std::string &bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.empty())
         return;
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     std::fflush(stderr);
 }
 
 } // namespace
 
-void WriteLog(const QByteArray &text)
+void WriteLog(std::string_view text)
 {
     Write(Neutraliser().feed(text));
 }

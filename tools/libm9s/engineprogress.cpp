@@ -2,54 +2,68 @@
 
 #include "protocol/progressmarkers.h"
 
-#include <QList>
-
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // A line longer than this is no line FFmpeg writes for us; dropping it keeps
 // a runaway log from growing the buffer.
-constexpr qsizetype kMaxLine = 64 * 1024;
+constexpr std::size_t kMaxLine = 64 * 1024;
 
 template <typename Reader>
-void SplitLines(QByteArray &pending, const QByteArray &bytes, Reader &&read)
+void SplitLines(std::string &pending, std::string_view bytes, Reader &&read)
 {
     pending += bytes;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < pending.size(); ++i) {
-        const char c = pending.at(i);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const char c = pending[i];
         // FFmpeg ends its statistics line with a carriage return only.
         if (c == '\n' || c == '\r') {
-            read(pending.mid(start, i - start));
+            read(std::string_view(pending).substr(start, i - start));
             start = i + 1;
         }
     }
-    pending.remove(0, start);
+    pending.erase(0, start);
     if (pending.size() > kMaxLine)
         pending.clear();
 }
 
-bool ReadInt64(const QByteArray &text, qint64 *value)
+std::string_view Trimmed(std::string_view text)
 {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (ok)
-        *value = v;
-    return ok;
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool ReadInt64(std::string_view text, long long *value)
+{
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    long long v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return false;
+    *value = v;
+    return true;
 }
 
 // One field of FFmpeg's "hh:mm:ss.ff": digits only. Nine of them are far more
 // than any real duration has and keep the sum of the fields far from
 // overflowing; a longer field is no duration of ours.
-constexpr qsizetype kMaxFieldDigits = 9;
+constexpr std::size_t kMaxFieldDigits = 9;
 
-bool ReadField(const QByteArray &text, qint64 *value)
+bool ReadField(std::string_view text, long long *value)
 {
-    if (text.isEmpty() || text.size() > kMaxFieldDigits)
+    if (text.empty() || text.size() > kMaxFieldDigits)
         return false;
-    qint64 v = 0;
+    long long v = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
             return false;
@@ -59,21 +73,40 @@ bool ReadField(const QByteArray &text, qint64 *value)
     return true;
 }
 
-} // namespace
-
-void ProgressReader::feed(const QByteArray &bytes)
+std::vector<std::string_view> Split(std::string_view text, char separator)
 {
-    SplitLines(pending_, bytes, [this](const QByteArray &line) { readLine(line); });
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
 }
 
-void ProgressReader::readLine(const QByteArray &line)
+bool StartsWith(std::string_view text, std::string_view prefix)
 {
-    const qsizetype eq = line.indexOf('=');
-    if (eq <= 0)
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+void ProgressReader::feed(std::string_view bytes)
+{
+    SplitLines(pending_, bytes, [this](std::string_view line) { readLine(line); });
+}
+
+void ProgressReader::readLine(std::string_view line)
+{
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0)
         return;
-    const QByteArray key = line.left(eq);
-    const QByteArray value = line.mid(eq + 1);
-    qint64 number = 0;
+    const std::string_view key = line.substr(0, eq);
+    const std::string_view value = line.substr(eq + 1);
+    long long number = 0;
     if (key == "out_time_us") {
         // "N/A" before the first packet; a negative start of an audio stream.
         if (ReadInt64(value, &number) && number > outTimeUs_)
@@ -82,22 +115,23 @@ void ProgressReader::readLine(const QByteArray &line)
         if (ReadInt64(value, &number) && number > frames_)
             frames_ = number;
     } else if (key == "progress") {
-        if (value.trimmed() == "end")
+        if (Trimmed(value) == "end")
             ended_ = true;
     }
 }
 
-LogDurationScanner::LogDurationScanner(QStringView sourceArgument)
-    : nameLineBreaks_(sourceArgument.count(u'\n') + sourceArgument.count(u'\r'))
+LogDurationScanner::LogDurationScanner(std::string_view sourceArgument)
+    : nameLineBreaks_(std::size_t(std::count(sourceArgument.begin(), sourceArgument.end(), '\n')
+                                  + std::count(sourceArgument.begin(), sourceArgument.end(), '\r')))
 {
 }
 
-std::optional<qint64> LogDurationScanner::feed(const QByteArray &bytes)
+std::optional<long long> LogDurationScanner::feed(std::string_view bytes)
 {
     if (done_)
         return std::nullopt;
-    std::optional<qint64> found;
-    SplitLines(pending_, bytes, [this, &found](const QByteArray &line) {
+    std::optional<long long> found;
+    SplitLines(pending_, bytes, [this, &found](std::string_view line) {
         if (!done_ && !found)
             found = readLine(line);
     });
@@ -108,16 +142,16 @@ std::optional<qint64> LogDurationScanner::feed(const QByteArray &bytes)
     return found;
 }
 
-std::optional<qint64> LogDurationScanner::readLine(const QByteArray &line)
+std::optional<long long> LogDurationScanner::readLine(std::string_view line)
 {
-    if (line.startsWith("Stream mapping:") || line.startsWith("Output #")) {
+    if (StartsWith(line, "Stream mapping:") || StartsWith(line, "Output #")) {
         done_ = true; // the input has been described without a duration
         return std::nullopt;
     }
     if (!headingSeen_) {
         // "Input #0, avi, from '<source>':", the source's line breaks
         // included; the lines of the name are not FFmpeg's.
-        if (line.startsWith("Input #0, ")) {
+        if (StartsWith(line, "Input #0, ")) {
             headingSeen_ = true;
             nameLinesLeft_ = nameLineBreaks_;
         }
@@ -130,63 +164,63 @@ std::optional<qint64> LogDurationScanner::readLine(const QByteArray &line)
     // The input's own line has exactly two leading blanks; tags that happen
     // to be called "duration" stand deeper and in another form, and FFmpeg
     // indents every further line of a tag's value.
-    static const QByteArray prefix = "  Duration: ";
-    if (!line.startsWith(prefix))
+    constexpr std::string_view prefix = "  Duration: ";
+    if (!StartsWith(line, prefix))
         return std::nullopt;
-    const QByteArray rest = line.mid(prefix.size());
-    const qsizetype comma = rest.indexOf(',');
-    const QByteArray value = comma >= 0 ? rest.left(comma) : rest;
-    const QList<QByteArray> hms = value.split(':');
+    const std::string_view rest = line.substr(prefix.size());
+    const std::string_view value = rest.substr(0, rest.find(','));
+    const std::vector<std::string_view> hms = Split(value, ':');
     if (hms.size() != 3)
         return std::nullopt; // "N/A": no duration known
-    const QList<QByteArray> secondsParts = hms.at(2).split('.');
-    qint64 hours = 0, minutes = 0, seconds = 0, hundredths = 0;
-    if (secondsParts.size() > 2 || !ReadField(hms.at(0), &hours) || !ReadField(hms.at(1), &minutes)
-        || !ReadField(secondsParts.at(0), &seconds))
+    const std::vector<std::string_view> secondsParts = Split(hms[2], '.');
+    long long hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+    if (secondsParts.size() > 2 || !ReadField(hms[0], &hours) || !ReadField(hms[1], &minutes)
+        || !ReadField(secondsParts[0], &seconds))
         return std::nullopt;
-    if (secondsParts.size() > 1 && !ReadField((secondsParts.at(1) + "00").left(2), &hundredths))
+    if (secondsParts.size() > 1 && !ReadField((std::string(secondsParts[1]) + "00").substr(0, 2), &hundredths))
         return std::nullopt;
     done_ = true;
     return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
 }
 
-QByteArray MarkerNeutraliser::feed(const QByteArray &bytes)
+std::string MarkerNeutraliser::feed(std::string_view bytes)
 {
-    const QByteArrayView stem(kMarkerStem);
-    QByteArray text = held_ + bytes;
-    held_.clear();
-    // Marker stems never overlap, so the neutral form never makes a new one.
-    text.replace(stem, QByteArrayView(kNeutralStem));
-    for (qsizetype n = qMin(text.size(), stem.size() - 1); n > 0; --n) {
-        if (stem.startsWith(QByteArrayView(text).last(n))) {
-            held_ = text.last(n);
-            text.chop(n);
+    constexpr std::string_view stem = kMarkerStem;
+    constexpr std::string_view neutral = kNeutralStem;
+    std::string text = std::exchange(held_, std::string());
+    text += bytes;
+    // Marker stems never overlap, so the neutral form never makes a new one;
+    // both have the same length.
+    for (std::size_t at = text.find(stem); at != std::string::npos; at = text.find(stem, at + stem.size()))
+        text.replace(at, stem.size(), neutral);
+    for (std::size_t n = std::min(text.size(), stem.size() - 1); n > 0; --n) {
+        if (StartsWith(stem, std::string_view(text).substr(text.size() - n))) {
+            held_ = text.substr(text.size() - n);
+            text.resize(text.size() - n);
             break;
         }
     }
     return text;
 }
 
-QByteArray MarkerNeutraliser::flush()
+std::string MarkerNeutraliser::flush()
 {
-    return std::exchange(held_, QByteArray());
+    return std::exchange(held_, std::string());
 }
 
-QByteArray DurationMarker(qint64 centiseconds)
+std::string DurationMarker(long long centiseconds)
 {
-    const qint64 cs = qMax<qint64>(centiseconds, 0);
+    const long long cs = std::max(centiseconds, 0LL);
     char value[64];
-    std::snprintf(value, sizeof value, "%02lld:%02lld:%02lld.%02lld", static_cast<long long>(cs / 360000),
-                  static_cast<long long>(cs / 6000 % 60), static_cast<long long>(cs / 100 % 60),
-                  static_cast<long long>(cs % 100));
-    return kDurationOpen + QByteArray(value) + kDurationClose + '\n';
+    std::snprintf(value, sizeof value, "%02lld:%02lld:%02lld.%02lld", cs / 360000, cs / 6000 % 60, cs / 100 % 60,
+                  cs % 100);
+    return std::string(kDurationOpen) + value + kDurationClose + '\n';
 }
 
-QByteArray TimeMarker(qint64 microseconds)
+std::string TimeMarker(long long microseconds)
 {
-    const qint64 cs = qMax<qint64>(microseconds, 0) / 10000;
+    const long long cs = std::max(microseconds, 0LL) / 10000;
     char value[48];
-    std::snprintf(value, sizeof value, "%lld.%02lld", static_cast<long long>(cs / 100),
-                  static_cast<long long>(cs % 100));
-    return kTimeOpen + QByteArray(value) + kTimeClose + '\n';
+    std::snprintf(value, sizeof value, "%lld.%02lld", cs / 100, cs % 100);
+    return std::string(kTimeOpen) + value + kTimeClose + '\n';
 }

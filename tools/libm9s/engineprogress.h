@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QStringView>
-#include <QtGlobal>
-
 #include <optional>
+#include <string>
+#include <string_view>
 
 // What the engine learns from FFmpeg while it converts, and the markers in
 // which it passes that on to Taviro.
@@ -13,20 +11,20 @@
 class ProgressReader
 {
 public:
-    void feed(const QByteArray &bytes);
+    void feed(std::string_view bytes);
 
     // The largest output time reported so far; never below 0 (audio encoders
     // report a slightly negative time before their first packet).
-    qint64 outTimeMicroseconds() const { return outTimeUs_; }
-    qint64 frames() const { return frames_; }
+    long long outTimeMicroseconds() const { return outTimeUs_; }
+    long long frames() const { return frames_; }
     bool ended() const { return ended_; }
 
 private:
-    void readLine(const QByteArray &line);
+    void readLine(std::string_view line);
 
-    QByteArray pending_;
-    qint64 outTimeUs_ = 0;
-    qint64 frames_ = 0;
+    std::string pending_;
+    long long outTimeUs_ = 0;
+    long long frames_ = 0;
     bool ended_ = false;
 };
 
@@ -40,17 +38,17 @@ class LogDurationScanner
 public:
     // sourceArgument: the source as FFmpeg was given it. FFmpeg prints it
     // in the heading as it stands, line breaks and all.
-    explicit LogDurationScanner(QStringView sourceArgument = {});
+    explicit LogDurationScanner(std::string_view sourceArgument = {});
 
     // The duration in hundredths of a second, the first time it is seen.
-    std::optional<qint64> feed(const QByteArray &bytes);
+    std::optional<long long> feed(std::string_view bytes);
 
 private:
-    std::optional<qint64> readLine(const QByteArray &line);
+    std::optional<long long> readLine(std::string_view line);
 
-    QByteArray pending_;
-    qsizetype nameLineBreaks_ = 0;
-    qsizetype nameLinesLeft_ = 0;
+    std::string pending_;
+    std::size_t nameLineBreaks_ = 0;
+    std::size_t nameLinesLeft_ = 0;
     bool headingSeen_ = false;
     bool done_ = false;
 };
@@ -64,15 +62,15 @@ private:
 class MarkerNeutraliser
 {
 public:
-    QByteArray feed(const QByteArray &bytes);
+    std::string feed(std::string_view bytes);
     // What is still kept back, at the end of the log.
-    QByteArray flush();
+    std::string flush();
 
 private:
-    QByteArray held_;
+    std::string held_;
 };
 
 // The duration marker, "hh:mm:ss.ff" between its texts, and a line break.
-QByteArray DurationMarker(qint64 centiseconds);
+std::string DurationMarker(long long centiseconds);
 // The time marker, "<seconds>.<hundredths>" between its texts, and a line break.
-QByteArray TimeMarker(qint64 microseconds);
+std::string TimeMarker(long long microseconds);

@@ -4,88 +4,211 @@
 #include "enginelog.h"
 #include "exitcodes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Markers go out whole, one write each, so that a reader that splits the
 // output into lines or reads it in chunks never sees half a marker.
-void WriteMarker(const QByteArray &marker)
+void WriteMarker(const std::string &marker)
 {
-    std::fwrite(marker.constData(), 1, size_t(marker.size()), stdout);
+    std::fwrite(marker.data(), 1, marker.size(), stdout);
     std::fflush(stdout);
 }
 
-// Twice a second at least, as Taviro's progress bar expects; FFmpeg itself
-// reports as often.
-constexpr int kMarkerIntervalMs = 250;
+// Four times a second, as often as FFmpeg reports; Taviro's progress bar
+// expects twice a second at least.
+constexpr auto kMarkerInterval = 250ms;
 // After "q" FFmpeg only flushes its encoders and writes the trailer; with a
 // large picture and a look-ahead encoder that takes several seconds on a slow
 // machine. Taviro waits up to 15 seconds for a stopped engine, so the engine
 // gives up first and still reports it.
-constexpr int kStopGraceMs = 12000;
-constexpr int kTerminateGraceMs = 2000;
+constexpr auto kStopGrace = 12000ms;
+constexpr auto kTerminateGrace = 2000ms;
 
 } // namespace
 
-EngineRun::EngineRun(QString ffmpeg, const FfmpegCommand &command, QObject *parent)
-    : QObject(parent), ffmpeg_(std::move(ffmpeg)), arguments_(command.ffmpegArguments()),
-      duration_(LocalFileArgument(command.source))
+EngineRun::EngineRun(std::string ffmpeg, const FfmpegCommand &command)
+    : ffmpeg_(std::move(ffmpeg)), arguments_(command.ffmpegArguments()),
+      sourceArgument_(LocalFileArgument(command.source)), duration_(sourceArgument_)
 {
-    ticker_.setInterval(kMarkerIntervalMs);
-    escalation_.setSingleShot(true);
-    connect(&ticker_, &QTimer::timeout, this, &EngineRun::printTime);
-    connect(&escalation_, &QTimer::timeout, this, &EngineRun::onEscalate);
-    connect(&process_, &QProcess::started, this, &EngineRun::onStarted);
-    connect(&process_, &QProcess::readyReadStandardOutput, this, &EngineRun::onProgressOutput);
-    connect(&process_, &QProcess::readyReadStandardError, this, &EngineRun::onLogOutput);
-    connect(&process_, &QProcess::finished, this, &EngineRun::onFinished);
-    connect(&process_, &QProcess::errorOccurred, this, &EngineRun::onErrorOccurred);
 }
 
-void EngineRun::start()
+#ifndef _WIN32
+
+int EngineRun::exec()
 {
+    const int events = CatchEngineSignals();
     // FFmpeg's own statistics stay in the log; its machine-readable progress
     // comes on its standard output, which nothing else uses.
-    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-progress"), QStringLiteral("pipe:1"),
-                     QStringLiteral("-stats_period"), QStringLiteral("0.25")};
-    args << arguments_;
-    WriteLog("libm9s: " + DisplayCommandLine(ffmpeg_, args).toLocal8Bit() + '\n');
-    TieChildToThisProcess(process_);
-    process_.setProgram(ffmpeg_);
-    process_.setArguments(args);
-    process_.start(QIODevice::ReadWrite);
+    ArgumentList args{"-hide_banner", "-progress", "pipe:1", "-stats_period", "0.25"};
+    args.insert(args.end(), arguments_.begin(), arguments_.end());
+    WriteLog("libm9s: " + DisplayCommandLine(ffmpeg_, args) + '\n');
+    std::string error;
+    const ChildProcess child = StartChild(ffmpeg_, args, &error);
+    if (child.pid < 0 || events < 0) {
+        WriteLog("libm9s: ffmpeg could not be started (" + ffmpeg_ + "): "
+                 + (error.empty() ? std::string("no signal pipe") : error) + '\n');
+        return ExitFfmpegNotStarted;
+    }
+    pid_ = child.pid;
+    input_ = child.input;
+    output_ = child.output;
+    log_ = child.error;
+    nextTick_ = Clock::now() + kMarkerInterval;
+
+    while (!childStatus_) {
+        // While paused nothing is due: the loop only waits for events.
+        int timeoutMs = -1;
+        if (!pausedSince_) {
+            Clock::time_point due = nextTick_;
+            if (escalation_ && *escalation_ < due)
+                due = *escalation_;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+            timeoutMs = int(std::max<long long>(left, 0));
+        }
+        pollfd fds[4] = {{events, POLLIN, 0}, {output_, POLLIN, 0}, {log_, POLLIN, 0},
+                         {inputOpen_ ? 0 : -1, POLLIN, 0}};
+        const int ready = poll(fds, 4, timeoutMs);
+        if (ready < 0 && errno != EINTR) {
+            WriteLog("libm9s: cannot wait for ffmpeg: " + std::string(std::strerror(errno)) + '\n');
+            kill(pid_, SIGKILL);
+        }
+        if (ready > 0) {
+            if (fds[1].revents)
+                readProgress();
+            if (fds[2].revents)
+                readLog();
+            if (fds[3].revents)
+                readInput();
+            if (fds[0].revents) {
+                char bytes[64];
+                ssize_t got;
+                while ((got = read(events, bytes, sizeof bytes)) > 0) {
+                    for (ssize_t i = 0; i < got; ++i) {
+                        switch (EngineEvent(bytes[i])) {
+                        case EngineEvent::Stop: requestStop(); break;
+                        case EngineEvent::Pause: pause(); break;
+                        case EngineEvent::Resume: resume(); break;
+                        case EngineEvent::ChildEnded: break; // reaped below
+                        }
+                    }
+                }
+            }
+        }
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            childEnded(status);
+            break;
+        }
+        if (pausedSince_)
+            continue;
+        const Clock::time_point now = Clock::now();
+        if (now >= nextTick_) {
+            printTime();
+            nextTick_ += kMarkerInterval;
+            if (nextTick_ <= now) // the loop was held up; no burst to catch up
+                nextTick_ = now + kMarkerInterval;
+        }
+        if (escalation_ && now >= *escalation_)
+            escalate();
+    }
+    return finish(*childStatus_);
 }
 
 void EngineRun::requestStop()
 {
-    if (stopRequested_ || done_)
+    if (stopRequested_ || childStatus_)
         return;
     stopRequested_ = true;
+    // A stopped FFmpeg reads no "q": it continues first.
+    resume();
     // FFmpeg reads single keys; "q" makes it finish the file it writes.
-    process_.write("q");
-    escalation_.start(kStopGraceMs);
+    [[maybe_unused]] const ssize_t written = write(input_, "q", 1);
+    escalation_ = Clock::now() + kStopGrace;
 }
 
-void EngineRun::onStarted()
+void EngineRun::pause()
 {
-    ticker_.start();
+    if (pausedSince_ || stopRequested_ || childStatus_)
+        return;
+    kill(pid_, SIGSTOP);
+    pausedSince_ = Clock::now();
 }
 
-void EngineRun::onProgressOutput()
+void EngineRun::resume()
 {
-    const bool ended = progress_.ended();
-    progress_.feed(process_.readAllStandardOutput());
-    if (!ended && progress_.ended())
-        printTime(); // the final figure, without waiting for the next tick
+    if (!pausedSince_)
+        return;
+    kill(pid_, SIGCONT);
+    // The paused time counts for nothing that waits.
+    const Clock::duration paused = Clock::now() - *pausedSince_;
+    pausedSince_.reset();
+    nextTick_ += paused;
+    if (escalation_)
+        *escalation_ += paused;
 }
 
-void EngineRun::onLogOutput()
+void EngineRun::readProgress()
 {
-    const QByteArray log = process_.readAllStandardError();
-    WriteLog(log);
-    if (const auto duration = duration_.feed(log))
-        WriteMarker(DurationMarker(*duration));
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(output_, buffer, sizeof buffer)) > 0) {
+        const bool ended = progress_.ended();
+        progress_.feed(std::string_view(buffer, std::size_t(got)));
+        if (!ended && progress_.ended())
+            printTime(); // the final figure, without waiting for the next tick
+    }
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) { // FFmpeg closed it; it ends soon
+        close(output_);
+        output_ = -1;
+    }
+}
+
+void EngineRun::readLog()
+{
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(log_, buffer, sizeof buffer)) > 0) {
+        const std::string_view log(buffer, std::size_t(got));
+        WriteLog(log);
+        if (const auto duration = duration_.feed(log))
+            WriteMarker(DurationMarker(*duration));
+    }
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        close(log_);
+        log_ = -1;
+    }
+}
+
+void EngineRun::readInput()
+{
+    char buffer[256];
+    const ssize_t got = read(0, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (got > 0) {
+        if (stdin_.feed(std::string_view(buffer, std::size_t(got))))
+            requestStop();
+        return;
+    }
+    // The end of the input, or an input that cannot be read: nobody is left
+    // to stop us, so we stop.
+    inputOpen_ = false;
+    requestStop();
 }
 
 void EngineRun::printTime()
@@ -93,58 +216,66 @@ void EngineRun::printTime()
     WriteMarker(TimeMarker(progress_.outTimeMicroseconds()));
 }
 
-void EngineRun::onEscalate()
+void EngineRun::escalate()
 {
-    if (done_)
-        return;
     if (!terminated_) {
         terminated_ = true;
         WriteLog("libm9s: ffmpeg did not stop; terminating it\n");
-        process_.terminate();
-        escalation_.start(kTerminateGraceMs);
+        kill(pid_, SIGTERM);
+        escalation_ = Clock::now() + kTerminateGrace;
     } else {
         WriteLog("libm9s: ffmpeg did not end; killing it\n");
-        process_.kill();
+        kill(pid_, SIGKILL);
+        escalation_.reset();
     }
 }
 
-void EngineRun::onFinished(int exitCode, QProcess::ExitStatus status)
+void EngineRun::childEnded(int status)
 {
-    const bool ended = progress_.ended();
-    onProgressOutput();
-    onLogOutput();
-    if (!ended && !progress_.ended())
+    childStatus_ = status;
+    // What FFmpeg wrote before it ended is still in the pipes.
+    if (output_ >= 0)
+        readProgress();
+    if (log_ >= 0)
+        readLog();
+}
+
+int EngineRun::finish(int status)
+{
+    if (!progress_.ended())
         printTime(); // FFmpeg ended without its final report
-    if (status == QProcess::CrashExit) {
+    if (WIFSIGNALED(status)) {
         WriteLog("libm9s: ffmpeg ended abnormally\n");
-        finish(ExitFfmpegCrashed);
-    } else if (exitCode != 0) {
-        finish(exitCode);
-    } else if (!stopRequested_ && progress_.frames() == 0 && progress_.outTimeMicroseconds() == 0) {
+        return ExitFfmpegCrashed;
+    }
+    const int code = WEXITSTATUS(status);
+    if (code != 0)
+        return code;
+    if (!stopRequested_ && progress_.frames() == 0 && progress_.outTimeMicroseconds() == 0) {
         // FFmpeg calls this a success, yet the output holds nothing.
         WriteLog("libm9s: nothing was converted: the output holds no picture and no sound "
                  "(does the start time lie beyond the end of the source?)\n");
-        finish(ExitNothingConverted);
-    } else {
-        finish(ExitConverted);
+        return ExitNothingConverted;
     }
+    return ExitConverted;
 }
 
-void EngineRun::onErrorOccurred(QProcess::ProcessError error)
+#else
+
+// Windows, to be built: CreateProcessW with CREATE_SUSPENDED and pipes for
+// the three streams, the process put into a job object created with
+// JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE (its only handle held by the engine, so
+// FFmpeg ends with the engine however it ends), then ResumeThread. Reading
+// the pipes and the console input takes a thread each, or overlapped I/O
+// with WaitForMultipleObjects. Ctrl+C and Ctrl+Break arrive through
+// SetConsoleCtrlHandler and stop as "q" does. Windows has no SIGTSTP: a
+// pause there suspends every thread of the processes in the job
+// (SuspendThread over a Toolhelp snapshot, or NtSuspendProcess), asked for
+// through a named event the program signals, and ResumeThread undoes it.
+int EngineRun::exec()
 {
-    if (error != QProcess::FailedToStart)
-        return; // the end itself is reported by finished()
-    WriteLog("libm9s: ffmpeg could not be started (" + ffmpeg_.toLocal8Bit() + "): "
-             + process_.errorString().toLocal8Bit() + '\n');
-    finish(ExitFfmpegNotStarted);
+    WriteLog("libm9s: this build of the engine cannot start ffmpeg on Windows yet\n");
+    return ExitFfmpegNotStarted;
 }
 
-void EngineRun::finish(int exitCode)
-{
-    if (done_)
-        return;
-    done_ = true;
-    ticker_.stop();
-    escalation_.stop();
-    emit finished(exitCode);
-}
+#endif

@@ -2,47 +2,59 @@
 
 #include "enginecommand.h"
 #include "engineprogress.h"
+#include "stdinwatcher.h"
 
-#include <QElapsedTimer>
-#include <QObject>
-#include <QProcess>
-#include <QTimer>
+#include <chrono>
+#include <optional>
+#include <string>
 
 // One conversion: FFmpeg as a child process, its log relayed to the engine's
 // standard error, its progress turned into markers on standard output, and a
-// graceful stop on request.
-class EngineRun : public QObject
+// graceful stop on request. One thread, one loop waiting on FFmpeg's pipes,
+// the engine's standard input and its signals.
+//
+// Pause: SIGTSTP stops FFmpeg (SIGSTOP) while the engine runs on, so that it
+// still takes a stop; SIGCONT continues FFmpeg. While paused no time marker
+// is written and no time-based step (marker ticks, the stop's grace) counts
+// the paused time. A stop while paused continues FFmpeg first; once a stop
+// is under way, a pause is not taken any more, so the stop ends in time.
+class EngineRun
 {
-    Q_OBJECT
 public:
-    EngineRun(QString ffmpeg, const FfmpegCommand &command, QObject *parent = nullptr);
+    EngineRun(std::string ffmpeg, const FfmpegCommand &command);
 
-    void start();
-    // Asks FFmpeg to finish with what it has ("q"), so the output is
-    // finalised; if it will not, it is terminated, then killed.
-    void requestStop();
-
-signals:
-    void finished(int exitCode);
+    // Runs FFmpeg to its end; returns the engine's exit status (exitcodes.h).
+    int exec();
 
 private:
-    void onStarted();
-    void onProgressOutput();
-    void onLogOutput();
-    void onFinished(int exitCode, QProcess::ExitStatus status);
-    void onErrorOccurred(QProcess::ProcessError error);
-    void onEscalate();
-    void printTime();
-    void finish(int exitCode);
+    using Clock = std::chrono::steady_clock;
 
-    QString ffmpeg_;
-    QStringList arguments_;
-    QProcess process_;
-    QTimer ticker_;
-    QTimer escalation_;
+    void requestStop();
+    void pause();
+    void resume();
+    void childEnded(int status);
+    void readProgress();
+    void readLog();
+    void readInput();
+    void printTime();
+    void escalate();
+    int finish(int status);
+
+    std::string ffmpeg_;
+    ArgumentList arguments_;
+    std::string sourceArgument_;
+    int pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int log_ = -1;
+    bool inputOpen_ = true;
     ProgressReader progress_;
     LogDurationScanner duration_;
+    StdinWatcher stdin_;
+    Clock::time_point nextTick_;
+    std::optional<Clock::time_point> escalation_;
+    std::optional<Clock::time_point> pausedSince_;
+    std::optional<int> childStatus_;
     bool stopRequested_ = false;
     bool terminated_ = false;
-    bool done_ = false;
 };

@@ -2,22 +2,27 @@
 // language of Taviro's command builder, runs FFmpeg on it and reports
 // progress in the markers that Taviro reads. README.md beside this file
 // describes it.
+//
+// Plain C++ and POSIX, without Qt: the engine starts once per job, and a
+// batch of short files should not wait for a library to load each time.
 
 #include "childprocess.h"
 #include "enginecommand.h"
 #include "enginelog.h"
 #include "enginerun.h"
 #include "exitcodes.h"
-#include "stdinwatcher.h"
 
 #include "protocol/enginefiles.h"
 #include "protocol/samefile.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,13 +32,24 @@ const char kUsage[] =
     "-acodec, -s, -r, -ar, -ac, -vn, -vtag, ...). Progress markers go to standard output;\n"
     "a line \"q\" or \"quit\" on standard input, or its end, stops the conversion.\n";
 
-void Say(const QString &text)
+void Say(const std::string &text)
 {
-    WriteLog("libm9s: " + text.toLocal8Bit() + '\n');
+    WriteLog("libm9s: " + text + '\n');
 }
 
-// Ends without running destructors: the input thread may still be reading,
-// and FFmpeg has ended (or was never started) whenever we get here.
+// A standard stream that was closed at start would otherwise be taken by
+// the first pipe the engine makes. Closed, it reads as empty (a stop) and
+// swallows what is written.
+void OpenClosedStandardStreams()
+{
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
+#endif
+}
+
 [[noreturn]] void End(int code)
 {
     FlushLog();
@@ -44,44 +60,38 @@ void Say(const QString &text)
 
 } // namespace
 
+// Arguments are taken as the system passes them: bytes on Linux, so any file
+// name reaches FFmpeg unchanged. (A Windows build would take wmain's wide
+// arguments and convert them to UTF-8, which FFmpeg expects there.)
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    OpenClosedStandardStreams();
+    const ArgumentList arguments(argv + 1, argv + argc);
     // Markers must leave in one write each, whatever the buffer size is.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 
-    if (arguments.isEmpty() || arguments == QStringList{QStringLiteral("-h")}
-        || arguments == QStringList{QStringLiteral("--help")}) {
+    if (arguments.empty() || arguments == ArgumentList{"-h"} || arguments == ArgumentList{"--help"}) {
         std::fprintf(stderr, kUsage, kEngineFileName);
-        End(arguments.isEmpty() ? ExitRefusedCommand : ExitConverted);
+        End(arguments.empty() ? ExitRefusedCommand : ExitConverted);
     }
 
     const ParsedCommand parsed = ParseEngineCommandLine(arguments);
     if (!parsed.ok()) {
-        Say(QStringLiteral("refused: %1").arg(parsed.error));
+        Say("refused: " + parsed.error);
         End(ExitRefusedCommand);
     }
-    if (IsSameFile(QFileInfo(parsed.command.source).filesystemFilePath(),
-                   QFileInfo(parsed.command.target).filesystemFilePath())) {
-        Say(QStringLiteral("refused: the output would overwrite the source %1").arg(parsed.command.source));
+    if (IsSameFile(std::filesystem::path(parsed.command.source), std::filesystem::path(parsed.command.target))) {
+        Say("refused: the output would overwrite the source " + parsed.command.source);
         End(ExitRefusedCommand);
     }
 
-    QCoreApplication app(argc, argv);
-    const QString ffmpeg = FindFfmpeg();
-    if (ffmpeg.isEmpty()) {
-        Say(QStringLiteral("ffmpeg was not found beside the engine or on the PATH; "
-                           "install FFmpeg (on Debian: apt install ffmpeg)"));
+    const std::string ffmpeg = FindFfmpeg(argc > 0 ? argv[0] : nullptr);
+    if (ffmpeg.empty()) {
+        Say("ffmpeg was not found beside the engine or on the PATH; "
+            "install FFmpeg (on Debian: apt install ffmpeg)");
         End(ExitFfmpegNotFound);
     }
 
-    IgnoreBrokenPipes();
     EngineRun run(ffmpeg, parsed.command);
-    QObject::connect(&run, &EngineRun::finished, &app, [](int code) { End(code); });
-    QObject::connect(StdinWatcher::Start(), &StdinWatcher::stopRequested, &run, &EngineRun::requestStop);
-    CatchStopSignals(&run, [&run] { run.requestStop(); });
-    run.start();
-    return app.exec();
+    End(run.exec());
 }

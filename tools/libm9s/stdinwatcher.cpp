@@ -1,31 +1,37 @@
 #include "stdinwatcher.h"
 
-#include <cstdio>
-#include <thread>
+namespace {
 
-StdinWatcher *StdinWatcher::Start()
+// No stop line is longer; a longer one is dropped rather than kept growing.
+constexpr std::size_t kMaxLine = 4096;
+
+} // namespace
+
+bool StdinWatcher::feed(std::string_view bytes)
 {
-    auto *watcher = new StdinWatcher;
-    std::thread([watcher] {
-        QByteArray line;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, stdin)) {
-            line += buffer;
-            if (!line.endsWith('\n'))
-                continue; // the rest of a long line follows
-            if (IsStopLine(line))
-                emit watcher->stopRequested();
-            line.clear();
+    bool stop = false;
+    for (const char c : bytes) {
+        if (c != '\n') {
+            if (line_.size() < kMaxLine)
+                line_ += c;
+            continue;
         }
-        if (IsStopLine(line))
-            emit watcher->stopRequested();
-        emit watcher->stopRequested(); // end of input
-    }).detach();
-    return watcher;
+        stop = stop || IsStopLine(line_);
+        line_.clear();
+    }
+    return stop;
 }
 
-bool StdinWatcher::IsStopLine(const QByteArray &line)
+bool StdinWatcher::IsStopLine(std::string_view line)
 {
-    const QByteArray word = line.trimmed().toLower();
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    const std::size_t first = line.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return false;
+    std::string word(line.substr(first, line.find_last_not_of(blanks) - first + 1));
+    for (char &c : word) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
     return word == "q" || word == "quit";
 }

@@ -1,25 +1,20 @@
 #pragma once
 
-#include <QObject>
+#include <string>
+#include <string_view>
 
-// Reads the engine's standard input on a thread of its own (a blocking read
-// works alike on every platform and for pipes, files and consoles) and tells
-// the event loop when a stop is asked for: a line "q" or "quit", or the end
-// of the input, since a caller that has gone away can no longer stop us.
-// Every other line is ignored: FFmpeg is fed nothing but its "q".
-class StdinWatcher : public QObject
+// Watches what arrives on the engine's standard input for a stop: a line "q"
+// or "quit", or the end of the input, since a caller that has gone away can
+// no longer stop us. Every other line is ignored: FFmpeg is fed nothing but
+// its "q". The run loop reads the input and hands it over here.
+class StdinWatcher
 {
-    Q_OBJECT
 public:
-    // The reading thread cannot be interrupted, so the watcher is never
-    // destroyed: the engine ends its process while the thread may still wait.
-    static StdinWatcher *Start();
+    // True when the bytes complete a stop line.
+    bool feed(std::string_view bytes);
 
-    static bool IsStopLine(const QByteArray &line);
-
-signals:
-    void stopRequested();
+    static bool IsStopLine(std::string_view line);
 
 private:
-    StdinWatcher() = default;
+    std::string line_;
 };

@@ -64,7 +64,7 @@ public:
         for (const char *name : names) {
             rows_.append({QStringLiteral("/home/user/Videos/") + QString::fromLatin1(name),
                           i == 1 ? QStringLiteral("00:01:30") : QStringLiteral("00:00:00"),
-                          i == 1 ? QStringLiteral("00:05:00") : QString()});
+                          i == 1 ? QStringLiteral("00:05:00") : QString(), {}});
             ++i;
         }
         endResetModel();

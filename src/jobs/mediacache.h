@@ -1,0 +1,71 @@
+#pragma once
+
+#include "mediainfo.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+class QFileInfo;
+
+// Which version of a file an answer belongs to: a file written again (new
+// size or time of change) is read again.
+struct MediaKey {
+    QString path;
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+
+    static MediaKey of(const QFileInfo &file);
+    // The file name of its thumbnail: a hash of path, size and time of change.
+    QString thumbnailName() const;
+};
+
+// What ffprobe read before, kept in one JSON file in a cache folder (by path,
+// size and time of change), and the thumbnails beside it. The file is read at
+// the first look-up, not before, and written whole through a temporary file
+// and a rename, so a crash leaves the old file or the new one; a file that is
+// broken or of another version is ignored. An empty folder means no cache.
+// Used from one thread; only ReadEntries may run in another.
+class MediaCache
+{
+public:
+    explicit MediaCache(const QString &folder);
+
+    QString folder() const { return folder_; }
+    QString thumbnailFolder() const;
+
+    struct Stored {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        MediaInfo info;
+    };
+    using Entries = QHash<QString, Stored>;
+    // Reads the file of a cache folder; safe in any thread. Empty when the
+    // file is missing, broken or of another version.
+    static Entries ReadEntries(const QString &folder);
+    // Takes what ReadEntries read (in another thread, say) as this cache's
+    // contents; a later look-up reads nothing more.
+    void adopt(Entries entries);
+    bool isLoaded() const { return loaded_; }
+
+    // Reads the file first when that has not happened.
+    std::optional<MediaInfo> find(const MediaKey &key);
+    // Only finished answers are kept (ok or unreadable).
+    void store(const MediaKey &key, const MediaInfo &info);
+
+    bool isDirty() const { return dirty_; }
+    // Writes the file when something changed; false (and the reason) when
+    // it could not be written.
+    bool save(QString *error = nullptr);
+
+    static constexpr const char *kFileName = "media.json";
+    static constexpr const char *kThumbnailFolder = "thumbnails";
+
+private:
+    void load();
+
+    QString folder_;
+    Entries entries_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+};
