@@ -163,7 +163,7 @@ QString JobListStore::Restore(JobListModel *model)
             const QString aside = path_ + QStringLiteral(".broken-")
                                   + QDateTime::currentDateTimeUtc().toString(
                                       QStringLiteral("yyyyMMdd-hhmmss-zzz"));
-            if (QFile::rename(path_, aside))
+            if (file.rename(aside))
                 told = QStringLiteral("The saved job list %1 could not be read; it was kept as %2 "
                                       "and the list starts empty.")
                            .arg(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(aside));
@@ -192,11 +192,17 @@ void JobListStore::watch(JobListModel *model)
     connect(model, &QAbstractItemModel::rowsMoved, this, &JobListStore::scheduleSave);
     connect(model, &QAbstractItemModel::modelReset, this, &JobListStore::scheduleSave);
     connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &, const QModelIndex &bottomRight) {
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 // What the media column shows is not part of the list; its
-                // changes alone reach that column.
-                if (bottomRight.column() < JobListModel::kMediaColumn)
-                    scheduleSave();
+                // changes alone reach that column. Nor is a running job's
+                // progress: a converting job is saved as waiting, so the
+                // file changes only when the job ends.
+                if (bottomRight.column() >= JobListModel::kMediaColumn)
+                    return;
+                if (topLeft.row() == bottomRight.row() && topLeft.row() < model_->count()
+                    && model_->row(topLeft.row()).state.status == JobStatus::Converting)
+                    return;
+                scheduleSave();
             });
 }
 
