@@ -70,10 +70,12 @@ JobListStore::JobListStore(const QString &path, QObject *parent) : QObject(paren
     timer_.setSingleShot(true);
     timer_.setInterval(kSaveDelayMs);
     connect(&timer_, &QTimer::timeout, this, &JobListStore::save);
+    writer_.setMaxThreadCount(1);
 }
 
 JobListStore::~JobListStore()
 {
+    // The writer reports back to this object: it is done before this goes.
     flush();
 }
 
@@ -212,6 +214,7 @@ void JobListStore::flush()
         timer_.stop();
         save();
     }
+    writer_.waitForDone();
 }
 
 void JobListStore::detach()
@@ -235,18 +238,26 @@ void JobListStore::save()
 {
     if (!model_)
         return;
-    QString reason;
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        reason = file.errorString();
-    else if (file.write(ToJson(model_->rows())) < 0 || !file.commit())
-        reason = file.errorString();
-    if (reason.isEmpty()) {
+    writer_.start([this, path = path_, rows = model_->rows()] {
+        QString reason;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            reason = file.errorString();
+        else if (file.write(ToJson(rows)) < 0 || !file.commit())
+            reason = file.errorString();
+        const QString failure =
+            reason.isEmpty() ? QString()
+                             : QStringLiteral("Cannot save the job list to %1: %2")
+                                   .arg(QDir::toNativeSeparators(path), reason);
+        QMetaObject::invokeMethod(this, [this, failure] { saved(failure); }, Qt::QueuedConnection);
+    });
+}
+
+void JobListStore::saved(const QString &failure)
+{
+    if (failure.isEmpty())
         failureTold_ = false;
-        return;
-    }
-    if (!std::exchange(failureTold_, true))
-        emit saveFailed(QStringLiteral("Cannot save the job list to %1: %2")
-                            .arg(QDir::toNativeSeparators(path_), reason));
+    else if (!std::exchange(failureTold_, true))
+        emit saveFailed(failure);
 }

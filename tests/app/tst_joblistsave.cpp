@@ -37,6 +37,7 @@ private slots:
     void brokenListIsSetAside();
     void goneFileIsMissingAndPassedOverByARun();
     void removeConvertedKeepsTheRest();
+    void aFailedSaveIsToldOnce();
 
 private:
     void start();
@@ -279,6 +280,26 @@ void TestJobListSave::removeConvertedKeepsTheRest()
     QCOMPARE(jobs()->AddJobFile(files.first()), true);
     QTRY_COMPARE(savedJobs(), (QStringList{"2.mp4|00:00:00||failed", "5.mp4|00:00:00||incomplete",
                                            "1.mp4|00:00:00||waiting"}));
+}
+
+void TestJobListSave::aFailedSaveIsToldOnce()
+{
+    start();
+    // A folder where the file should go: nothing can be written there.
+    QVERIFY(QDir().mkdir(listFile()));
+    jobs()->AddJobFile(makeFile("a.mp4"));
+    QTRY_COMPARE(errors_.size(), 1);
+    QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(listFile())), qPrintable(errors_.first()));
+    jobs()->AddJobFile(makeFile("b.mp4"));
+    main_->jobListStore()->flush();
+    const auto told = AfterQueuedCalls();
+    QTRY_VERIFY(*told);
+    QCOMPARE(errors_.size(), 1);
+    // Once the file can be written again, the whole list is there.
+    QVERIFY(QDir().rmdir(listFile()));
+    jobs()->AddJobFile(makeFile("c.mp4"));
+    QTRY_COMPARE(savedJobs().size(), 3);
+    QCOMPARE(errors_.size(), 1);
 }
 
 QTEST_MAIN(TestJobListSave)
