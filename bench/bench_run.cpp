@@ -17,6 +17,7 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "conversion/conversionsession.h"
+#include "jobs/jobliststore.h"
 #include "jobs/settingspanel.h"
 #include "protocol/enginefiles.h"
 
@@ -147,6 +148,8 @@ int main(int argc, char **argv)
     if (!jobs.isEmpty())
         config.write("simultaneousJobs=" + jobs.toUtf8() + "\n");
     config.close();
+    // Each measure starts from an empty list, not the last one's clips.
+    QFile::remove(appDir + QLatin1Char('/') + QLatin1String(JobListStore::kFileName));
 
     SetMessageBoxResponder([](const QString &, QMessageBox::StandardButtons) { return QMessageBox::No; });
     SetErrorSink([](const QString &text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });

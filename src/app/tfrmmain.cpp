@@ -12,6 +12,7 @@
 #include "jobs/filedrop.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/jobliststore.h"
 #include "jobs/mediaprobe.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
@@ -76,12 +77,21 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
                    &TfrmMain::editOutputFolderChange);
     connectJobs();
 
+    // The list of the last session comes back before the window shows; a
+    // saved list that cannot be read is told at the show.
+    jobListStore_ = new JobListStore(JobListStore::DefaultPath(common_.ConfigFile()), this);
+    jobListError_ = jobListStore_->Restore(jobList_);
+    connect(jobListStore_, &JobListStore::saveFailed, this, &ShowErrorMessage);
+
     FormCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
-    // The run goes before the window's parts it reports to.
+    // The list is written while it is still there; the run goes before the
+    // window's parts it reports to.
+    delete jobListStore_;
+    jobListStore_ = nullptr;
     delete session_;
     session_ = nullptr;
 }
@@ -152,6 +162,8 @@ void TfrmMain::FormShow()
         PrepareFirstShow();
         if (!skinError_.isEmpty())
             ShowErrorMessage(std::exchange(skinError_, QString()));
+        if (!jobListError_.isEmpty())
+            ShowErrorMessage(std::exchange(jobListError_, QString()));
         outputFolderEdit_->setText(ReadOutputFolder());
         StartMark("output-folder");
     }
@@ -182,6 +194,9 @@ void TfrmMain::FormClose()
         dialog->hide();
     hide();
     folderScanner_->Stop();
+    // The list stays saved as it is; emptying it below is the window's
+    // farewell, not a change of the list.
+    jobListStore_->detach();
     jobList_->ClearJobs();
     session_->Abort();
     // Nothing of a run survives the window: the engine's temporary script goes too.

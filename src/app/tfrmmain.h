@@ -25,6 +25,7 @@ class FileDropTarget;
 class FolderScanner;
 class JobEditPanel;
 class JobListModel;
+class JobListStore;
 class JobListView;
 class MediaProbe;
 class SettingsPanel;
@@ -112,6 +113,8 @@ public:
     // --- job list, adding a folder, edit panel, output folder (src/jobs) ---
     JobListModel *jobList() const { return jobList_; }
     JobListView *jobListView() const { return jobListView_; }
+    // Keeps the list across starts of the program.
+    JobListStore *jobListStore() const { return jobListStore_; }
     FolderScanner *folderScanner() const { return folderScanner_; }
     void AddJobFile(const QString &path);
     bool IsJobListed(const QString &path) const;
@@ -120,6 +123,8 @@ public:
     void ActionFileBatchAddExecute();
     void ActionFileDeleteExecute();
     void ActionFileClearAllExecute();
+    // Takes the jobs whose last run converted them off the list.
+    void ActionRemoveConvertedExecute();
     void ActionFileMoveUpExecute();
     void ActionFileMoveDownExecute();
     void WMDropFiles(const QStringList &paths);
@@ -214,6 +219,7 @@ private:
     QAction *fileBatchAddAction_ = nullptr;
     QAction *fileDeleteAction_ = nullptr;
     QAction *fileClearAllAction_ = nullptr;
+    QAction *removeConvertedAction_ = nullptr;
     QAction *fileMoveUpAction_ = nullptr;
     QAction *fileMoveDownAction_ = nullptr;
     QAction *convertNowAction_ = nullptr;
@@ -251,10 +257,12 @@ private:
     bool firstPaintDone_ = false;
     bool firstShowPrepared_ = false;
     QString skinError_; // told at the first show
+    QString jobListError_; // the same
     bool closed_ = false;
 
     JobListModel *jobList_ = nullptr;
     JobListView *jobListView_ = nullptr;
+    JobListStore *jobListStore_ = nullptr;
     JobEditPanel *editPanel_ = nullptr;
     FolderScanner *folderScanner_ = nullptr;
     FileDropTarget *dropTarget_ = nullptr;

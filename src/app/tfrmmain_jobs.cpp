@@ -38,6 +38,7 @@ void TfrmMain::connectJobs()
     handle(fileBatchAddAction_, &TfrmMain::ActionFileBatchAddExecute);
     handle(fileDeleteAction_, &TfrmMain::ActionFileDeleteExecute);
     handle(fileClearAllAction_, &TfrmMain::ActionFileClearAllExecute);
+    handle(removeConvertedAction_, &TfrmMain::ActionRemoveConvertedExecute);
     handle(fileMoveUpAction_, &TfrmMain::ActionFileMoveUpExecute);
     handle(fileMoveDownAction_, &TfrmMain::ActionFileMoveDownExecute);
     handle(setDirectoryAction_, &TfrmMain::ActionSetDirectoryExecute);
@@ -97,6 +98,11 @@ void TfrmMain::ActionFileClearAllExecute()
     if (ShowMessageBox(this, texts_.msgClearAll, QMessageBox::Ok | QMessageBox::Cancel)
         == QMessageBox::Ok)
         jobList_->ClearJobs();
+}
+
+void TfrmMain::ActionRemoveConvertedExecute()
+{
+    jobList_->RemoveJobsWithStatus(JobStatus::Converted);
 }
 
 void TfrmMain::ActionFileMoveUpExecute()

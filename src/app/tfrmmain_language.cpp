@@ -114,7 +114,7 @@ LanguageBindings TfrmMain::languageBindings()
         {"msgJobWaiting", JobStatus::Waiting},     {"msgJobConverting", JobStatus::Converting},
         {"msgJobConverted", JobStatus::Converted}, {"msgJobIncomplete", JobStatus::Incomplete},
         {"msgJobFailed", JobStatus::Failed},       {"msgJobSkipped", JobStatus::Skipped},
-        {"msgJobStopped", JobStatus::Stopped},
+        {"msgJobStopped", JobStatus::Stopped},     {"msgJobMissing", JobStatus::Missing},
     };
     for (const auto &[key, status] : states) {
         b.append({s, QString::fromLatin1(key),

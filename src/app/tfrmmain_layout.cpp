@@ -146,6 +146,8 @@ void TfrmMain::createActions()
                                     QStringLiteral("ActionFileBatchAdd"));
     fileDeleteAction_ = makeAction(this, "ActionFileDelete", QStringLiteral("Remove"));
     fileClearAllAction_ = makeAction(this, "ActionFileClearAll", QStringLiteral("ClearAll"));
+    removeConvertedAction_ = makeAction(this, "ActionRemoveConverted",
+                                        QStringLiteral("ActionRemoveConverted"));
     fileMoveUpAction_ = makeAction(this, "ActionFileMoveUp", QStringLiteral("MoveUp"));
     fileMoveDownAction_ = makeAction(this, "ActionFileMoveDown", QStringLiteral("MoveDown"));
     convertNowAction_ = makeAction(this, "ActionConvertNow", QStringLiteral("ActionConvertNow"));
@@ -180,6 +182,7 @@ void TfrmMain::createMenus()
     fileMenu_->addAction(fileBatchAddAction_);
     fileMenu_->addAction(fileDeleteAction_);
     fileMenu_->addAction(fileClearAllAction_);
+    fileMenu_->addAction(removeConvertedAction_);
     fileMenu_->addSeparator();
     fileMenu_->addAction(fileMoveUpAction_);
     fileMenu_->addAction(fileMoveDownAction_);
@@ -224,6 +227,7 @@ void TfrmMain::createMenus()
     filesPopupMenu_->addAction(fileBatchAddAction_);
     filesPopupMenu_->addAction(fileDeleteAction_);
     filesPopupMenu_->addAction(fileClearAllAction_);
+    filesPopupMenu_->addAction(removeConvertedAction_);
     filesPopupMenu_->addSeparator();
     filesPopupMenu_->addAction(fileMoveUpAction_);
     filesPopupMenu_->addAction(fileMoveDownAction_);

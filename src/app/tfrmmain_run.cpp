@@ -155,7 +155,7 @@ void TfrmMain::SetEditingEnabled(bool enabled)
     };
     const QList<QAction *> actions = {fileAddAction_,      fileDeleteAction_,   fileClearAllAction_,
                                       fileMoveUpAction_,   fileMoveDownAction_, setDirectoryAction_,
-                                      fileBatchAddAction_};
+                                      fileBatchAddAction_, removeConvertedAction_};
     for (QAction *action : actions)
         action->setEnabled(enabled);
     for (QWidget *widget : widgets)

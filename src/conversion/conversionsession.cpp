@@ -107,7 +107,8 @@ RunCounts ConversionSession::Counts() const
         case JobStatus::Skipped: ++counts.skipped; break;
         case JobStatus::Stopped: ++counts.stopped; break;
         case JobStatus::Waiting:
-        case JobStatus::Converting: break;
+        case JobStatus::Converting:
+        case JobStatus::Missing: break;
         }
     }
     return counts;
@@ -141,7 +142,9 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
     const ProgressState progress = progressOf(index);
     const QString lastErrorLine = lastErrorLines_.take(index);
     switch (outcome) {
-    case RunDriver::Outcome::Skipped: setState(index, JobStatus::Skipped); break;
+    case RunDriver::Outcome::Skipped:
+        setState(index, driver_->WasMissing(index) ? JobStatus::Missing : JobStatus::Skipped);
+        break;
     case RunDriver::Outcome::Stopped: setState(index, JobStatus::Stopped); break;
     case RunDriver::Outcome::Failed: {
         QString reason;

@@ -59,6 +59,7 @@ void RunDriver::RunJobList(int simultaneousJobs)
     next_ = 0;
     failedExtensions_.clear();
     outcomes_.clear();
+    missing_.clear();
     active_ = true;
     advance();
 }
@@ -158,6 +159,13 @@ void RunDriver::advance()
 
 bool RunDriver::startJob(RunSlot &slot)
 {
+    // A source that has gone is passed over without a question: the job is
+    // neither converted nor failed.
+    if (!QFileInfo::exists(host_.Job(slot.index).path)) {
+        missing_.insert(slot.index);
+        setOutcome(slot, Outcome::Skipped);
+        return false;
+    }
     slot.jobStopped = false;
     host_.ResetProgress();
     host_.JobStarted(slot.index);

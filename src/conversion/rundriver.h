@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -140,6 +141,9 @@ public:
     QList<Outcome> Outcomes() const { return outcomes_.values(); }
     // Whether the job of the current (or last) run has its outcome.
     bool HasOutcome(int index) const { return outcomes_.contains(index); }
+    // Whether the job of the current (or last) run was skipped because its
+    // source file had gone.
+    bool WasMissing(int index) const { return missing_.contains(index); }
 
     // Suspends (true) or resumes every running engine. While paused no
     // further job starts; an engine that starts all the same (the answer to
@@ -200,4 +204,5 @@ private:
     std::vector<std::unique_ptr<RunSlot>> slots_;
     QList<EngineFinisher *> finishers_;
     QMap<int, Outcome> outcomes_;
+    QSet<int> missing_;
 };

@@ -15,6 +15,9 @@ enum class JobStatus : quint8 {
     Failed,
     Skipped,
     Stopped,
+    // The source file has gone (found so when the saved list was read, or
+    // when the job's turn came): the run passes over it.
+    Missing,
 };
 
 struct JobState {

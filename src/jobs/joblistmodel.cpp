@@ -96,6 +96,7 @@ QIcon JobListModel::StatusIcon(JobStatus status)
     case JobStatus::Failed: return icon(QStyle::SP_MessageBoxCritical);
     case JobStatus::Skipped: return icon(QStyle::SP_MediaSkipForward);
     case JobStatus::Stopped: return icon(QStyle::SP_MediaStop);
+    case JobStatus::Missing: return icon(QStyle::SP_FileIcon);
     }
     return {};
 }
@@ -144,12 +145,21 @@ bool JobListModel::AddJobFile(const QString &path)
 
 int JobListModel::AddJobFiles(const QStringList &paths)
 {
+    QVector<JobRow> rows;
+    rows.reserve(paths.size());
+    for (const QString &path : paths)
+        rows.append({path, QString::fromLatin1(kNewJobStart), QString(), {}});
+    return AddJobRows(std::move(rows));
+}
+
+int JobListModel::AddJobRows(QVector<JobRow> rows)
+{
     QVector<JobRow> added;
-    for (const QString &path : paths) {
-        if (listed_.contains(path) || !IsSupportedJobFile(path))
+    for (JobRow &row : rows) {
+        if (listed_.contains(row.path) || !IsSupportedJobFile(row.path))
             continue;
-        listed_.insert(path);
-        added.append({path, QString::fromLatin1(kNewJobStart), QString(), {}});
+        listed_.insert(row.path);
+        added.append(std::move(row));
     }
     if (added.isEmpty())
         return 0;
@@ -161,10 +171,11 @@ int JobListModel::AddJobFiles(const QStringList &paths)
         probe_->enqueue(queued);
     }
     const int first = count();
-    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    const int n = static_cast<int>(added.size());
+    beginInsertRows({}, first, first + n - 1);
     rows_.append(std::move(added));
     endInsertRows();
-    return static_cast<int>(added.size());
+    return n;
 }
 
 void JobListModel::RemoveJob(int index)
@@ -192,6 +203,34 @@ void JobListModel::ClearJobs()
     rowsIndexed_ = 0;
     mediaChanged_.clear();
     endResetModel();
+}
+
+int JobListModel::RemoveJobsWithStatus(JobStatus status)
+{
+    int removed = 0;
+    // From the end, one signal per block of neighbouring rows.
+    for (int last = count() - 1; last >= 0;) {
+        if (rows_.at(last).state.status != status) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && rows_.at(first - 1).state.status == status)
+            --first;
+        beginRemoveRows({}, first, last);
+        for (int i = first; i <= last; ++i) {
+            listed_.remove(rows_.at(i).path);
+            if (probe_)
+                probe_->forget(rows_.at(i).path);
+        }
+        rows_.remove(first, last - first + 1);
+        rowOf_.clear();
+        rowsIndexed_ = 0;
+        endRemoveRows();
+        removed += last - first + 1;
+        last = first - 1;
+    }
+    return removed;
 }
 
 void JobListModel::SwapWithNext(int index)

@@ -67,9 +67,14 @@ public:
     // The same for many paths in their order, inserted as one block so the
     // view lays out once. Returns the number of rows added.
     int AddJobFiles(const QStringList &paths);
+    // Appends whole rows (a saved list): times and states as they are, the
+    // same rules on paths as AddJobFiles. Returns the number of rows added.
+    int AddJobRows(QVector<JobRow> rows);
 
     void RemoveJob(int index);
     void ClearJobs();
+    // Removes every job in this state; returns how many went.
+    int RemoveJobsWithStatus(JobStatus status);
     // Exchanges the jobs at two adjacent positions. The rows move as a block,
     // so a selection or an open editor follows the job.
     void SwapWithNext(int index);
@@ -89,7 +94,7 @@ protected:
     QVector<JobRow> rows_;
     QSet<QString> listed_;
     QString captions_[4];
-    QString statusCaptions_[7];
+    QString statusCaptions_[8];
 
 private:
     QString mediaToolTip(const JobRow &row) const;

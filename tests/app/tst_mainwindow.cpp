@@ -118,13 +118,14 @@ void TestMainWindow::menus()
     };
     const auto menu = [&](const char *name) { return FindControl<QMenu>(&m, name); };
     QCOMPARE(texts(menu("N_1")), (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
-                                              "ActionFileClearAll", "-", "ActionFileMoveUp",
+                                              "ActionFileClearAll", "ActionRemoveConverted", "-",
+                                              "ActionFileMoveUp",
                                               "ActionFileMoveDown", "-", "ActionConvertNow",
                                               "ActionPause", "N_SimultaneousJobs", "-", "ActionExit"}));
     QCOMPARE(texts(menu("popupMenuFiles")),
              (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
-                          "ActionFileClearAll", "-", "ActionFileMoveUp", "ActionFileMoveDown", "-",
-                          "ActionPause"}));
+                          "ActionFileClearAll", "ActionRemoveConverted", "-", "ActionFileMoveUp",
+                          "ActionFileMoveDown", "-", "ActionPause"}));
     QCOMPARE(menu("N_Skin")->actions().size(), 18);
     QCOMPARE(menu("N_Skin")->actions().at(6)->text(), QStringLiteral("MP10"));
     QCOMPARE(texts(menu("N_Help")), (QStringList{"N_LocalHelp", "N_HomePage", "N_Support", "N_FeedBack",

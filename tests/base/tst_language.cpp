@@ -76,13 +76,14 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     }
     QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "frmDirectory", "frmBatchAdd",
                                     "frmOverWrite", "frmUnSupportFormat", "frmHelpDialog"}));
-    // The 79 texts of the main window and 39 of our own: an incomplete time
+    // The 79 texts of the main window and 41 of our own: an incomplete time
     // in the edit panel, the status line without any profile and while
     // several jobs run, the Simultaneous conversions menu with its nine
-    // entries, the Pause command and its text, the seven job states, the
-    // five words of a job's reason, the three of the time left and its three
-    // units, the media column's title and its five words.
-    QCOMPARE(mainKeys, 118);
+    // entries, the Pause command and its text, the Remove converted command,
+    // the eight job states, the five words of a job's reason, the three of
+    // the time left and its three units, the media column's title and its
+    // five words.
+    QCOMPARE(mainKeys, 120);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

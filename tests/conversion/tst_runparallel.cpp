@@ -63,12 +63,18 @@ bool Alive(qint64 pid)
     return close < 0 || stat.mid(close + 2, 1) != "Z";
 }
 
-// This test's engines and their FFmpegs.
+// This test's engines and their FFmpegs; the list's media probe (ffprobe)
+// is a child of the test too and is not an engine.
 QList<qint64> EngineProcesses()
 {
     QList<qint64> all;
-    for (qint64 engine : ChildrenOf(QCoreApplication::applicationPid()))
-        all << engine << ChildrenOf(engine);
+    for (qint64 child : ChildrenOf(QCoreApplication::applicationPid())) {
+        const QByteArray program =
+            ReadFileBytes(QStringLiteral("/proc/%1/cmdline").arg(child)).split('\0').value(0);
+        if (!program.endsWith(QByteArray(kEngineFileName)))
+            continue;
+        all << child << ChildrenOf(child);
+    }
     return all;
 }
 

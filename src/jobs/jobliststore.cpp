@@ -1,0 +1,263 @@
+#include "jobliststore.h"
+
+#include "joblistmodel.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+// Each state by a code of its own, independent of the enum's order and of
+// the language.
+constexpr std::pair<JobStatus, const char *> kStatusCodes[] = {
+    {JobStatus::Waiting, "waiting"},       {JobStatus::Converting, "converting"},
+    {JobStatus::Converted, "converted"},   {JobStatus::Incomplete, "incomplete"},
+    {JobStatus::Failed, "failed"},         {JobStatus::Skipped, "skipped"},
+    {JobStatus::Stopped, "stopped"},       {JobStatus::Missing, "missing"},
+};
+
+QString StatusCode(JobStatus status)
+{
+    for (const auto &[s, code] : kStatusCodes) {
+        if (s == status)
+            return QString::fromLatin1(code);
+    }
+    return QStringLiteral("waiting");
+}
+
+JobStatus StatusOfCode(const QString &code)
+{
+    for (const auto &[s, c] : kStatusCodes) {
+        if (code == QLatin1StringView(c))
+            return s;
+    }
+    // A state of a later version reads as not yet converted.
+    return JobStatus::Waiting;
+}
+
+// The times reach the engine's command line: only what the edit panel
+// stores is taken back, h:mm:ss or hh:mm:ss.
+bool IsTimeText(const QString &text)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$"));
+    return time.match(text).hasMatch();
+}
+
+} // namespace
+
+QString JobListStore::DefaultPath(const QString &configFile)
+{
+    const QFileInfo folder(QFileInfo(configFile).absolutePath());
+    if (folder.isDir() && folder.isWritable())
+        return QDir(folder.absoluteFilePath()).filePath(QString::fromLatin1(kFileName));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(data).filePath(QString::fromLatin1(kFileName));
+}
+
+JobListStore::JobListStore(const QString &path, QObject *parent) : QObject(parent), path_(path)
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(kSaveDelayMs);
+    connect(&timer_, &QTimer::timeout, this, &JobListStore::save);
+    writer_.setMaxThreadCount(1);
+}
+
+JobListStore::~JobListStore()
+{
+    // The writer reports back to this object: it is done before this goes.
+    flush();
+}
+
+QByteArray JobListStore::ToJson(const QVector<JobRow> &rows)
+{
+    QJsonArray jobs;
+    for (const JobRow &row : rows) {
+        // A job caught converting has no outcome: it waits again.
+        const JobStatus status =
+            row.state.status == JobStatus::Converting ? JobStatus::Waiting : row.state.status;
+        QJsonObject job{{QStringLiteral("path"), row.path},
+                        {QStringLiteral("start"), row.start},
+                        {QStringLiteral("duration"), row.duration},
+                        {QStringLiteral("status"), StatusCode(status)}};
+        if (!row.state.reason.isEmpty() && status != JobStatus::Waiting)
+            job.insert(QStringLiteral("reason"), row.state.reason);
+        jobs.append(job);
+    }
+    const QJsonObject root{{QStringLiteral("version"), kFormatVersion},
+                           {QStringLiteral("jobs"), jobs}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonValue jobs = doc.object().value(QStringLiteral("jobs"));
+    if (!jobs.isArray())
+        return std::nullopt;
+    QVector<JobRow> rows;
+    rows.reserve(jobs.toArray().size());
+    for (const QJsonValue &value : jobs.toArray()) {
+        if (!value.isObject())
+            return std::nullopt;
+        const QJsonObject job = value.toObject();
+        const QJsonValue path = job.value(QStringLiteral("path"));
+        const QJsonValue start = job.value(QStringLiteral("start"));
+        const QJsonValue duration = job.value(QStringLiteral("duration"));
+        const QJsonValue status = job.value(QStringLiteral("status"));
+        const QJsonValue reason = job.value(QStringLiteral("reason"));
+        if (!path.isString() || path.toString().isEmpty() || !start.isString()
+            || !IsTimeText(start.toString()) || !duration.isString()
+            || (!duration.toString().isEmpty() && !IsTimeText(duration.toString()))
+            || !(status.isString() || status.isUndefined())
+            || !(reason.isString() || reason.isUndefined()))
+            return std::nullopt;
+        JobRow row;
+        row.path = path.toString();
+        row.start = start.toString();
+        row.duration = duration.toString();
+        row.state.status = StatusOfCode(status.toString());
+        if (row.state.status == JobStatus::Converting)
+            row.state.status = JobStatus::Waiting;
+        if (row.state.status != JobStatus::Waiting)
+            row.state.reason = reason.toString();
+        if (row.state.status == JobStatus::Converted || row.state.status == JobStatus::Incomplete)
+            row.state.percent = 100;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString JobListStore::Restore(JobListModel *model)
+{
+    QString told;
+    bool changed = false;
+    QFile file(path_);
+    if (file.exists()) {
+        std::optional<QVector<JobRow>> rows;
+        if (file.open(QIODevice::ReadOnly))
+            rows = FromJson(file.readAll());
+        file.close();
+        if (rows) {
+            for (JobRow &row : *rows) {
+                if (!QFileInfo::exists(row.path) && row.state.status != JobStatus::Missing) {
+                    row.state = JobState{JobStatus::Missing, 0, {}};
+                    changed = true;
+                }
+            }
+            model->AddJobRows(std::move(*rows));
+        } else {
+            // Kept under another name, so the next save does not overwrite
+            // what someone may still want back.
+            const QString aside = path_ + QStringLiteral(".broken-")
+                                  + QDateTime::currentDateTimeUtc().toString(
+                                      QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+            if (file.rename(aside))
+                told = QStringLiteral("The saved job list %1 could not be read; it was kept as %2 "
+                                      "and the list starts empty.")
+                           .arg(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(aside));
+            else
+                told = QStringLiteral("The saved job list %1 could not be read, nor renamed aside "
+                                      "(%2); the list starts empty.")
+                           .arg(QDir::toNativeSeparators(path_), file.errorString());
+        }
+    }
+    watch(model);
+    // The file says what the list shows, also of the files found gone.
+    if (changed)
+        scheduleSave();
+    return told;
+}
+
+void JobListStore::watch(JobListModel *model)
+{
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::rowsInserted, this, &JobListStore::scheduleSave);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &JobListStore::scheduleSave);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &JobListStore::scheduleSave);
+    connect(model, &QAbstractItemModel::modelReset, this, &JobListStore::scheduleSave);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                // What the media column shows is not part of the list; its
+                // changes alone reach that column. Nor is a running job's
+                // progress: a converting job is saved as waiting, so the
+                // file changes only when the job ends.
+                if (bottomRight.column() >= JobListModel::kMediaColumn)
+                    return;
+                if (topLeft.row() == bottomRight.row() && topLeft.row() < model_->count()
+                    && model_->row(topLeft.row()).state.status == JobStatus::Converting)
+                    return;
+                scheduleSave();
+            });
+}
+
+void JobListStore::flush()
+{
+    if (timer_.isActive()) {
+        timer_.stop();
+        save();
+    }
+    writer_.waitForDone();
+}
+
+void JobListStore::detach()
+{
+    flush();
+    watch(nullptr);
+}
+
+void JobListStore::scheduleSave()
+{
+    // A steady stream of changes (a run's progress) still gets written now
+    // and then, not only once it ends.
+    if (timer_.isActive() && pendingSince_.elapsed() >= kLongestDelayMs)
+        return;
+    if (!timer_.isActive())
+        pendingSince_.start();
+    timer_.start();
+}
+
+void JobListStore::save()
+{
+    if (!model_)
+        return;
+    writer_.start([this, path = path_, rows = model_->rows()] {
+        QString reason;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            reason = file.errorString();
+        else if (file.write(ToJson(rows)) < 0 || !file.commit())
+            reason = file.errorString();
+        const QString failure =
+            reason.isEmpty() ? QString()
+                             : QStringLiteral("Cannot save the job list to %1: %2")
+                                   .arg(QDir::toNativeSeparators(path), reason);
+        QMetaObject::invokeMethod(this, [this, failure] { saved(failure); }, Qt::QueuedConnection);
+    });
+}
+
+void JobListStore::saved(const QString &failure)
+{
+    if (failure.isEmpty())
+        failureTold_ = false;
+    else if (!std::exchange(failureTold_, true))
+        emit saveFailed(failure);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/jobrow.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVector>
+
+#include <optional>
+
+class JobListModel;
+
+// Keeps the job list in a file, so that closing the program or a crash loses
+// no list: each job's path, start, duration and the state its last run left.
+// Changes are written together a moment after the last one, through a
+// temporary file that replaces the old one only once it is complete. The
+// writing happens off the window thread (a list of 50,000 jobs takes a tenth
+// of a second); the list handed over is a shared copy, taken at once.
+class JobListStore : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kFileName = "joblist.json";
+    // Changes within this time of each other are written once.
+    static constexpr int kSaveDelayMs = 300;
+    // A change waits at most about this long, however many follow it.
+    static constexpr int kLongestDelayMs = 2000;
+
+    // The file beside the settings file when its folder can be written (a
+    // portable folder carries its list along), else in the user's data folder.
+    static QString DefaultPath(const QString &configFile);
+
+    explicit JobListStore(const QString &path, QObject *parent = nullptr);
+    // Writes a change that still waits.
+    ~JobListStore() override;
+
+    const QString &path() const { return path_; }
+
+    // The saved list appended to model, each job with its last state; a job
+    // whose file has gone is marked missing. From then on every change of
+    // the model is saved. A saved list that cannot be read is renamed aside
+    // (so nothing of it is lost) and the list starts empty; the returned
+    // text says so and names both files. Empty when all went well.
+    QString Restore(JobListModel *model);
+    // Saves every change of model from now on.
+    void watch(JobListModel *model);
+    // Writes a waiting change now, and returns once every write is done.
+    void flush();
+    // Writes a waiting change and saves no later one (the window clears the
+    // list on closing; the saved list stays).
+    void detach();
+    bool IsSavePending() const { return timer_.isActive(); }
+
+    static QByteArray ToJson(const QVector<JobRow> &rows);
+    // The rows of a saved list; nothing when it is not a job list.
+    static std::optional<QVector<JobRow>> FromJson(const QByteArray &json);
+
+signals:
+    // The list could not be written; told once until a write succeeds again.
+    void saveFailed(const QString &text);
+
+private:
+    void scheduleSave();
+    void save();
+    void saved(const QString &failure);
+
+    QString path_;
+    QPointer<JobListModel> model_;
+    QTimer timer_;
+    QElapsedTimer pendingSince_;
+    bool failureTold_ = false;
+    // One writer, so the writes land in the order they were made.
+    QThreadPool writer_;
+};

@@ -1,0 +1,306 @@
+// The job list kept across starts of the program: saved on each change,
+// restored with each job's last state, kept through a killed process, a
+// broken file set aside, gone files shown missing and passed over by a run,
+// and the converted jobs taken off the list.
+#include "enginesupport.h"
+#include "app/tfrmcommon.h"
+#include "app/tfrmmain.h"
+#include "base/errorhandler.h"
+#include "base/messagebox.h"
+#include "conversion/conversionsession.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/jobliststore.h"
+#include "protocol/enginefiles.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+class TestJobListSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listComesBackAfterARestart();
+    void aKilledProgramLosesNoList();
+    void brokenListIsSetAside_data();
+    void brokenListIsSetAside();
+    void goneFileIsMissingAndPassedOverByARun();
+    void removeConvertedKeepsTheRest();
+    void aFailedSaveIsToldOnce();
+
+private:
+    void start();
+    void restart();
+    JobListModel *jobs() const { return main_->jobList(); }
+    QString listFile() const { return app_->file(JobListStore::kFileName); }
+    // The saved jobs as the file holds them: path, start, duration, status.
+    QStringList savedJobs() const;
+    QString makeFile(const QString &name) const;
+    QStringList paths() const;
+
+    std::unique_ptr<TempAppFolder> app_;
+    std::unique_ptr<TfrmCommon> common_;
+    std::unique_ptr<TfrmMain> main_;
+    QStringList errors_;
+};
+
+void TestJobListSave::init()
+{
+    errors_.clear();
+    SetErrorSink([this](const QString &text) { errors_ << text; });
+    SetMessageBoxResponder([](const QString &, QMessageBox::StandardButtons) { return QMessageBox::No; });
+    app_ = std::make_unique<TempAppFolder>();
+    QDir().mkpath(app_->file("out"));
+    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out").toUtf8() + "\n");
+}
+
+void TestJobListSave::cleanup()
+{
+    main_.reset();
+    common_.reset();
+    app_.reset();
+    SetErrorSink({});
+    SetMessageBoxResponder({});
+}
+
+void TestJobListSave::start()
+{
+    StartedMainWindow started = StartMainWindow(*app_);
+    common_ = std::move(started.common);
+    main_ = std::move(started.main);
+    QVERIFY(main_->FirstPaintDone());
+}
+
+void TestJobListSave::restart()
+{
+    // As the person closes the program: the window's close, then its end.
+    main_->close();
+    main_.reset();
+    common_.reset();
+    start();
+}
+
+QStringList TestJobListSave::savedJobs() const
+{
+    QStringList out;
+    const QJsonDocument doc = QJsonDocument::fromJson(ReadFileBytes(listFile()));
+    for (const QJsonValue &job : doc.object().value("jobs").toArray()) {
+        const QJsonObject o = job.toObject();
+        out << QStringList{QFileInfo(o.value("path").toString()).fileName(), o.value("start").toString(),
+                           o.value("duration").toString(), o.value("status").toString()}
+                   .join('|');
+    }
+    return out;
+}
+
+QString TestJobListSave::makeFile(const QString &name) const
+{
+    const QString path = app_->file(name);
+    WriteFileBytes(path, "not a real clip");
+    return path;
+}
+
+QStringList TestJobListSave::paths() const
+{
+    QStringList out;
+    for (const JobRow &row : jobs()->rows())
+        out << QFileInfo(row.path).fileName();
+    return out;
+}
+
+void TestJobListSave::listComesBackAfterARestart()
+{
+    start();
+    QVERIFY(!QFile::exists(listFile()));
+    const QString a = makeFile("a.mp4"), b = makeFile("b c.avi"), c = makeFile("c.mkv");
+    QCOMPARE(jobs()->AddJobFiles({a, b, c}), 3);
+    jobs()->SetJobTimes(1, "0:01:02", "00:00:30");
+    jobs()->SwapWithNext(1); // a, c, b
+    jobs()->SetJobState(0, {JobStatus::Converted, 100, {}});
+    jobs()->SetJobState(1, {JobStatus::Failed, 0, "the engine ended with status 1"});
+    // The changes are written together, a moment after the last one.
+    QTRY_COMPARE(savedJobs(), (QStringList{"a.mp4|00:00:00||converted", "c.mkv|00:00:00||failed",
+                                           "b c.avi|0:01:02|00:00:30|waiting"}));
+
+    // A change just before closing is written all the same; the window's
+    // emptying of its list on closing is not.
+    jobs()->SetJobState(2, {JobStatus::Stopped, 0, {}});
+    QFile::remove(a);
+    restart();
+    QCOMPARE(paths(), (QStringList{"a.mp4", "c.mkv", "b c.avi"}));
+    QCOMPARE(jobs()->row(2).start, QStringLiteral("0:01:02"));
+    QCOMPARE(jobs()->row(2).duration, QStringLiteral("00:00:30"));
+    QCOMPARE(jobs()->row(0).state.status, JobStatus::Missing);
+    QCOMPARE(jobs()->row(1).state.status, JobStatus::Failed);
+    QCOMPARE(jobs()->row(1).state.reason, QStringLiteral("the engine ended with status 1"));
+    QCOMPARE(jobs()->row(2).state.status, JobStatus::Stopped);
+    // The gone file shows as missing, in words and with an icon.
+    const QModelIndex gone = jobs()->index(0, 0);
+    QVERIFY(jobs()->data(gone, Qt::ToolTipRole).toString().contains("Missing"));
+    QVERIFY(!jobs()->data(gone, Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(errors_.isEmpty());
+    // The list is one with the file again: a restored list saves its changes.
+    QTRY_COMPARE(savedJobs().value(0), QStringLiteral("a.mp4|00:00:00||missing"));
+    jobs()->RemoveJob(1);
+    QTRY_COMPARE(savedJobs().size(), 2);
+}
+
+void TestJobListSave::aKilledProgramLosesNoList()
+{
+    // The real program, in a folder of its own; it finds one job's file gone,
+    // which changes the list it restored, and so writes it.
+    for (const char *file : {"taviro", "skins", "splash-en.bmp", "splash-gb.bmp"})
+        app_->copyFromBuild(file);
+    const QString kept = makeFile("kept.mp4");
+    WriteFileBytes(listFile(), JobListStore::ToJson({{kept, "00:00:05", "", {JobStatus::Converted, 100, {}}},
+                                                     {app_->file("gone.mp4"), "00:00:00", "", {}}}));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.setProgram(app_->file("taviro"));
+    program.start();
+    QVERIFY(program.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(savedJobs(), (QStringList{"kept.mp4|00:00:05||converted", "gone.mp4|00:00:00||missing"}),
+                              30000);
+    ::kill(pid_t(program.processId()), SIGKILL);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+    // Nothing half-written is left beside it, and the next start has the list.
+    QCOMPARE(QDir(app_->path()).entryList({"joblist*"}), QStringList{"joblist.json"});
+    start();
+    QCOMPARE(paths(), (QStringList{"kept.mp4", "gone.mp4"}));
+    QCOMPARE(jobs()->row(0).start, QStringLiteral("00:00:05"));
+    QCOMPARE(jobs()->row(0).state.status, JobStatus::Converted);
+    QCOMPARE(jobs()->row(1).state.status, JobStatus::Missing);
+}
+
+void TestJobListSave::brokenListIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not JSON") << QByteArray("{\"jobs\": [ {\"path\": ");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("a list, not an object") << QByteArray("[]");
+    QTest::newRow("jobs not a list") << QByteArray("{\"jobs\": {}}");
+    QTest::newRow("a job without a path") << QByteArray("{\"jobs\": [{\"start\": \"00:00:00\", \"duration\": \"\"}]}");
+    QTest::newRow("a start that is not a time")
+        << QByteArray("{\"jobs\": [{\"path\": \"/x.mp4\", \"start\": \"-y\", \"duration\": \"\"}]}");
+    QTest::newRow("a duration of the wrong type")
+        << QByteArray("{\"jobs\": [{\"path\": \"/x.mp4\", \"start\": \"00:00:00\", \"duration\": 5}]}");
+}
+
+void TestJobListSave::brokenListIsSetAside()
+{
+    QFETCH(QByteArray, content);
+    WriteFileBytes(listFile(), content);
+    start();
+    QCOMPARE(jobs()->count(), 0);
+    QCOMPARE(errors_.size(), 1);
+    const QStringList aside = QDir(app_->path()).entryList({"joblist.json.broken-*"});
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(listFile())), qPrintable(errors_.first()));
+    QVERIFY2(errors_.first().contains(aside.first()), qPrintable(errors_.first()));
+    QCOMPARE(ReadFileBytes(app_->file(aside.first())), content);
+
+    // The list goes on as a new one; what was set aside stays.
+    jobs()->AddJobFile(makeFile("new.mp4"));
+    QTRY_COMPARE(savedJobs(), QStringList{"new.mp4|00:00:00||waiting"});
+    QCOMPARE(ReadFileBytes(app_->file(aside.first())), content);
+    QCOMPARE(errors_.size(), 1);
+}
+
+void TestJobListSave::goneFileIsMissingAndPassedOverByARun()
+{
+    app_->copyFromBuild(kEngineFileName);
+    const QString clip = app_->file("clip.avi");
+    QVERIFY2(MakeAvClip(clip, 1.0).isEmpty(), "no test clip");
+    const QString later = app_->file("later.avi");
+    QVERIFY(QFile::copy(clip, later));
+    WriteFileBytes(listFile(), JobListStore::ToJson({{app_->file("gone.avi"), "00:00:00", "", {}},
+                                                     {clip, "00:00:00", "", {}},
+                                                     {later, "00:00:00", "", {}}}));
+    start();
+    QCOMPARE(jobs()->row(0).state.status, JobStatus::Missing);
+    // A file that goes while the list stands is found so at its turn too.
+    QVERIFY(QFile::remove(later));
+
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    // The list holds still while a run goes through it.
+    QVERIFY(main_->session()->IsRunActive());
+    QVERIFY(!FindControl<QAction>(main_, "ActionRemoveConverted")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!main_->session()->IsRunActive(), 120000);
+    QCOMPARE(jobs()->row(0).state.status, JobStatus::Missing);
+    QCOMPARE(jobs()->row(1).state.status, JobStatus::Converted);
+    QCOMPARE(jobs()->row(2).state.status, JobStatus::Missing);
+    const RunCounts counts = main_->session()->Counts();
+    QCOMPARE(counts.converted, 1);
+    QCOMPARE(counts.failed, 0);
+    QCOMPARE(counts.skipped, 0);
+    QCOMPARE(counts.incomplete, 0);
+    QCOMPARE(QDir(app_->file("out")).entryList(QDir::Files), QStringList{"clip.mp4"});
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+    QTRY_COMPARE(savedJobs(), (QStringList{"gone.avi|00:00:00||missing", "clip.avi|00:00:00||converted",
+                                           "later.avi|00:00:00||missing"}));
+}
+
+void TestJobListSave::removeConvertedKeepsTheRest()
+{
+    start();
+    QStringList files;
+    for (const char *name : {"1.mp4", "2.mp4", "3.mp4", "4.mp4", "5.mp4", "6.mp4"})
+        files << makeFile(name);
+    QCOMPARE(jobs()->AddJobFiles(files), 6);
+    // Converted rows alone, in a block, at both ends.
+    const JobStatus states[] = {JobStatus::Converted, JobStatus::Failed,    JobStatus::Converted,
+                                JobStatus::Converted, JobStatus::Incomplete, JobStatus::Converted};
+    for (int i = 0; i < 6; ++i)
+        jobs()->SetJobState(i, {states[i], 0, {}});
+    QAction *remove = FindControl<QAction>(main_, "ActionRemoveConverted");
+    QCOMPARE(remove->text(), QStringLiteral("Remove Converted"));
+
+    main_->SetEditingEnabled(false); // as while an engine runs
+    QVERIFY(!remove->isEnabled());
+    main_->SetEditingEnabled(true);
+    QVERIFY(remove->isEnabled());
+    remove->trigger();
+    QCOMPARE(paths(), (QStringList{"2.mp4", "5.mp4"}));
+    // Removed jobs can be added again, and the saved list follows.
+    QCOMPARE(jobs()->AddJobFile(files.first()), true);
+    QTRY_COMPARE(savedJobs(), (QStringList{"2.mp4|00:00:00||failed", "5.mp4|00:00:00||incomplete",
+                                           "1.mp4|00:00:00||waiting"}));
+}
+
+void TestJobListSave::aFailedSaveIsToldOnce()
+{
+    start();
+    // A folder where the file should go: nothing can be written there.
+    QVERIFY(QDir().mkdir(listFile()));
+    jobs()->AddJobFile(makeFile("a.mp4"));
+    QTRY_COMPARE(errors_.size(), 1);
+    QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(listFile())), qPrintable(errors_.first()));
+    jobs()->AddJobFile(makeFile("b.mp4"));
+    main_->jobListStore()->flush();
+    const auto told = AfterQueuedCalls();
+    QTRY_VERIFY(*told);
+    QCOMPARE(errors_.size(), 1);
+    // Once the file can be written again, the whole list is there.
+    QVERIFY(QDir().rmdir(listFile()));
+    jobs()->AddJobFile(makeFile("c.mp4"));
+    QTRY_COMPARE(savedJobs().size(), 3);
+    QCOMPARE(errors_.size(), 1);
+}
+
+QTEST_MAIN(TestJobListSave)
+#include "tst_joblistsave.moc"
