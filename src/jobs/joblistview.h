@@ -19,7 +19,9 @@ class JobListView : public QObject
 public:
     JobListView(QTreeView *view, JobListModel *model, QObject *parent = nullptr);
 
-    // The hover time of the desktop where the program comes from.
+    // How long the pointer rests on a row before the row is selected: long
+    // enough that passing over the list selects nothing, short enough to
+    // feel immediate when the pointer stops.
     static constexpr int kHoverTimeMs = 400;
 
     int SelectedRow() const; // -1 when none

@@ -38,33 +38,6 @@
 #include <csignal>
 #include <memory>
 
-namespace {
-
-// The direct children of a process, from /proc.
-QList<qint64> ChildrenOf(qint64 pid)
-{
-    QList<qint64> children;
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        const QByteArray text = ReadFileBytes(tasks.next() + QStringLiteral("/children"));
-        for (const QByteArray &word : text.split(' '))
-            if (!word.trimmed().isEmpty())
-                children << word.trimmed().toLongLong();
-    }
-    return children;
-}
-
-bool Alive(qint64 pid)
-{
-    // A zombie has not been reaped yet but runs no more.
-    const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.isEmpty())
-        return false;
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) != "Z";
-}
-
-} // namespace
 
 class TestRunReal : public QObject
 {

@@ -17,6 +17,10 @@ QString SourceDir();
 QString BuiltAppDir();
 
 QByteArray ReadFileBytes(const QString &path);
+// The direct children of a process, from /proc (Linux).
+QList<qint64> ChildrenOf(qint64 pid);
+// Whether a process still runs (a zombie does not).
+bool Alive(qint64 pid);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
 
 // A private app folder for one test: the language files and profiles of the

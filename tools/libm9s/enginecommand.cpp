@@ -1,4 +1,5 @@
 #include "enginecommand.h"
+#include "enginetext.h"
 
 #include "protocol/engineswitches.h"
 
@@ -63,15 +64,6 @@ std::string Lower(std::string_view text)
             c = char(c - 'A' + 'a');
     }
     return lower;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 bool IsDigits(std::string_view text)

@@ -1,4 +1,5 @@
 #include "engineprogress.h"
+#include "enginetext.h"
 
 #include "protocol/progressmarkers.h"
 
@@ -30,15 +31,6 @@ void SplitLines(std::string &pending, std::string_view bytes, Reader &&read)
     pending.erase(0, start);
     if (pending.size() > kMaxLine)
         pending.clear();
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 bool ReadInt64(std::string_view text, long long *value)
