@@ -4,7 +4,7 @@
 #include "timeleft.h"
 #include "engine/progress.h"
 #include "engine/tffmpeg.h"
-#include "jobs/settingspanel.h"
+#include "jobs/profilelibrary.h"
 
 #include <QElapsedTimer>
 #include <QList>

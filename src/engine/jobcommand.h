@@ -18,6 +18,8 @@ struct SettingBoxTexts {
     QString audioBitrate;
     QString sampleRate;
     QString channel;
+
+    friend bool operator==(const SettingBoxTexts &, const SettingBoxTexts &) = default;
 };
 
 // Everything one job's command is made of.

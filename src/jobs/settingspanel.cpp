@@ -3,7 +3,6 @@
 #include "settingbox.h"
 #include "base/errors.h"
 #include "base/formattext.h"
-#include "base/inifile.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -109,20 +108,9 @@ void SettingsPanel::createControls()
 
 QString SettingsPanel::ActionLoadProfileExecute()
 {
-    const QByteArray passphrase =
-        ReadProfilePassphrase(IniFile(library_.configFile, library_.codePage));
     QStringList faults;
-    for (const QString &path : ListProfileFiles(library_.folder)) {
-        try {
-            videoProfile_.LoadFromFile(path, passphrase, library_.codePage);
-            formatBox_->addItem(
-                ProfileItemText(videoProfile_.ProfileName(), videoProfile_.Extension()), path);
-        } catch (const TaviroError &e) {
-            faults << e.text();
-        } catch (const std::exception &e) {
-            faults << QString::fromLocal8Bit(e.what());
-        }
-    }
+    for (const ListedProfile &profile : ListLibraryProfiles(library_, faults))
+        formatBox_->addItem(ProfileItemText(profile.name, profile.extension), profile.path);
     if (HasProfiles()) {
         formatBox_->setCurrentIndex(0);
         const QString fault = ActionChangeProfileExecute();
@@ -138,13 +126,9 @@ QString SettingsPanel::ActionChangeProfileExecute()
     if (path.isEmpty())
         return {};
     try {
-        videoProfile_.LoadFromFile(
-            path, ReadProfilePassphrase(IniFile(library_.configFile, library_.codePage)),
-            library_.codePage);
+        videoProfile_ = LoadLibraryProfile(library_, path);
     } catch (const TaviroError &e) {
         return e.text();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
     }
     const TVideoProfile &p = videoProfile_;
     const std::pair<QComboBox *, const ProfileOption &> boxes[] = {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/filetext.h"
-#include "engine/jobcommand.h"
+#include "profilelibrary.h"
 #include "engine/tvideoprofile.h"
 
 #include <QString>
@@ -18,25 +17,6 @@ class QLabel;
 // had picked or typed is replaced.
 void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
                     bool enabled);
-
-// What a run takes from the settings panel, as it stands when the run starts:
-// the nine setting boxes' texts and the chosen profile's engine format,
-// extension (without the dot) and video flag.
-struct ChosenSettings {
-    SettingBoxTexts boxes;
-    QString outputFormatName;
-    QString outputExtension;
-    bool hasVideo = true;
-};
-
-// Where the profiles come from: every *.pf file of a folder, deciphered with
-// the passphrase of the settings file (read afresh at every load, so a
-// passphrase entered meanwhile counts), in the interface's code page.
-struct ProfileLibrary {
-    QString folder;
-    QString configFile;
-    LegacyCodePage codePage = LegacyCodePage::Windows1252;
-};
 
 // The output format box and the nine setting boxes, with their labels and
 // frames. Lists the profiles, fills the boxes from the one chosen and hands

@@ -3,6 +3,7 @@
 #include "base/errorhandler.h"
 #include "base/inifile.h"
 #include "engine/tvideoprofile.h"
+#include "jobs/profilelibrary.h"
 #include "jobs/settingbox.h"
 #include "jobs/settingspanel.h"
 #include "support/testsupport.h"
@@ -35,6 +36,7 @@ private slots:
     void cleanup();
     void shippedProfilesListedAndFirstSelected();
     void pickingAFormatRefillsTheBoxes();
+    void panelAndProfileSettingsAgree();
     void brokenProfileReportedAndTheOthersKept();
     void brokenProfilesToldInOneMessage();
     void windowsCodePages_data();
@@ -184,6 +186,35 @@ void TestSettingsPanel::pickingAFormatRefillsTheBoxes()
     QCOMPARE(w.box("ComboBoxAspect")->currentText(), QStringLiteral("16:9"));
     QCOMPARE(w.panel()->OutputExtension(), QStringLiteral("avi"));
     QVERIFY(errors_.isEmpty());
+}
+
+// A run without the window (the batch) takes a profile's settings from
+// ProfileSettings: they must be what the panel hands out after a pick.
+void TestSettingsPanel::panelAndProfileSettingsAgree()
+{
+    QList<std::pair<QString, QByteArray>> profiles;
+    const QDir shipped(BuiltAppDir() + "/profile");
+    for (const QString &name : shipped.entryList({"*.pf"}, QDir::Files))
+        profiles.append({name, ReadFileBytes(shipped.filePath(name))});
+    // Defaults that are not among the choices, in boxes that take typing and
+    // in boxes that do not.
+    profiles.append({"zz_odd.pf", plainProfile("Odd", "avi",
+                                               {"xvid|mpeg4;-1|1", "777|400;800|1", "-1|25|1",
+                                                "|640x480|0", "pcm|mp3;aac|1", "96|128|1",
+                                                "22050|-1;44100|1", "6|1;2|1"})});
+    auto window = open(&profiles);
+    Window &w = *window;
+    QComboBox *formats = w.box("ComboBoxFormatSelect");
+    QCOMPARE(formats->count(), profiles.size());
+    for (int i = 0; i < formats->count(); ++i) {
+        formats->setCurrentIndex(i);
+        QVERIFY(w.panel()->ActionChangeProfileExecute().isEmpty());
+        ProfileLibrary library{w.app.file("profile"), w.app.file("config.ini")};
+        const ChosenSettings expected =
+            ProfileSettings(LoadLibraryProfile(library, formats->itemData(i).toString()));
+        const ChosenSettings chosen = w.panel()->chosenSettings();
+        QVERIFY2(chosen == expected, qPrintable(formats->itemText(i)));
+    }
 }
 
 void TestSettingsPanel::brokenProfileReportedAndTheOthersKept()
