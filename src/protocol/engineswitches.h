@@ -33,6 +33,12 @@ enum class FFSwitch {
 
 inline constexpr std::size_t kFFSwitchCount = static_cast<std::size_t>(FFSwitch::OutputFile) + 1;
 
+// A switch of the engine itself, never handed to FFmpeg: the engine does not
+// watch its standard input, so its end does not stop the conversion. For
+// commands that run where nobody holds that input open (a farm's runner);
+// such an engine still stops on SIGTERM, SIGINT and SIGHUP.
+inline constexpr std::string_view kNoInputWatchSwitch = "-nostdin";
+
 // A flag stands alone; a value switch is followed by its value as the next
 // argument.
 enum class SwitchArity { Flag, Value };
@@ -198,3 +204,4 @@ static_assert(engineswitches_detail::RowsFollowTheEnum(), "one row per switch, i
 static_assert(engineswitches_detail::NamesAreDistinctSwitches(), "switch names are distinct words starting with '-'");
 static_assert(SwitchRow(FFSwitch::OutputFile).arity == SwitchArity::Value, "the output path is a value");
 static_assert(!FindSwitch(""), "an empty argument is no switch");
+static_assert(!FindSwitch(kNoInputWatchSwitch), "the engine's own switch is not one of FFmpeg's");

@@ -32,6 +32,7 @@ private slots:
     void trimming();
     void stop_data();
     void stop();
+    void noStdinOutlivesTheInputsEnd();
     void killedEngineTakesFfmpegAlong();
     void pause_data();
     void pause();
@@ -260,6 +261,28 @@ void TestEngine::stop()
     QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
     const double duration = Seconds(Probe(target).value(QStringLiteral("format")).toObject(), QStringLiteral("duration"));
     QVERIFY2(duration > 0.5 && duration < 2.9, qPrintable(QString::number(duration)));
+}
+
+// Under a farm's runner nobody holds the input open: with -nostdin its end
+// stops nothing, a signal still stops the engine gracefully.
+void TestEngine::noStdinOutlivesTheInputsEnd()
+{
+    const QString target = path(QStringLiteral("nostdin.mp4"));
+    QProcess engine;
+    engine.start(EnginePath(), QStringList{QStringLiteral("-nostdin")}
+                                   + EngineArguments(QStringLiteral("-i %SRC% -y -f mp4 -vcodec h264 %OUT% -re"),
+                                                     clip_, target));
+    QVERIFY(engine.waitForStarted());
+    engine.closeWriteChannel();
+    QByteArray out;
+    QVERIFY2(WaitForTime(engine, out, 1.2), engine.readAllStandardError().right(1500).constData());
+    QVERIFY(!engine.readAllStandardError().contains("nostdin"));
+    ::kill(pid_t(engine.processId()), SIGTERM);
+    QVERIFY(engine.waitForFinished(5000));
+    QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(engine.exitCode(), 0);
+    QString log;
+    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
 }
 
 void TestEngine::killedEngineTakesFfmpegAlong()

@@ -537,7 +537,9 @@ ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments)
 
     for (std::size_t i = 0; i < arguments.size() && m.error.empty(); ++i) {
         const std::string &arg = arguments[i];
-        if (const SwitchRule *rule = FindRule(arg)) {
+        if (arg == kNoInputWatchSwitch) {
+            m.command.watchInput = false;
+        } else if (const SwitchRule *rule = FindRule(arg)) {
             const std::size_t index = std::size_t(rule - kRules);
             if (IsFlagSwitch(rule->id)) {
                 given[index] = std::string();

@@ -45,6 +45,7 @@ EngineRun::EngineRun(std::string ffmpeg, const FfmpegCommand &command)
     : ffmpeg_(std::move(ffmpeg)), arguments_(command.ffmpegArguments()),
       sourceArgument_(LocalFileArgument(command.source)), duration_(sourceArgument_)
 {
+    inputOpen_ = command.watchInput;
 }
 
 #ifndef _WIN32
