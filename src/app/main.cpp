@@ -1,3 +1,5 @@
+#include "batchoptions.h"
+#include "batchrun.h"
 #include "startmarks.h"
 #include "startsequence.h"
 #include "tfrmcommon.h"
@@ -9,6 +11,18 @@
 int main(int argc, char *argv[])
 {
     StartMark("main");
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (IsCommandLineRun(arguments)) {
+        // No window, so no display is needed either.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("taviro"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(TAVIRO_VERSION));
+        TfrmCommon common;
+        return RunCommandLine(arguments, common);
+    }
+
     QApplication app(argc, argv);
     StartMark("qt");
     // The windows are laid out at fixed pixel sizes; keep the text in scale.

@@ -110,26 +110,14 @@ LanguageBindings TfrmMain::languageBindings()
     }
 
     // Each job's state in the list, and the time left.
-    const QList<std::pair<const char *, JobStatus>> states = {
-        {"msgJobWaiting", JobStatus::Waiting},     {"msgJobConverting", JobStatus::Converting},
-        {"msgJobConverted", JobStatus::Converted}, {"msgJobIncomplete", JobStatus::Incomplete},
-        {"msgJobFailed", JobStatus::Failed},       {"msgJobSkipped", JobStatus::Skipped},
-        {"msgJobStopped", JobStatus::Stopped},     {"msgJobMissing", JobStatus::Missing},
-    };
-    for (const auto &[key, status] : states) {
+    for (const auto &[key, status] : JobListModel::StatusCaptionKeys()) {
         b.append({s, QString::fromLatin1(key),
                   [this, status](const QString &t) { jobList_->setStatusCaption(status, t); }});
     }
     SessionTexts &words = session_->texts();
+    for (const auto &[key, field] : SessionTexts::LanguageKeys())
+        keep(key, &(words.*field));
     const QList<std::pair<const char *, QString *>> sessionTexts = {
-        {"msgJobExitStatus", &words.exitStatus},
-        {"msgJobCrashed", &words.crashed},
-        {"msgJobNoOutput", &words.noOutput},
-        {"msgJobConvertedLength", &words.convertedLength},
-        {"msgJobExpectedLength", &words.expectedLength},
-        {"msgTimeLeft", &words.timeLeft},
-        {"msgRunTimeLeft", &words.runTimeLeft},
-        {"msgEstimating", &words.estimating},
         {"TimeUnitHours", &words.units.hours},
         {"TimeUnitMinutes", &words.units.minutes},
         {"TimeUnitSeconds", &words.units.seconds},

@@ -10,6 +10,21 @@
 
 #include <QThread>
 
+const QList<std::pair<const char *, QString SessionTexts::*>> &SessionTexts::LanguageKeys()
+{
+    static const QList<std::pair<const char *, QString SessionTexts::*>> keys = {
+        {"msgJobExitStatus", &SessionTexts::exitStatus},
+        {"msgJobCrashed", &SessionTexts::crashed},
+        {"msgJobNoOutput", &SessionTexts::noOutput},
+        {"msgJobConvertedLength", &SessionTexts::convertedLength},
+        {"msgJobExpectedLength", &SessionTexts::expectedLength},
+        {"msgTimeLeft", &SessionTexts::timeLeft},
+        {"msgRunTimeLeft", &SessionTexts::runTimeLeft},
+        {"msgEstimating", &SessionTexts::estimating},
+    };
+    return keys;
+}
+
 ConversionSession::ConversionSession(const ConversionServices &services, QObject *parent)
     : QObject(parent),
       services_(services),

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <utility>
+
 class ConsoleRunner;
 class JobListModel;
 
@@ -43,6 +45,9 @@ struct SessionTexts {
     QString runTimeLeft;     // "whole list: about %s left"
     QString estimating;
     TimeUnits units;
+
+    // Each text's key in the main window's section of the language file.
+    static const QList<std::pair<const char *, QString SessionTexts::*>> &LanguageKeys();
 };
 
 // How a run's jobs ended, for the end-of-run summary.

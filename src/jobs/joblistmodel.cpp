@@ -138,6 +138,17 @@ QString JobListModel::StatusText(const JobState &state) const
     return text;
 }
 
+const QList<std::pair<const char *, JobStatus>> &JobListModel::StatusCaptionKeys()
+{
+    static const QList<std::pair<const char *, JobStatus>> keys = {
+        {"msgJobWaiting", JobStatus::Waiting},     {"msgJobConverting", JobStatus::Converting},
+        {"msgJobConverted", JobStatus::Converted}, {"msgJobIncomplete", JobStatus::Incomplete},
+        {"msgJobFailed", JobStatus::Failed},       {"msgJobSkipped", JobStatus::Skipped},
+        {"msgJobStopped", JobStatus::Stopped},     {"msgJobMissing", JobStatus::Missing},
+    };
+    return keys;
+}
+
 bool JobListModel::AddJobFile(const QString &path)
 {
     return AddJobFiles(QStringList{path}) == 1;

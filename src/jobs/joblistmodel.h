@@ -86,6 +86,8 @@ public:
     void ResetJobStates();
     // The word for each state, from the language file.
     void setStatusCaption(JobStatus status, const QString &caption);
+    // Each state's key in the main window's section of the language file.
+    static const QList<std::pair<const char *, JobStatus>> &StatusCaptionKeys();
     QString StatusText(const JobState &state) const;
 
     static QIcon StatusIcon(JobStatus status);

@@ -1,0 +1,219 @@
+#include "batchoptions.h"
+
+#include "conversion/overwritepolicy.h"
+#include "conversion/simultaneousjobs.h"
+#include "jobs/jobtimes.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QStringList &ModeSwitches()
+{
+    static const QStringList switches = {
+        QStringLiteral("--batch"),   QStringLiteral("--export-jobs"),
+        QStringLiteral("--list-profiles"), QStringLiteral("--help"),
+        QStringLiteral("-h"),        QStringLiteral("--version"),
+    };
+    return switches;
+}
+
+// Options that take a value: "--name value" or "--name=value".
+const QStringList &ValueOptions()
+{
+    static const QStringList options = {
+        QStringLiteral("--profile"),  QStringLiteral("--output"),  QStringLiteral("--start"),
+        QStringLiteral("--duration"), QStringLiteral("--jobs"),    QStringLiteral("--overwrite"),
+        QStringLiteral("--ext"),      QStringLiteral("--export-jobs"),
+    };
+    return options;
+}
+
+} // namespace
+
+bool IsCommandLineRun(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument == u"--")
+            break;
+        const QString name = argument.section(u'=', 0, 0);
+        if (ModeSwitches().contains(name))
+            return true;
+    }
+    return false;
+}
+
+bool IsJobTimeText(const QString &text)
+{
+    static const QRegularExpression time(QStringLiteral("^[0-9]{1,2}:[0-9]{2}:[0-9]{2}$"));
+    return time.match(text).hasMatch();
+}
+
+BatchParse ParseBatchArguments(const QStringList &arguments)
+{
+    BatchParse parsed;
+    BatchOptions &o = parsed.options;
+    bool batch = false, list = false, help = false, version = false, exporting = false;
+    const auto fail = [&parsed](const QString &text) {
+        if (parsed.error.isEmpty())
+            parsed.error = text;
+    };
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
+            o.inputs << argument;
+            continue;
+        }
+        if (argument == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        QString name = argument;
+        std::optional<QString> value;
+        if (const qsizetype eq = argument.indexOf(u'='); argument.startsWith(u"--") && eq > 0) {
+            name = argument.left(eq);
+            value = argument.mid(eq + 1);
+        }
+        if (ValueOptions().contains(name)) {
+            if (!value) {
+                if (i + 1 >= arguments.size()) {
+                    fail(QStringLiteral("the option %1 needs a value").arg(name));
+                    continue;
+                }
+                value = arguments.at(++i);
+            }
+        } else if (value) {
+            fail(QStringLiteral("the option %1 takes no value").arg(name));
+            continue;
+        }
+
+        if (name == u"--batch") {
+            batch = true;
+        } else if (name == u"--list-profiles") {
+            list = true;
+        } else if (name == u"--help" || name == u"-h") {
+            help = true;
+        } else if (name == u"--version") {
+            version = true;
+        } else if (name == u"--recursive" || name == u"-r") {
+            o.recursive = true;
+        } else if (name == u"--profile") {
+            o.profile = *value;
+        } else if (name == u"--output") {
+            o.outputFolder = *value;
+        } else if (name == u"--export-jobs") {
+            exporting = true;
+            o.exportFile = *value;
+            if (value->isEmpty())
+                fail(QStringLiteral("--export-jobs needs a file name (or - for the standard output)"));
+        } else if (name == u"--start") {
+            if (!IsJobTimeText(*value))
+                fail(QStringLiteral("--start takes a time hh:mm:ss, not \"%1\"").arg(*value));
+            o.start = StoredStartText(*value);
+        } else if (name == u"--duration") {
+            if (!IsJobTimeText(*value))
+                fail(QStringLiteral("--duration takes a time hh:mm:ss, not \"%1\"").arg(*value));
+            o.duration = StoredDurationText(*value);
+        } else if (name == u"--jobs") {
+            bool ok = false;
+            const int jobs = value->toInt(&ok);
+            if (!ok || jobs < 0 || jobs > kMaxSimultaneousJobs)
+                fail(QStringLiteral("--jobs takes 0 (automatic) to %1, not \"%2\"")
+                         .arg(kMaxSimultaneousJobs)
+                         .arg(*value));
+            else
+                o.jobs = jobs;
+        } else if (name == u"--overwrite") {
+            if (*value == u"skip")
+                o.overwrite = kSkipAll;
+            else if (*value == u"overwrite")
+                o.overwrite = kOverwriteAll;
+            else if (*value == u"rename")
+                o.overwrite = kAutoNameAll;
+            else
+                fail(QStringLiteral("--overwrite takes skip, overwrite or rename, not \"%1\"")
+                         .arg(*value));
+        } else if (name == u"--ext") {
+            o.extension = value->trimmed();
+            if (o.extension.startsWith(u'.'))
+                o.extension.remove(0, 1);
+            if (o.extension.isEmpty())
+                fail(QStringLiteral("--ext needs an extension, such as avi or *"));
+        } else {
+            fail(QStringLiteral("unknown option %1").arg(name));
+        }
+    }
+    if (o.overwrite == 0)
+        o.overwrite = kSkipAll;
+
+    if (help) {
+        o.mode = BatchOptions::Mode::Help;
+        parsed.error.clear();
+    } else if (version) {
+        o.mode = BatchOptions::Mode::Version;
+        parsed.error.clear();
+    } else if (list) {
+        o.mode = BatchOptions::Mode::ListProfiles;
+        if (!o.inputs.isEmpty())
+            fail(QStringLiteral("--list-profiles takes no files"));
+    } else if (exporting) {
+        o.mode = BatchOptions::Mode::ExportJobs;
+    } else if (batch) {
+        o.mode = BatchOptions::Mode::Run;
+    } else {
+        fail(QStringLiteral("a conversion without the window needs --batch"));
+    }
+    if (parsed.error.isEmpty() && (o.mode == BatchOptions::Mode::Run
+                                   || o.mode == BatchOptions::Mode::ExportJobs)
+        && o.inputs.isEmpty())
+        fail(QStringLiteral("no files or folders to convert"));
+    return parsed;
+}
+
+QString BatchSynopsis()
+{
+    return QStringLiteral(
+        "Usage: taviro --batch [options] FILE|FOLDER...\n"
+        "       taviro --batch --export-jobs JOBFILE [options] FILE|FOLDER...\n"
+        "       taviro --list-profiles\n"
+        "       taviro --help | --version\n");
+}
+
+QString BatchHelp()
+{
+    return BatchSynopsis() + QStringLiteral(R"(
+Converts video and audio files without the window, with the program's
+profiles and its config.ini (profile passphrase, conversion log), which a
+batch only reads. Without options, Taviro opens its window.
+
+Options:
+  --profile NAME|FILE  the output profile: a name or file name as
+                       --list-profiles shows it, or a profile file
+                       (default: the first profile)
+  --output DIR         the output folder, made when missing
+                       (default: the current folder)
+  --start hh:mm:ss     where each job starts in its source (default 00:00:00)
+  --duration hh:mm:ss  how much of each source to convert (default: all)
+  --jobs N             conversions at once, 1 to 8, or 0 for one per core
+                       (default: the window's setting)
+  --overwrite skip|overwrite|rename
+                       what to do where a target file exists (default: skip)
+  --ext EXT            which files of a FOLDER to take (default: *, every
+                       file the job list takes)
+  -r, --recursive      take the files of FOLDERs' sub-folders too
+  --export-jobs JOBFILE
+                       convert nothing: write one line per job to JOBFILE
+                       (- for the standard output) for a runner such as
+                       GNU parallel or a Slurm job array: the source, the
+                       target and the command, separated by tabs
+  --list-profiles      list the profiles and end
+  -h, --help           show this text and end
+  --version            show the version and end
+
+Progress goes to the standard error: a bar on a terminal, else one line per
+update. Exit status: 0 every job converted (or skipped as asked), 1 some job
+failed or the output folder cannot be written, 2 a usage error, 130 or 143
+when interrupted.
+)");
+}

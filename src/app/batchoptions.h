@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+// What "taviro --batch ..." and the other command-line modes ask for.
+struct BatchOptions {
+    enum class Mode { Run, ExportJobs, ListProfiles, Help, Version };
+    Mode mode = Mode::Run;
+    // A profile's name or file stem, or the path of a profile file; empty:
+    // the first profile, as the window starts with.
+    QString profile;
+    // Empty: the current folder.
+    QString outputFolder;
+    QString start = QStringLiteral("00:00:00");
+    // Empty: each job to its end.
+    QString duration;
+    // Conversions at once, 0 (automatic) to 8; none given: the setting of
+    // the program's config.ini.
+    std::optional<int> jobs;
+    // An OverwriteCode for every file that exists: skip, overwrite, rename.
+    quint8 overwrite = 0;
+    // The filter of scanned folders, as the Add Folder dialog takes it.
+    QString extension = QStringLiteral("*");
+    bool recursive = false;
+    // Where --export-jobs writes; "-" for the standard output.
+    QString exportFile;
+    // Files and folders, in the order given.
+    QStringList inputs;
+};
+
+struct BatchParse {
+    BatchOptions options;
+    // Empty when the arguments are usable; else what is wrong with them.
+    QString error;
+};
+
+// Whether the arguments (without the program's name) ask for a command-line
+// mode instead of the window: --batch, --export-jobs, --list-profiles,
+// --help or --version.
+bool IsCommandLineRun(const QStringList &arguments);
+
+// Reads the arguments (without the program's name). Options and inputs may be
+// mixed; "--" ends the options. The file-exists rule defaults to skip, since
+// nobody can be asked.
+BatchParse ParseBatchArguments(const QStringList &arguments);
+
+// "Usage: ..." lines, for an error; and the whole --help text.
+QString BatchSynopsis();
+QString BatchHelp();
+
+// A start or duration as the job list takes it: h:mm:ss or hh:mm:ss, digits
+// only.
+bool IsJobTimeText(const QString &text);

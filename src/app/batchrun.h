@@ -1,0 +1,86 @@
+#pragma once
+
+#include "batchoptions.h"
+#include "conversion/conversionsession.h"
+#include "conversion/rundriver.h"
+#include "jobs/profilelibrary.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <cstdio>
+#include <memory>
+
+class TfrmCommon;
+class BatchProgress;
+
+// How a command-line run ends.
+enum BatchExit : int {
+    kBatchConverted = 0,  // every job converted, or skipped as asked
+    kBatchFailed = 1,     // some job did not convert, or the run could not start
+    kBatchUsage = 2,      // the arguments cannot be used
+};
+
+// The program without its window: "taviro --batch" and its companions.
+// arguments: without the program's name. Needs a QCoreApplication; returns
+// the exit status.
+int RunCommandLine(const QStringList &arguments, TfrmCommon &common);
+
+// One batch: the job list built from the inputs, the profile's settings,
+// the same conversion session the window uses, observed to print progress on
+// the standard error; or, for --export-jobs, the jobs written out instead.
+class BatchRun : public QObject
+{
+    Q_OBJECT
+public:
+    BatchRun(const BatchOptions &options, TfrmCommon &common, std::FILE *progressOut,
+             QObject *parent = nullptr);
+    ~BatchRun() override;
+
+    // Checks the options against the files and starts the run. Returns an
+    // exit status when the batch is over already (an error, or an export),
+    // else -1: finished() tells the end.
+    int Start();
+    // A stop asked from outside (an interrupt): the engines finish their
+    // files as on the window's Stop; a second one ends them at once.
+    void Interrupt(int signalNumber);
+
+    ConversionSession &session() { return *session_; }
+
+signals:
+    void finished(int exitStatus);
+
+private:
+    class Services;
+    // Loads the chosen profile; false (with the error told) when it cannot.
+    bool chooseProfile();
+    // The jobs of the inputs; false (with the error told) for an input that
+    // is not there.
+    bool collectJobs();
+    bool prepareOutputFolder();
+    int exportJobs();
+    void onJobFinished(int index, RunDriver::Outcome outcome);
+    void onRunEnded();
+    void tell(const QString &text);
+    int exitStatus() const;
+
+    BatchOptions options_;
+    TfrmCommon &common_;
+    std::FILE *out_;
+    std::unique_ptr<Services> services_;
+    ConversionSession *session_;
+    std::unique_ptr<BatchProgress> progress_;
+    ProfileLibrary library_;
+    ChosenSettings settings_;
+    QString outputFolder_;
+    QString runError_;
+    QElapsedTimer clock_;
+    int interrupted_ = 0;
+    int done_ = 0;
+    int percent_ = 0;
+    QString runTimeLeft_;
+    QString current_;
+    // Inputs that could not be taken (not regular, not convertible).
+    int leftOut_ = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One argument written so that a POSIX shell reads it back as it was: bare
+// when it holds only characters no shell treats specially, else in single
+// quotes (a quote inside as '\'').
+QString ShellQuoted(const QString &argument);
+
+// A whole argument list, each quoted, separated by blanks.
+QString ShellCommandLine(const QStringList &argv);
+
+// Where an exported job's engine writes before its output takes the
+// target's place: a hidden file beside the target.
+QString ExportPartFile(const QString &target);
+
+// One exported job: "source<TAB>target<TAB>command", where command runs the
+// engine (argv, writing partFile) and then puts the part file at the target,
+// or removes it and fails. Empty when a path holds a tab or a line break,
+// which the columns cannot carry.
+QString ExportJobLine(const QString &source, const QString &target, const QString &partFile,
+                      const QStringList &argv);
