@@ -9,6 +9,7 @@ packages=(
   nettle-dev
   ffmpeg
   dbus-daemon
+  parallel rsync openssh-client openssh-server
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
   qt6-translations-l10n

@@ -188,8 +188,11 @@ BatchRun::BatchRun(const BatchOptions &options, TfrmCommon &common, std::FILE *p
     // same, nobody is there to answer: the job is skipped.
     connect(session_, &ConversionSession::overwriteQuestionAsked, this,
             [this] { session_->answerOverwrite(0); }, Qt::QueuedConnection);
-    connect(session_, &ConversionSession::runEnded, this, &BatchRun::onRunEnded,
-            Qt::QueuedConnection);
+    // A run whose jobs are all skipped ends within RunJobList already.
+    connect(session_, &ConversionSession::runEnded, this, [this] {
+        runEnded_ = true;
+        QMetaObject::invokeMethod(this, &BatchRun::onRunEnded, Qt::QueuedConnection);
+    });
 }
 
 BatchRun::~BatchRun() = default;
@@ -217,11 +220,9 @@ int BatchRun::Start()
     runTimeLeft_ = session_->texts().estimating;
     session_->runDriver()->setOverwriteChoice(options_.overwrite);
     session_->RunJobList(settings_, outputFolder_);
-    if (!session_->IsRunActive()) {
-        // The run ended before it began (an error already told).
-        return kBatchFailed;
-    }
-    return -1;
+    // Either the run goes on or its end is on its way; else it could not
+    // begin (the error is told).
+    return session_->IsRunActive() || runEnded_ ? -1 : kBatchFailed;
 }
 
 bool BatchRun::chooseProfile()
@@ -519,6 +520,8 @@ int RunCommandLine(const QStringList &arguments, TfrmCommon &common)
     }
 #endif
     int status = batch.Start();
+    if (status == kBatchUsage)
+        Print(stderr, BatchSynopsis() + QStringLiteral("Try \"taviro --help\" for more.\n"));
     if (status < 0) {
         QObject::connect(&batch, &BatchRun::finished, QCoreApplication::instance(),
                          [](int exitStatus) { QCoreApplication::exit(exitStatus); });

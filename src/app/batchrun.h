@@ -77,6 +77,7 @@ private:
     QString runError_;
     QElapsedTimer clock_;
     int interrupted_ = 0;
+    bool runEnded_ = false;
     int done_ = 0;
     int percent_ = 0;
     QString runTimeLeft_;

@@ -42,8 +42,11 @@ QString ExportJobLine(const QString &source, const QString &target, const QStrin
             return {};
     }
     // The target appears only whole: a failed engine leaves what stood there.
+    // On a machine of the farm the target's folder may not be there yet.
     const QString part = ShellQuoted(partFile);
-    const QString command = ShellCommandLine(argv) + QStringLiteral(" && mv -f -- ") + part
+    const QString command = QStringLiteral("mkdir -p -- ")
+                            + ShellQuoted(QFileInfo(target).absolutePath()) + QStringLiteral(" && ")
+                            + ShellCommandLine(argv) + QStringLiteral(" && mv -f -- ") + part
                             + u' ' + ShellQuoted(target) + QStringLiteral(" || { rm -f -- ")
                             + part + QStringLiteral("; false; }");
     return source + u'\t' + target + u'\t' + command;

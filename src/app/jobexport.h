@@ -15,9 +15,9 @@ QString ShellCommandLine(const QStringList &argv);
 // target's place: a hidden file beside the target.
 QString ExportPartFile(const QString &target);
 
-// One exported job: "source<TAB>target<TAB>command", where command runs the
-// engine (argv, writing partFile) and then puts the part file at the target,
-// or removes it and fails. Empty when a path holds a tab or a line break,
+// One exported job: "source<TAB>target<TAB>command", where command makes the
+// target's folder, runs the engine (argv, writing partFile) and then puts the
+// part file at the target, or removes it and fails. Empty when a path holds a tab or a line break,
 // which the columns cannot carry.
 QString ExportJobLine(const QString &source, const QString &target, const QString &partFile,
                       const QStringList &argv);

@@ -252,10 +252,13 @@ int EngineRun::finish(int status)
     const int code = WEXITSTATUS(status);
     if (code != 0)
         return code;
-    if (!stopRequested_ && progress_.frames() == 0 && progress_.outTimeMicroseconds() == 0) {
-        // FFmpeg calls this a success, yet the output holds nothing.
-        WriteLog("libm9s: nothing was converted: the output holds no picture and no sound "
-                 "(does the start time lie beyond the end of the source?)\n");
+    if (progress_.frames() == 0 && progress_.outTimeMicroseconds() == 0) {
+        // FFmpeg calls this a success, yet the output holds nothing: a file
+        // without a stream, which no player opens, is no result to keep.
+        WriteLog(stopRequested_
+                     ? "libm9s: stopped before anything was converted: the output holds nothing\n"
+                     : "libm9s: nothing was converted: the output holds no picture and no sound "
+                       "(does the start time lie beyond the end of the source?)\n");
         return ExitNothingConverted;
     }
     return ExitConverted;

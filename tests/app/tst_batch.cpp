@@ -1,0 +1,446 @@
+// The program without its window: "taviro --batch" and "--export-jobs", run
+// as a person or a script runs them, with the real engine and FFmpeg on small
+// generated clips; the exported jobs run by GNU parallel, here and over SSH.
+#include "enginesupport.h"
+#include "app/jobexport.h"
+#include "protocol/enginefiles.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// What ffprobe sees of a converted file, enough to tell two conversions apart.
+QString MediaSummary(const QString &path)
+{
+    const QJsonObject probe = Probe(path);
+    if (probe.isEmpty())
+        return QStringLiteral("unreadable");
+    QStringList parts{probe.value("format").toObject().value("format_name").toString()};
+    for (const QJsonValue &value : probe.value("streams").toArray()) {
+        const QJsonObject stream = value.toObject();
+        parts << stream.value("codec_name").toString() + u' '
+                     + QString::number(stream.value("width").toInt()) + u'x'
+                     + QString::number(stream.value("height").toInt()) + u' '
+                     + QString::number(stream.value("channels").toInt());
+    }
+    // Rounded to a tenth: the same conversion twice gives the same length.
+    parts << QString::number(std::round(Seconds(probe.value("format").toObject(), "duration") * 10) / 10);
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList FilesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestBatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndVersion();
+    void convertsFoldersAndFiles();
+    void someJobsFail();
+    void existingTargets_data();
+    void existingTargets();
+    void outputFolderThatCannotBeWritten();
+    void interruptFinishesTheFiles();
+    void exportRunByParallel();
+    void exportRunOverSsh();
+
+private:
+    Run taviro(const QStringList &arguments, int timeoutMs = 180000);
+    QString clipsDir() const { return clips_.path(); }
+    QString work(const QString &name) const { return work_->filePath(name); }
+
+    QTemporaryDir clips_;
+    QString clipA_, clipB_, clipQuoted_, broken_;
+    std::unique_ptr<TempAppFolder> app_;
+    std::unique_ptr<QTemporaryDir> work_;
+    QByteArray config_;
+};
+
+void TestBatch::initTestCase()
+{
+    QVERIFY(clips_.isValid());
+    clipA_ = clips_.filePath("a.avi");
+    clipB_ = clips_.filePath("b.avi");
+    clipQuoted_ = clips_.filePath("it's a clip.avi");
+    broken_ = clips_.filePath("broken.avi");
+    QCOMPARE(MakeAvClip(clipA_, 3), QString());
+    QVERIFY(QFile::copy(clipA_, clipB_));
+    QVERIFY(QFile::copy(clipA_, clipQuoted_));
+    WriteFileBytes(broken_, ReadFileBytes(clipA_).left(3000));
+}
+
+void TestBatch::init()
+{
+    // A program folder of its own: the program, the engine, the profiles and
+    // a config.ini that the batch must leave as it is.
+    app_ = std::make_unique<TempAppFolder>();
+    app_->copyFromBuild("taviro");
+    app_->copyFromBuild(kEngineFileName);
+    config_ = "[setting]\nlogfile=1\nsimultaneousJobs=1\n";
+    app_->writeConfig(config_);
+    work_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(work_->isValid());
+}
+
+Run TestBatch::taviro(const QStringList &arguments, int timeoutMs)
+{
+    QProcess program;
+    program.setWorkingDirectory(work_->path());
+    program.start(app_->file("taviro"), arguments);
+    program.closeWriteChannel();
+    Run run;
+    if (!program.waitForFinished(timeoutMs)) {
+        program.kill();
+        program.waitForFinished();
+        qWarning("taviro did not end");
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = program.readAllStandardOutput();
+    run.err = program.readAllStandardError();
+    return run;
+}
+
+void TestBatch::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString clip = clipA_;
+    QTest::newRow("no files") << QStringList{"--batch"} << "no files or folders to convert";
+    QTest::newRow("unknown option") << QStringList{"--batch", "--frobnicate", clip}
+                                    << "unknown option --frobnicate";
+    QTest::newRow("option without its value") << QStringList{"--batch", clip, "--output"}
+                                              << "the option --output needs a value";
+    QTest::newRow("start not a time") << QStringList{"--batch", "--start", "1:2", clip}
+                                      << "--start takes a time hh:mm:ss";
+    QTest::newRow("duration not a time") << QStringList{"--batch", "--duration=ten", clip}
+                                         << "--duration takes a time hh:mm:ss";
+    QTest::newRow("too many jobs") << QStringList{"--batch", "--jobs", "9", clip} << "--jobs takes 0";
+    QTest::newRow("asking is not a rule") << QStringList{"--batch", "--overwrite", "ask", clip}
+                                          << "--overwrite takes skip, overwrite or rename";
+    QTest::newRow("missing profile") << QStringList{"--batch", "--profile", "nosuch", clip}
+                                     << "no profile named \"nosuch\"";
+    QTest::newRow("missing profile file") << QStringList{"--batch", "--profile", "/none/x.pf", clip}
+                                          << "no profile file /none/x.pf";
+    QTest::newRow("missing source") << QStringList{"--batch", clip, "/none/clip.avi"}
+                                    << "no such file or folder: /none/clip.avi";
+}
+
+void TestBatch::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Run run = taviro(QStringList{"--output", work("out")} + arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY2(run.err.contains("Usage: taviro --batch"), run.err.constData());
+    // Nothing was converted, nothing made, nothing written.
+    QVERIFY(!QFileInfo::exists(work("out")));
+    QCOMPARE(app_->config(), config_);
+}
+
+void TestBatch::helpAndVersion()
+{
+    const Run help = taviro({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    for (const char *option : {"--profile", "--output", "--start", "--duration", "--jobs",
+                               "--overwrite", "--ext", "--export-jobs", "--list-profiles"})
+        QVERIFY2(help.out.contains(option), option);
+    const Run version = taviro({"--version"});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY2(version.out.startsWith("taviro "), version.out.constData());
+    const Run profiles = taviro({"--list-profiles"});
+    QCOMPARE(profiles.exitCode, 0);
+    QVERIFY2(profiles.out.contains("01_mp4_h264_aac\tmp4\t"), profiles.out.constData());
+}
+
+void TestBatch::convertsFoldersAndFiles()
+{
+    // A folder with clips, a file the list does not take and a sub-folder;
+    // one clip given by itself. Trimmed, two at a time, into a folder that
+    // is not there yet.
+    const QString folder = work("clips");
+    QDir().mkpath(folder + "/sub");
+    QFile::copy(clipA_, folder + "/one.avi");
+    QFile::copy(clipA_, folder + "/sub/two.avi");
+    WriteFileBytes(folder + "/notes.txt", "not a clip");
+    const QString out = work("out/mp4");
+    const Run run = taviro({"--batch", "--profile", "mp4_h264_aac", "--jobs", "2", "--start",
+                            "00:00:01", "--duration", "00:00:01", "-r", "--output", out, folder,
+                            clipB_});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(FilesIn(out), (QStringList{"b.mp4", "one.mp4", "two.mp4"}));
+    for (const QString &name : FilesIn(out)) {
+        const QJsonObject probe = Probe(QDir(out).filePath(name));
+        QCOMPARE(FirstStream(probe, "video").value("codec_name").toString(), QStringLiteral("h264"));
+        const double seconds = Seconds(probe.value("format").toObject(), "duration");
+        QVERIFY2(seconds > 0.8 && seconds < 1.3, qPrintable(QString::number(seconds)));
+    }
+    // Not a terminal: plain lines, a line per job, the summary.
+    QVERIFY2(run.err.contains("[3/3] "), run.err.constData());
+    QVERIFY2(run.err.contains("3 converted in "), run.err.constData());
+    QVERIFY(!run.err.contains('\r'));
+    // The settings are read (the log is on), never written; the window's
+    // saved list is not touched.
+    QCOMPARE(app_->config(), config_);
+    QVERIFY(QFileInfo(app_->file("logFile.txt")).size() > 0);
+    QVERIFY(!QFileInfo::exists(app_->file("joblist.json")));
+}
+
+void TestBatch::someJobsFail()
+{
+    const QString out = work("out");
+    const QString notes = work("notes.txt");
+    WriteFileBytes(notes, "text");
+    const Run run = taviro({"--batch", "--output", out, clipA_, broken_, notes});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(FilesIn(out), QStringList{"a.mp4"});
+    QVERIFY2(run.err.contains(broken_.toUtf8() + ": Failed"), run.err.constData());
+    QVERIFY2(run.err.contains("notes.txt is not a file Taviro converts"), run.err.constData());
+    QVERIFY2(run.err.contains("1 converted, 1 failed"), run.err.constData());
+}
+
+void TestBatch::existingTargets_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("oldKept");
+    QTest::newRow("skip, by default") << QString() << QStringList{"a.mp4"} << true;
+    QTest::newRow("overwrite") << "overwrite" << QStringList{"a.mp4"} << false;
+    QTest::newRow("rename") << "rename" << QStringList{"a.mp4", "a.mp4(1).mp4"} << true;
+}
+
+void TestBatch::existingTargets()
+{
+    QFETCH(QString, rule);
+    QFETCH(QStringList, files);
+    QFETCH(bool, oldKept);
+    const QString out = work("out");
+    QDir().mkpath(out);
+    WriteFileBytes(out + "/a.mp4", "old");
+    QStringList arguments{"--batch", "--output", out, clipA_};
+    if (!rule.isEmpty())
+        arguments << "--overwrite" << rule;
+    const Run run = taviro(arguments);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(FilesIn(out), files);
+    QCOMPARE(ReadFileBytes(out + "/a.mp4") == "old", oldKept);
+    if (files.size() > 1 || !oldKept)
+        QVERIFY(!Probe(out + "/" + files.last()).isEmpty());
+    else
+        QVERIFY2(run.err.contains("Skipped"), run.err.constData());
+}
+
+void TestBatch::outputFolderThatCannotBeWritten()
+{
+    // A folder that cannot be made (a file stands in its path); a folder
+    // without write permission where the test is not run by root.
+    WriteFileBytes(work("file"), "x");
+    QStringList folders{work("file/out")};
+    if (::geteuid() != 0) {
+        QDir().mkpath(work("locked"));
+        QFile::setPermissions(work("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        folders << work("locked");
+    }
+    for (const QString &folder : folders) {
+        const Run run = taviro({"--batch", "--output", folder, clipA_});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(folder.toUtf8()), run.err.constData());
+        QVERIFY2(!run.err.contains("converted"), run.err.constData());
+    }
+}
+
+void TestBatch::interruptFinishesTheFiles()
+{
+    // Long enough to be stopped midway.
+    const QString source = work("long.avi");
+    QCOMPARE(MakeClip({"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-f", "lavfi", "-i",
+                       "sine", "-t", "60", "-c:v", "mpeg4"},
+                      source),
+             QString());
+    const QString out = work("out");
+    QProcess program;
+    program.start(app_->file("taviro"), {"--batch", "--output", out, source, clipA_});
+    QByteArray err;
+    QList<qint64> engines;
+    // Once something is converted: a stop before that keeps nothing.
+    static const QRegularExpression midway(QStringLiteral("\\b[1-9][0-9]?% 0/2 long.avi"));
+    QTRY_VERIFY_WITH_TIMEOUT((err += program.readAllStandardError(),
+                              midway.match(QString::fromUtf8(err)).hasMatch()
+                                  && !(engines = ChildrenOf(program.processId())).isEmpty()),
+                             30000);
+    QList<qint64> processes = engines;
+    for (qint64 engine : engines)
+        processes += ChildrenOf(engine);
+    ::kill(pid_t(program.processId()), SIGINT);
+    QVERIFY(program.waitForFinished(30000));
+    err += program.readAllStandardError();
+    QCOMPARE(program.exitCode(), 130);
+    QVERIFY2(err.contains("0 converted, 1 stopped"), err.constData());
+    for (qint64 pid : processes)
+        QVERIFY2(!Alive(pid), qPrintable(QString::number(pid)));
+    // Nothing stood at the target: the part converted is kept, whole.
+    QCOMPARE(FilesIn(out), QStringList{"long.mp4"});
+    QString log;
+    QVERIFY2(DecodesCleanly(out + "/long.mp4", &log),
+             qPrintable(log + MediaSummary(out + "/long.mp4") + QString::fromUtf8(err)));
+}
+
+void TestBatch::exportRunByParallel()
+{
+    if (QStandardPaths::findExecutable("parallel").isEmpty())
+        QSKIP("GNU parallel is not installed (scripts/setup.sh installs it)");
+    const QString exported = work("exported"), converted = work("converted");
+    // An existing target is left out at export time, as the batch skips it.
+    QDir().mkpath(exported);
+    WriteFileBytes(exported + "/b.mp4", "old");
+    const QStringList inputs{clipA_, clipB_, clipQuoted_};
+    const Run exportRun = taviro(QStringList{"--batch", "--export-jobs", work("jobs.tsv"),
+                                             "--duration", "00:00:02", "--output", exported}
+                                 + inputs);
+    QVERIFY2(exportRun.exitCode == 0, exportRun.err.constData());
+    const QList<QByteArray> lines = ReadFileBytes(work("jobs.tsv")).trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.split('\t').size(), 3);
+    QCOMPARE(QString::fromUtf8(lines.at(1).split('\t').at(0)), clipQuoted_);
+    QCOMPARE(QString::fromUtf8(lines.at(1).split('\t').at(1)), exported + "/it's a clip.mp4");
+    QVERIFY(FilesIn(exported) == QStringList{"b.mp4"}); // nothing converted yet
+
+    QProcess parallel;
+    parallel.start("parallel", {"--will-cite", "--colsep", "\\t", "-a", work("jobs.tsv"),
+                                "{=3 uq() =}"});
+    QVERIFY(parallel.waitForFinished(180000));
+    QVERIFY2(parallel.exitCode() == 0, parallel.readAllStandardError().right(2000).constData());
+
+    const Run batch = taviro(QStringList{"--batch", "--duration", "00:00:02", "--output", converted}
+                             + inputs);
+    QVERIFY2(batch.exitCode == 0, batch.err.constData());
+    QCOMPARE(FilesIn(exported), FilesIn(converted));
+    QCOMPARE(ReadFileBytes(exported + "/b.mp4"), QByteArray("old"));
+    for (const QString &name : {QStringLiteral("a.mp4"), QStringLiteral("it's a clip.mp4")}) {
+        const QString summary = MediaSummary(converted + "/" + name);
+        QVERIFY2(summary.startsWith("mov,mp4") && summary.endsWith(", 2"), qPrintable(summary));
+        QCOMPARE(MediaSummary(exported + "/" + name), summary);
+    }
+}
+
+void TestBatch::exportRunOverSsh()
+{
+    for (const char *tool : {"parallel", "ssh", "ssh-keygen", "rsync"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)").arg(tool)));
+    }
+    const QString sshd = QStandardPaths::findExecutable("sshd", {"/usr/sbin", "/usr/local/sbin"});
+    if (sshd.isEmpty())
+        QSKIP("no sshd (package openssh-server)");
+    // sshd run by root wants its privilege-separation folder.
+    if (::geteuid() == 0 && !QDir().mkpath("/run/sshd"))
+        QSKIP("sshd cannot run here: /run/sshd cannot be made");
+
+    // An sshd of the test's own: its own host key, port and configuration,
+    // key login only, for the user who runs the test.
+    const QString keys = work("ssh");
+    QDir().mkpath(keys);
+    for (const char *key : {"host", "user"}) {
+        QProcess keygen;
+        keygen.start("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", keys + "/" + key});
+        QVERIFY(keygen.waitForFinished(30000));
+        QCOMPARE(keygen.exitCode(), 0);
+    }
+    QFile::copy(keys + "/user.pub", keys + "/authorized_keys");
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    WriteFileBytes(keys + "/sshd_config",
+                   QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2/host\n"
+                                  "AuthorizedKeysFile %2/authorized_keys\nPidFile %2/sshd.pid\n"
+                                  "StrictModes no\nUsePAM no\nPasswordAuthentication no\n"
+                                  "KbdInteractiveAuthentication no\nPermitRootLogin prohibit-password\n")
+                       .arg(port)
+                       .arg(keys)
+                       .toUtf8());
+    QProcess server;
+    server.start(sshd, {"-D", "-e", "-f", keys + "/sshd_config"});
+    QVERIFY(server.waitForStarted());
+    const auto stopServer = qScopeGuard([&server] {
+        server.terminate();
+        server.waitForFinished(5000);
+    });
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            return socket.waitForConnected(200);
+        }() || server.state() != QProcess::Running,
+        "sshd does not listen", 10000);
+    if (server.state() != QProcess::Running)
+        QSKIP(qPrintable("sshd would not start here: " + server.readAllStandardError().right(500)));
+
+    const QString exported = work("remote");
+    const Run exportRun = taviro({"--batch", "--export-jobs", work("jobs.tsv"), "--output",
+                                  exported, clipA_, clipQuoted_});
+    QVERIFY2(exportRun.exitCode == 0, exportRun.err.constData());
+    // The sources go to the same absolute path over there and the targets
+    // come back to theirs; "over there" is this machine, so no --cleanup,
+    // which would remove the very files here.
+    const QString ssh = QStringLiteral("ssh -p %1 -i %2/user -o BatchMode=yes "
+                                       "-o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null "
+                                       "-o LogLevel=ERROR")
+                            .arg(port)
+                            .arg(keys);
+    const QString user = QString::fromLocal8Bit(qgetenv("USER")).isEmpty()
+                             ? QStringLiteral("root")
+                             : QString::fromLocal8Bit(qgetenv("USER"));
+    WriteFileBytes(work("nodes"), QStringLiteral("2/%1@127.0.0.1\n").arg(user).toUtf8());
+    QProcess parallel;
+    parallel.start("parallel", {"--will-cite", "--ssh", ssh, "--sshloginfile", work("nodes"),
+                                "--colsep", "\\t", "-a", work("jobs.tsv"), "--transferfile", "{1}",
+                                "--return", "{2}", "{=3 uq() =}"});
+    QVERIFY(parallel.waitForFinished(180000));
+    QVERIFY2(parallel.exitCode() == 0, (parallel.readAllStandardError().right(2000)
+                                        + server.readAllStandardError().right(1000)).constData());
+    const QString converted = work("converted");
+    const Run batch = taviro({"--batch", "--output", converted, clipA_, clipQuoted_});
+    QVERIFY2(batch.exitCode == 0, batch.err.constData());
+    QCOMPARE(FilesIn(exported), FilesIn(converted));
+    for (const QString &name : FilesIn(converted))
+        QCOMPARE(MediaSummary(exported + "/" + name), MediaSummary(converted + "/" + name));
+}
+
+QTEST_GUILESS_MAIN(TestBatch)
+#include "tst_batch.moc"
