@@ -7,6 +7,7 @@
 #include "base/regularfile.h"
 #include "conversion/overwritepolicy.h"
 #include "conversion/targetnaming.h"
+#include "engine/progress.h"
 #include "engine/tffmpeg.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
@@ -423,7 +424,9 @@ void BatchRun::onRunEnded()
     const qint64 seconds = (clock_.elapsed() + 500) / 1000;
     progress_->line(QStringLiteral("%1 in %2; output in %3")
                         .arg(parts.join(QStringLiteral(", ")),
-                             SpokenDuration(seconds, session_->texts().units), outputFolder_));
+                             seconds < 60 ? QStringLiteral("%1 s").arg(seconds)
+                                          : SecondsToTimeText(seconds),
+                             outputFolder_));
     emit finished(exitStatus());
 }
 
