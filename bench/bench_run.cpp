@@ -2,7 +2,9 @@
 // window, the end-of-run question answered here) against the same N
 // conversions by FFmpeg in a shell loop, one after the other, in turns.
 // Prints every time and the median ratio Taviro/direct with the lowest and
-// highest; with one job at a time the target is at most 1.03.
+// highest; with one job at a time the target is at most 1.03. Each turn also
+// runs the same jobs through "taviro --batch" (no window) and prints its
+// ratio to the window's run.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_run [turns=5] [clips] [seconds] [options]
 //     (video)    20 clips of 3 s, 640x480 MPEG-4 and PCM in AVI, the first profile (MP4)
@@ -208,8 +210,17 @@ int main(int argc, char **argv)
     std::printf("direct: ffmpeg -y -i <clip> %s <out>\n", qPrintable(outputSwitches));
     script.replace(QStringLiteral("OUTPUT_SWITCHES"), outputSwitches);
 
+    // The batch: the same profile, engines and config.ini, no window.
+    const QString batchOut = work.filePath("batch-out");
+    QStringList batchArgs{"--batch", "--overwrite", "overwrite", "--output", batchOut, "--profile",
+                          main.findChild<QComboBox *>("ComboBoxFormatSelect")->currentData().toString()};
+    if (!jobs.isEmpty())
+        batchArgs << "--jobs" << jobs;
+    batchArgs << sources;
+
     QList<double> ratios;
     QList<double> cpuRatios;
+    QList<double> batchRatios;
     for (int turn = 1; turn <= turns; ++turn) {
         QElapsedTimer clock;
         const double cpuBefore = ownCpuSeconds();
@@ -234,10 +245,21 @@ int main(int argc, char **argv)
             return 1;
         const double direct = clock.nsecsElapsed() / 1e9;
         const double directCpu = childrenCpuSeconds() - directChildrenBefore;
+        clock.restart();
+        if (!run(appDir + "/taviro", batchArgs))
+            return 1;
+        const double batch = clock.nsecsElapsed() / 1e9;
+        if (QDir(batchOut).entryList(QDir::Files).size() != clips) {
+            std::fprintf(stderr, "the batch did not convert every clip\n");
+            return 1;
+        }
         ratios << taviro / direct;
         cpuRatios << taviroCpu / directCpu;
-        std::printf("turn %d: taviro %.3fs (cpu %.3fs, window %.3fs)  direct %.3fs (cpu %.3fs)  ratio %.4f (cpu %.4f)\n",
-                    turn, taviro, taviroCpu, windowCpu, direct, directCpu, taviro / direct, taviroCpu / directCpu);
+        batchRatios << batch / taviro;
+        std::printf("turn %d: taviro %.3fs (cpu %.3fs, window %.3fs)  direct %.3fs (cpu %.3fs)  ratio %.4f (cpu %.4f)"
+                    "  batch %.3fs (batch/window %.4f)\n",
+                    turn, taviro, taviroCpu, windowCpu, direct, directCpu, taviro / direct, taviroCpu / directCpu,
+                    batch, batch / taviro);
         std::fflush(stdout);
     }
     std::sort(ratios.begin(), ratios.end());
@@ -248,5 +270,8 @@ int main(int argc, char **argv)
                 turns, median(ratios), ratios.first(), ratios.last());
     std::printf("processor time, engines and FFmpeg included: median ratio %.4f (min %.4f, max %.4f)\n",
                 median(cpuRatios), cpuRatios.first(), cpuRatios.last());
+    std::sort(batchRatios.begin(), batchRatios.end());
+    std::printf("batch without the window: median ratio batch/window %.4f (min %.4f, max %.4f)\n",
+                median(batchRatios), batchRatios.first(), batchRatios.last());
     return 0;
 }
