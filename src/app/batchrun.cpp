@@ -1,19 +1,15 @@
 #include "batchrun.h"
 
+#include "batchprogress.h"
 #include "jobexport.h"
 #include "tfrmcommon.h"
 #include "base/errors.h"
 #include "base/inifile.h"
 #include "base/regularfile.h"
-#include "conversion/overwritepolicy.h"
-#include "conversion/targetnaming.h"
 #include "engine/progress.h"
-#include "engine/tffmpeg.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/supportedfiles.h"
-#include "protocol/engineswitches.h"
-#include "protocol/samefile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,107 +17,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 #include <QSocketNotifier>
 #include <QTemporaryFile>
-#include <QTimer>
 
 #include <csignal>
 
 #ifdef Q_OS_UNIX
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
-
-namespace {
-
-void Print(std::FILE *out, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
-    std::fflush(out);
-}
-
-} // namespace
-
-// The progress on the standard error: on a terminal one bar line, redrawn in
-// place, with the lines of finished jobs above it; elsewhere (a log file, a
-// pipe) a plain line whenever something shown has changed.
-class BatchProgress
-{
-public:
-    explicit BatchProgress(std::FILE *out) : out_(out)
-    {
-#ifdef Q_OS_UNIX
-        terminal_ = ::isatty(::fileno(out)) == 1;
-#endif
-    }
-
-    void update(int done, int total, int percent, const QString &timeLeft, const QString &current)
-    {
-        const QString name = QFileInfo(current).fileName();
-        if (!terminal_) {
-            const QString line = QStringLiteral("%1% %2/%3 %4 %5")
-                                     .arg(percent)
-                                     .arg(done)
-                                     .arg(total)
-                                     .arg(name, timeLeft);
-            if (line != lastLine_)
-                Print(out_, line + u'\n');
-            lastLine_ = line;
-            return;
-        }
-        constexpr int kBarWidth = 24;
-        const int filled = percent * kBarWidth / 100;
-        QString line = u'[' + QString(filled, u'#') + QString(kBarWidth - filled, u'-')
-                       + QStringLiteral("] %1% %2/%3 %4 %5")
-                             .arg(percent, 3)
-                             .arg(done)
-                             .arg(total)
-                             .arg(timeLeft, name);
-        line.truncate(std::max(20, columns() - 1));
-        if (line == lastLine_)
-            return;
-        const qsizetype pad = std::max<qsizetype>(0, lastLine_.size() - line.size());
-        Print(out_, u'\r' + line + QString(pad, u' '));
-        lastLine_ = line;
-    }
-
-    // A line that stays, above the bar.
-    void line(const QString &text)
-    {
-        clearBar();
-        Print(out_, text + u'\n');
-        if (!terminal_)
-            lastLine_.clear();
-    }
-
-    void finish() { clearBar(); }
-
-private:
-    void clearBar()
-    {
-        if (terminal_ && !lastLine_.isEmpty()) {
-            Print(out_, u'\r' + QString(lastLine_.size(), u' ') + u'\r');
-            lastLine_.clear();
-        }
-    }
-
-    int columns() const
-    {
-#ifdef Q_OS_UNIX
-        winsize size{};
-        if (::ioctl(::fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-            return size.ws_col;
-#endif
-        return 80;
-    }
-
-    std::FILE *out_;
-    bool terminal_ = false;
-    QString lastLine_;
-};
 
 // The services of the window's run, but the number of engines from --jobs
 // when given. Nothing here writes to config.ini.
@@ -147,7 +51,6 @@ BatchRun::BatchRun(const BatchOptions &options, TfrmCommon &common, std::FILE *p
     : QObject(parent),
       options_(options),
       common_(common),
-      out_(progressOut),
       services_(std::make_unique<Services>(common, options.jobs)),
       session_(new ConversionSession(*services_, this)),
       progress_(std::make_unique<BatchProgress>(progressOut)),
@@ -196,7 +99,11 @@ BatchRun::BatchRun(const BatchOptions &options, TfrmCommon &common, std::FILE *p
     });
 }
 
-BatchRun::~BatchRun() = default;
+BatchRun::~BatchRun()
+{
+    // The session ends its run while the services it reads are still here.
+    delete session_;
+}
 
 void BatchRun::tell(const QString &text)
 {
@@ -328,58 +235,16 @@ bool BatchRun::prepareOutputFolder()
 
 int BatchRun::exportJobs()
 {
-    QStringList lines;
-    QSet<QString> planned;
-    TFFMpeg ffmpeg;
-    int left = 0;
-    const quint8 choice = options_.overwrite;
-    const QString folder = WithTrailingSeparator(outputFolder_);
-    for (const JobRow &row : session_->jobs()->rows()) {
-        QString target = folder + TargetFileName(row.path, settings_.outputExtension);
-        const auto taken = [&planned](const QString &path) {
-            return planned.contains(path) || QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-        };
-        if (taken(target)) {
-            if (choice == kSkipAll) {
-                progress_->line(QStringLiteral("Skipped (the target exists): %1").arg(row.path));
-                continue;
-            }
-            // Renamed as the run renames: "(1)" and the extension after the
-            // whole name, until the name is free, also of this export's jobs.
-            if (choice == kAutoNameAll) {
-                const QString extension = PathExtension(target);
-                while (taken(target))
-                    target += QStringLiteral("(1)") + extension;
-            }
-        }
-        if (IsSameFile(QFileInfo(target).filesystemFilePath(),
-                       QFileInfo(row.path).filesystemFilePath()))
-            target = MakeAutoName(target);
-        planned.insert(target);
-        const QString part = ExportPartFile(target);
-        JobCommandInput job;
-        job.boxes = settings_.boxes;
-        job.outputFormatName = settings_.outputFormatName;
-        job.outputExtension = settings_.outputExtension;
-        job.hasVideo = settings_.hasVideo;
-        job.programFolder = common_.ProgramFolder();
-        job.sourcePath = row.path;
-        job.targetPath = part;
-        job.startText = row.start;
-        job.durationText = row.duration;
-        QStringList argv = AssembleJobCommand(ffmpeg, job, false, {}).argv;
-        argv.insert(1, QString::fromLatin1(kNoInputWatchSwitch.data(),
-                                           qsizetype(kNoInputWatchSwitch.size())));
-        const QString line = ExportJobLine(row.path, target, part, argv);
-        if (line.isEmpty()) {
-            tell(QStringLiteral("%1: a path with a tab or a line break cannot be exported")
-                     .arg(row.path));
-            ++left;
-            continue;
-        }
-        lines << line;
-    }
-    const QByteArray bytes = lines.isEmpty() ? QByteArray() : (lines.join(u'\n') + u'\n').toUtf8();
+    const ExportedJobs exported =
+        ExportJobs(session_->jobs()->rows(), settings_, outputFolder_, options_.overwrite,
+                   common_.ProgramFolder());
+    for (const QString &source : exported.skipped)
+        progress_->line(QStringLiteral("Skipped (the target exists): %1").arg(source));
+    for (const QString &source : exported.unwritable)
+        tell(QStringLiteral("%1: a path with a tab or a line break cannot be exported").arg(source));
+    const QByteArray bytes = exported.lines.isEmpty()
+                                 ? QByteArray()
+                                 : (exported.lines.join(u'\n') + u'\n').toUtf8();
     if (options_.exportFile == u"-") {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);
@@ -390,9 +255,11 @@ int BatchRun::exportJobs()
             tell(QStringLiteral("cannot write %1: %2").arg(options_.exportFile, file.errorString()));
             return kBatchFailed;
         }
-        progress_->line(QStringLiteral("%1 jobs written to %2").arg(lines.size()).arg(options_.exportFile));
+        progress_->line(QStringLiteral("%1 jobs written to %2")
+                            .arg(exported.lines.size())
+                            .arg(options_.exportFile));
     }
-    return left + leftOut_ > 0 ? kBatchFailed : kBatchConverted;
+    return exported.unwritable.size() + leftOut_ > 0 ? kBatchFailed : kBatchConverted;
 }
 
 void BatchRun::onJobFinished(int index, RunDriver::Outcome)
@@ -476,9 +343,9 @@ int ListProfiles(TfrmCommon &common)
     for (const ListedProfile &p : profiles)
         text += QStringLiteral("%1\t%2\t%3\n")
                     .arg(QFileInfo(p.path).completeBaseName(), p.extension, p.name);
-    Print(stdout, text);
+    PrintText(stdout, text);
     for (const QString &fault : faults)
-        Print(stderr, QStringLiteral("taviro: ") + fault + u'\n');
+        PrintText(stderr, QStringLiteral("taviro: ") + fault + u'\n');
     return profiles.isEmpty() ? kBatchFailed : kBatchConverted;
 }
 
@@ -488,14 +355,14 @@ int RunCommandLine(const QStringList &arguments, TfrmCommon &common)
 {
     const BatchParse parsed = ParseBatchArguments(arguments);
     if (!parsed.error.isEmpty()) {
-        Print(stderr, QStringLiteral("taviro: %1\n%2Try \"taviro --help\" for more.\n")
+        PrintText(stderr, QStringLiteral("taviro: %1\n%2Try \"taviro --help\" for more.\n")
                           .arg(parsed.error, BatchSynopsis()));
         return kBatchUsage;
     }
     switch (parsed.options.mode) {
-    case BatchOptions::Mode::Help: Print(stdout, BatchHelp()); return kBatchConverted;
+    case BatchOptions::Mode::Help: PrintText(stdout, BatchHelp()); return kBatchConverted;
     case BatchOptions::Mode::Version:
-        Print(stdout, QStringLiteral("taviro %1\n").arg(QCoreApplication::applicationVersion()));
+        PrintText(stdout, QStringLiteral("taviro %1\n").arg(QCoreApplication::applicationVersion()));
         return kBatchConverted;
     case BatchOptions::Mode::ListProfiles: return ListProfiles(common);
     case BatchOptions::Mode::Run:
@@ -524,7 +391,7 @@ int RunCommandLine(const QStringList &arguments, TfrmCommon &common)
 #endif
     int status = batch.Start();
     if (status == kBatchUsage)
-        Print(stderr, BatchSynopsis() + QStringLiteral("Try \"taviro --help\" for more.\n"));
+        PrintText(stderr, BatchSynopsis() + QStringLiteral("Try \"taviro --help\" for more.\n"));
     if (status < 0) {
         QObject::connect(&batch, &BatchRun::finished, QCoreApplication::instance(),
                          [](int exitStatus) { QCoreApplication::exit(exitStatus); });

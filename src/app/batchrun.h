@@ -67,7 +67,6 @@ private:
 
     BatchOptions options_;
     TfrmCommon &common_;
-    std::FILE *out_;
     std::unique_ptr<Services> services_;
     ConversionSession *session_;
     std::unique_ptr<BatchProgress> progress_;

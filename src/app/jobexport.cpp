@@ -1,7 +1,14 @@
 #include "jobexport.h"
 
+#include "conversion/overwritepolicy.h"
+#include "conversion/targetnaming.h"
+#include "engine/tffmpeg.h"
+#include "protocol/engineswitches.h"
+#include "protocol/samefile.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 QString ShellQuoted(const QString &argument)
 {
@@ -50,4 +57,53 @@ QString ExportJobLine(const QString &source, const QString &target, const QStrin
                             + u' ' + ShellQuoted(target) + QStringLiteral(" || { rm -f -- ")
                             + part + QStringLiteral("; false; }");
     return source + u'\t' + target + u'\t' + command;
+}
+
+ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &settings,
+                        const QString &outputFolder, quint8 overwriteRule,
+                        const QString &programFolder)
+{
+    ExportedJobs exported;
+    QSet<QString> planned;
+    const auto taken = [&planned](const QString &path) {
+        return planned.contains(path) || QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    };
+    TFFMpeg ffmpeg;
+    const QString folder = WithTrailingSeparator(outputFolder);
+    for (const JobRow &row : rows) {
+        QString target = folder + TargetFileName(row.path, settings.outputExtension);
+        if (taken(target)) {
+            if (overwriteRule == kSkipAll) {
+                exported.skipped << row.path;
+                continue;
+            }
+            // Renamed as the run renames: "(1)" and the extension after the
+            // whole name, until the name is free, also of this export's jobs.
+            if (overwriteRule == kAutoNameAll) {
+                const QString extension = PathExtension(target);
+                while (taken(target))
+                    target += QStringLiteral("(1)") + extension;
+            }
+        }
+        if (IsSameFile(QFileInfo(target).filesystemFilePath(),
+                       QFileInfo(row.path).filesystemFilePath()))
+            target = MakeAutoName(target);
+        const QString part = ExportPartFile(target);
+        QStringList argv =
+            AssembleJobCommand(ffmpeg,
+                               MakeJobCommandInput(settings, programFolder, row.path, part,
+                                                   row.start, row.duration),
+                               false, {})
+                .argv;
+        argv.insert(1, QString::fromLatin1(kNoInputWatchSwitch.data(),
+                                           qsizetype(kNoInputWatchSwitch.size())));
+        const QString line = ExportJobLine(row.path, target, part, argv);
+        if (line.isEmpty()) {
+            exported.unwritable << row.path;
+            continue;
+        }
+        planned.insert(target);
+        exported.lines << line;
+    }
+    return exported;
 }

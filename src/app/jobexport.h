@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/jobrow.h"
+#include "jobs/profilelibrary.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // One argument written so that a POSIX shell reads it back as it was: bare
 // when it holds only characters no shell treats specially, else in single
@@ -21,3 +25,19 @@ QString ExportPartFile(const QString &target);
 // which the columns cannot carry.
 QString ExportJobLine(const QString &source, const QString &target, const QString &partFile,
                       const QStringList &argv);
+
+// A batch written out for a farm's runner instead of converted.
+struct ExportedJobs {
+    QStringList lines;      // one ExportJobLine per job, in list order
+    QStringList skipped;    // sources whose target exists, under the skip rule
+    QStringList unwritable; // sources whose paths the columns cannot carry
+};
+
+// The jobs' lines, with the engine's -nostdin. Targets are settled now, as a
+// run settles them: an existing target (or one an earlier line already
+// takes) is skipped, replaced or renamed by overwriteRule (an
+// OverwriteCode for all files), and a target that is the source itself
+// gets a new name.
+ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &settings,
+                        const QString &outputFolder, quint8 overwriteRule,
+                        const QString &programFolder);

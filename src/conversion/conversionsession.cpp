@@ -257,16 +257,8 @@ JobCommand ConversionSession::AssembleJobCommand(const ChosenSettings &settings,
                                                  const QString &source, const QString &target,
                                                  const QString &start, const QString &duration)
 {
-    JobCommandInput job;
-    job.boxes = settings.boxes;
-    job.outputFormatName = settings.outputFormatName;
-    job.outputExtension = settings.outputExtension;
-    job.hasVideo = settings.hasVideo;
-    job.programFolder = services_.ProgramFolder();
-    job.sourcePath = source;
-    job.targetPath = target;
-    job.startText = start;
-    job.durationText = duration;
+    const JobCommandInput job = MakeJobCommandInput(settings, services_.ProgramFolder(), source,
+                                                    target, start, duration);
     const ConversionLog &log = driver_->log();
     const QString lead = severalAtOnce() && assemblingJob_ >= 0
                              ? QStringLiteral("[job %1] ").arg(assemblingJob_ + 1)

@@ -5,6 +5,23 @@
 #include "base/formattext.h"
 #include "base/inifile.h"
 
+JobCommandInput MakeJobCommandInput(const ChosenSettings &settings, const QString &programFolder,
+                                    const QString &source, const QString &target,
+                                    const QString &start, const QString &duration)
+{
+    JobCommandInput job;
+    job.boxes = settings.boxes;
+    job.outputFormatName = settings.outputFormatName;
+    job.outputExtension = settings.outputExtension;
+    job.hasVideo = settings.hasVideo;
+    job.programFolder = programFolder;
+    job.sourcePath = source;
+    job.targetPath = target;
+    job.startText = start;
+    job.durationText = duration;
+    return job;
+}
+
 TVideoProfile LoadLibraryProfile(const ProfileLibrary &library, const QString &path)
 {
     TVideoProfile profile;

@@ -20,6 +20,12 @@ struct ChosenSettings {
     friend bool operator==(const ChosenSettings &, const ChosenSettings &) = default;
 };
 
+// A job's command input: these settings, the program's folder (with its
+// trailing separator) and the job's paths and times.
+JobCommandInput MakeJobCommandInput(const ChosenSettings &settings, const QString &programFolder,
+                                    const QString &source, const QString &target,
+                                    const QString &start, const QString &duration);
+
 // Where the profiles come from: every *.pf file of a folder, deciphered with
 // the passphrase of the settings file (read afresh at every load, so a
 // passphrase entered meanwhile counts), in the interface's code page.
