@@ -426,6 +426,14 @@ void TestBatch::exportRunOverSsh()
     const QString user = QString::fromLocal8Bit(qgetenv("USER")).isEmpty()
                              ? QStringLiteral("root")
                              : QString::fromLocal8Bit(qgetenv("USER"));
+    // Where the system refuses this user a key login (a locked account), the
+    // farm cannot be tried here: say so instead of failing.
+    QProcess login;
+    login.start("sh", {"-c", ssh + " " + user + "@127.0.0.1 true"});
+    QVERIFY(login.waitForFinished(30000));
+    if (login.exitCode() != 0)
+        QSKIP(qPrintable("key login to the test's sshd refused: " + login.readAllStandardError().right(300)
+                         + server.readAllStandardError().right(300)));
     WriteFileBytes(work("nodes"), QStringLiteral("2/%1@127.0.0.1\n").arg(user).toUtf8());
     QProcess parallel;
     parallel.start("parallel", {"--will-cite", "--ssh", ssh, "--sshloginfile", work("nodes"),
