@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/inifile.h"
 #include "base/regularfile.h"
+#include "conversion/enginefinisher.h"
 #include "engine/progress.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryFile>
 
 #include <csignal>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -274,8 +276,24 @@ void BatchRun::onJobFinished(int index, RunDriver::Outcome)
 
 void BatchRun::onRunEnded()
 {
-    // Stopped engines finish their files before the program ends.
-    session_->Abort();
+    // Stopped engines finish their files, within their limits, before the
+    // batch ends; the event loop goes on meanwhile, so a second interrupt
+    // is heard.
+    const QList<EngineFinisher *> finishing = session_->runDriver()->Finishers();
+    for (EngineFinisher *finisher : finishing) {
+        connect(finisher, &EngineFinisher::finished, this, [this] {
+            if (session_->runDriver()->FinishingEngines() == 0)
+                conclude();
+        }, Qt::QueuedConnection);
+    }
+    if (finishing.isEmpty())
+        conclude();
+}
+
+void BatchRun::conclude()
+{
+    if (std::exchange(concluded_, true))
+        return;
     progress_->finish();
     const RunCounts counts = session_->Counts();
     QStringList parts;
@@ -310,8 +328,24 @@ int BatchRun::exitStatus() const
 
 void BatchRun::Interrupt(int signalNumber)
 {
-    if (interrupted_ && session_->IsRunActive()) {
-        session_->Abort();
+    if (interrupted_) {
+        // Asked twice: no more waiting for the engines to finish their files.
+        session_->runDriver()->setFinishLimits(FinishLimits{0, 0});
+        for (EngineFinisher *finisher : session_->runDriver()->Finishers())
+            finisher->EndNow();
+        if (session_->IsRunActive()) {
+            // An aborted run tells neither its running jobs' outcomes nor its
+            // end: they were stopped, and it has ended.
+            const QList<int> running = session_->runDriver()->RunningJobs();
+            session_->Abort();
+            for (int index : running) {
+                if (!session_->runDriver()->HasOutcome(index)) {
+                    session_->jobs()->SetJobState(index, JobState{JobStatus::Stopped, 0, {}});
+                    onJobFinished(index, RunDriver::Outcome::Stopped);
+                }
+            }
+            QMetaObject::invokeMethod(this, &BatchRun::onRunEnded, Qt::QueuedConnection);
+        }
         return;
     }
     interrupted_ = signalNumber;

@@ -62,6 +62,8 @@ private:
     int exportJobs();
     void onJobFinished(int index, RunDriver::Outcome outcome);
     void onRunEnded();
+    // The summary and the end, once the engines have finished.
+    void conclude();
     void tell(const QString &text);
     int exitStatus() const;
 
@@ -77,6 +79,7 @@ private:
     QElapsedTimer clock_;
     int interrupted_ = 0;
     bool runEnded_ = false;
+    bool concluded_ = false;
     int done_ = 0;
     int percent_ = 0;
     QString runTimeLeft_;

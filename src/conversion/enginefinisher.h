@@ -35,6 +35,8 @@ public:
     // Blocks until the engine has ended and its files are settled, within the
     // limits; for closing the program, when no window is left to serve.
     void WaitForEnd();
+    // Ends the engine now, as a passed limit does: its unfinished file goes.
+    void EndNow() { kill(); }
     bool IsDone() const { return done_; }
     qint64 ProcessId() const;
 

@@ -72,6 +72,7 @@ private slots:
     void existingTargets_data();
     void existingTargets();
     void outputFolderThatCannotBeWritten();
+    void interruptFinishesTheFiles_data();
     void interruptFinishesTheFiles();
     void exportRunByParallel();
     void exportRunOverSsh();
@@ -281,8 +282,16 @@ void TestBatch::outputFolderThatCannotBeWritten()
     }
 }
 
+void TestBatch::interruptFinishesTheFiles_data()
+{
+    QTest::addColumn<int>("interrupts");
+    QTest::newRow("once: the engine finishes its file") << 1;
+    QTest::newRow("twice: the engine is ended at once") << 2;
+}
+
 void TestBatch::interruptFinishesTheFiles()
 {
+    QFETCH(int, interrupts);
     // Long enough to be stopped midway.
     const QString source = work("long.avi");
     QCOMPARE(MakeClip({"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-f", "lavfi", "-i",
@@ -303,14 +312,18 @@ void TestBatch::interruptFinishesTheFiles()
     QList<qint64> processes = engines;
     for (qint64 engine : engines)
         processes += ChildrenOf(engine);
-    ::kill(pid_t(program.processId()), SIGINT);
+    for (int i = 0; i < interrupts; ++i)
+        ::kill(pid_t(program.processId()), SIGINT);
     QVERIFY(program.waitForFinished(30000));
     err += program.readAllStandardError();
     QCOMPARE(program.exitCode(), 130);
     QVERIFY2(err.contains("0 converted, 1 stopped"), err.constData());
     for (qint64 pid : processes)
         QVERIFY2(!Alive(pid), qPrintable(QString::number(pid)));
-    // Nothing stood at the target: the part converted is kept, whole.
+    // Nothing stood at the target: the part converted is kept, whole, or,
+    // when the engine was ended before it finished, nothing at all.
+    if (interrupts == 2 && FilesIn(out).isEmpty())
+        return;
     QCOMPARE(FilesIn(out), QStringList{"long.mp4"});
     QString log;
     QVERIFY2(DecodesCleanly(out + "/long.mp4", &log),
