@@ -119,10 +119,20 @@ int BatchRun::Start()
         return kBatchUsage;
     if (!collectJobs())
         return kBatchUsage;
+    // An interrupt while the folders were read ends the batch here.
+    QCoreApplication::processEvents();
+    if (interrupted_)
+        return 128 + interrupted_;
+    if (options_.mode == BatchOptions::Mode::ExportJobs) {
+        // The jobs make their folder where they run; nothing is made here.
+        outputFolder_ = QDir::toNativeSeparators(QDir(options_.outputFolder.isEmpty()
+                                                          ? QDir::currentPath()
+                                                          : options_.outputFolder)
+                                                     .absolutePath());
+        return exportJobs();
+    }
     if (!prepareOutputFolder())
         return kBatchFailed;
-    if (options_.mode == BatchOptions::Mode::ExportJobs)
-        return exportJobs();
     if (session_->jobs()->count() == 0) {
         progress_->line(QStringLiteral("Nothing to convert."));
         return exitStatus();
@@ -140,7 +150,9 @@ bool BatchRun::chooseProfile()
     const QString &wanted = options_.profile;
     QString path;
     QStringList faults;
-    if (!wanted.isEmpty() && (wanted.contains(u'/') || wanted.contains(QDir::separator())
+    // A profile file when it is one (or is named like one); else a name,
+    // which may hold a "/" ("MP4 Video (H.264/AAC)").
+    if (!wanted.isEmpty() && (QFileInfo(wanted).isFile()
                               || wanted.endsWith(QStringLiteral(".pf"), Qt::CaseInsensitive))) {
         path = wanted;
         if (!QFileInfo(path).isFile()) {
@@ -250,6 +262,13 @@ int BatchRun::exportJobs()
     if (options_.exportFile == u"-") {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);
+    } else if (QFileInfo::exists(options_.exportFile) && !QFileInfo(options_.exportFile).isFile()) {
+        // A pipe or a device (/dev/stdout, a FIFO) is written into, not replaced.
+        QFile file(options_.exportFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            tell(QStringLiteral("cannot write %1: %2").arg(options_.exportFile, file.errorString()));
+            return kBatchFailed;
+        }
     } else {
         QSaveFile file(options_.exportFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
@@ -408,7 +427,9 @@ int RunCommandLine(const QStringList &arguments, TfrmCommon &common)
     // An interrupt stops the run as the window's Stop does; the signal only
     // writes a byte, the event loop does the rest.
     std::unique_ptr<QSocketNotifier> interrupts;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+    // Nobody reading the progress any more is no reason to lose the run.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
         interrupts = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(interrupts.get(), &QSocketNotifier::activated, &batch, [&batch] {
             char byte = 0;
@@ -419,8 +440,14 @@ int RunCommandLine(const QStringList &arguments, TfrmCommon &common)
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+            // A signal ignored by whoever started us (nohup, a background
+            // job) stays ignored.
+            struct sigaction before {};
+            if (sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+                continue;
             sigaction(signalNumber, &action, nullptr);
+        }
     }
 #endif
     int status = batch.Start();
@@ -431,9 +458,5 @@ int RunCommandLine(const QStringList &arguments, TfrmCommon &common)
                          [](int exitStatus) { QCoreApplication::exit(exitStatus); });
         status = QCoreApplication::exec();
     }
-#ifdef Q_OS_UNIX
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signalNumber, SIG_DFL);
-#endif
     return status;
 }

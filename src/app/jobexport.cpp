@@ -79,7 +79,9 @@ ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &setti
             }
             // Renamed as the run renames: "(1)" and the extension after the
             // whole name, until the name is free, also of this export's jobs.
-            if (overwriteRule == kAutoNameAll) {
+            // Two jobs of one file never share a target, whatever the rule:
+            // they would run at once and write one part file.
+            if (overwriteRule == kAutoNameAll || planned.contains(target)) {
                 const QString extension = PathExtension(target);
                 while (taken(target))
                     target += QStringLiteral("(1)") + extension;

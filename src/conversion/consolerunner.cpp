@@ -4,6 +4,10 @@
 
 #include "base/errors.h"
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 // A killed process ends at once; the wait for it is bounded all the same.
 constexpr int kReapMs = 5000;
@@ -32,6 +36,12 @@ void ConsoleRunner::Start(const QString &program, const QStringList &arguments)
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setInputChannelMode(QProcess::ManagedInputChannel);
     process->setProgram(program);
+#ifdef Q_OS_UNIX
+    // A terminal's Ctrl+C is the program's to answer: in a group of its own
+    // the engine, and its FFmpeg, hear of a stop from us only, and finish
+    // their file instead of dying with it.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     process->setArguments(arguments);
     process->start(QIODevice::ReadWrite);
     if (!process->waitForStarted(kStartLimitMs)) {

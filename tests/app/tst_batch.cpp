@@ -75,6 +75,7 @@ private slots:
     void interruptFinishesTheFiles_data();
     void interruptFinishesTheFiles();
     void exportRunByParallel();
+    void exportPlansTargetsHere();
     void exportRunOverSsh();
 
 private:
@@ -299,7 +300,10 @@ void TestBatch::interruptFinishesTheFiles()
                       source),
              QString());
     const QString out = work("out");
+    // A group of its own, as a terminal's foreground job: Ctrl+C reaches
+    // every process of the group at once.
     QProcess program;
+    program.setChildProcessModifier([] { ::setpgid(0, 0); });
     program.start(app_->file("taviro"), {"--batch", "--output", out, source, clipA_});
     QByteArray err;
     QList<qint64> engines;
@@ -313,7 +317,7 @@ void TestBatch::interruptFinishesTheFiles()
     for (qint64 engine : engines)
         processes += ChildrenOf(engine);
     for (int i = 0; i < interrupts; ++i)
-        ::kill(pid_t(program.processId()), SIGINT);
+        ::kill(-pid_t(program.processId()), SIGINT);
     QVERIFY(program.waitForFinished(30000));
     err += program.readAllStandardError();
     QCOMPARE(program.exitCode(), 130);
@@ -367,6 +371,27 @@ void TestBatch::exportRunByParallel()
         QVERIFY2(summary.startsWith("mov,mp4") && summary.endsWith(", 2"), qPrintable(summary));
         QCOMPARE(MediaSummary(exported + "/" + name), summary);
     }
+}
+
+// The export settles every target before any job runs, makes nothing here,
+// and takes profile names that hold a "/".
+void TestBatch::exportPlansTargetsHere()
+{
+    const QString folder = work("dup");
+    QDir().mkpath(folder);
+    QFile::copy(clipA_, folder + "/a.avi");
+    QFile::copy(clipA_, folder + "/a.mkv");
+    const QString out = work("not/here");
+    const Run run = taviro({"--batch", "--export-jobs", "-", "--overwrite", "overwrite", "--profile",
+                            "MP4 Video (H.264/AAC)", "--output", out, folder});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).split('\t').at(1), (out + "/a.mp4").toUtf8());
+    QCOMPARE(lines.at(1).split('\t').at(1), (out + "/a.mp4(1).mp4").toUtf8());
+    QVERIFY(!lines.at(0).split('\t').at(2).contains(".a.mp4(1).taviro-part"));
+    QVERIFY(lines.at(1).split('\t').at(2).contains(".a.mp4(1).taviro-part.mp4"));
+    QVERIFY(!QFileInfo::exists(work("not")));
 }
 
 void TestBatch::exportRunOverSsh()

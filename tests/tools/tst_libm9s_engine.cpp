@@ -264,7 +264,7 @@ void TestEngine::stop()
 }
 
 // Under a farm's runner nobody holds the input open: with -nostdin its end
-// stops nothing, a signal still stops the engine gracefully.
+// stops nothing; a signal still stops the engine gracefully, and says so.
 void TestEngine::noStdinOutlivesTheInputsEnd()
 {
     const QString target = path(QStringLiteral("nostdin.mp4"));
@@ -280,7 +280,9 @@ void TestEngine::noStdinOutlivesTheInputsEnd()
     ::kill(pid_t(engine.processId()), SIGTERM);
     QVERIFY(engine.waitForFinished(5000));
     QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(engine.exitCode(), 0);
+    // Nobody but the runner knows of the stop: a cut-short file is no
+    // finished job, though it is written whole.
+    QCOMPARE(engine.exitCode(), 66);
     QString log;
     QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
 }

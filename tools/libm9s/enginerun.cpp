@@ -46,6 +46,9 @@ EngineRun::EngineRun(std::string ffmpeg, const FfmpegCommand &command)
       sourceArgument_(LocalFileArgument(command.source)), duration_(sourceArgument_)
 {
     inputOpen_ = command.watchInput;
+    // Without a caller on the input nobody but the runner knows of a stop;
+    // a cut-short file must not pass for a finished one there.
+    stopFails_ = !command.watchInput;
 }
 
 #ifndef _WIN32
@@ -260,6 +263,10 @@ int EngineRun::finish(int status)
                      : "libm9s: nothing was converted: the output holds no picture and no sound "
                        "(does the start time lie beyond the end of the source?)\n");
         return ExitNothingConverted;
+    }
+    if (stopRequested_ && stopFails_) {
+        WriteLog("libm9s: stopped before the end; the output is cut short\n");
+        return ExitStopped;
     }
     return ExitConverted;
 }

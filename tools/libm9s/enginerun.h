@@ -48,6 +48,8 @@ private:
     int output_ = -1;
     int log_ = -1;
     bool inputOpen_ = true;
+    // A stop ends the job as unfinished (no input to ask for it: -nostdin).
+    bool stopFails_ = false;
     ProgressReader progress_;
     LogDurationScanner duration_;
     StdinWatcher stdin_;

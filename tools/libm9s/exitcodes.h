@@ -6,6 +6,7 @@ enum EngineExit : int {
     ExitConverted = 0,
     ExitRefusedCommand = 64,  // the command line was refused; nothing was started
     ExitNothingConverted = 65, // FFmpeg succeeded but wrote no picture and no sound
+    ExitStopped = 66,          // -nostdin: stopped by a signal before the end; the output is cut short
     ExitFfmpegCrashed = 125,   // FFmpeg died of a signal (or was killed when it would not stop)
     ExitFfmpegNotStarted = 126, // FFmpeg was found but could not be started
     ExitFfmpegNotFound = 127,
