@@ -3,6 +3,7 @@
 
 #include "tfrmcommon.h"
 #include "base/actionbinding.h"
+#include "base/dialogframe.h"
 #include "jobs/settingspanel.h"
 
 #include <QAction>
@@ -19,24 +20,16 @@
 
 namespace {
 
-template <typename W, typename... Args>
-W *make(QWidget *parent, const char *name, QRect geometry, Args &&...args)
-{
-    auto *w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 QGroupBox *makeGroup(QWidget *parent, const char *name, QRect geometry, const QString &title)
 {
-    auto *box = make<QGroupBox>(parent, name, geometry, title);
+    auto *box = PlaceControl<QGroupBox>(parent, name, geometry, title);
     return box;
 }
 
 QLabel *makeLabel(QWidget *parent, const char *name, QRect geometry, const QString &text)
 {
-    return make<QLabel>(parent, name, geometry, text);
+    return PlaceControl<QLabel>(parent, name, geometry, text);
 }
 
 QAction *makeAction(QObject *parent, const char *name, const QString &caption)
@@ -56,7 +49,7 @@ void TfrmMain::createControls()
     setCentralWidget(client);
 
     // Job list and the edit panel that lies over it.
-    fileList_ = make<QTreeView>(client, "listViewFiles", {2, 2, 463, 137});
+    fileList_ = PlaceControl<QTreeView>(client, "listViewFiles", {2, 2, 463, 137});
     fileList_->setRootIsDecorated(false);
     fileList_->setUniformRowHeights(true);
     fileList_->setAllColumnsShowFocus(true);
@@ -73,17 +66,17 @@ void TfrmMain::createControls()
                                       {50, 12, 395, 18}, QString());
     startTimeLabel_ = makeLabel(editItemBox_, "LabelFileStartTime", {8, 37, 66, 18},
                                    QStringLiteral("Start Time:"));
-    startTimeEdit_ = make<QLineEdit>(editItemBox_, "MaskEditFileStartTime",
+    startTimeEdit_ = PlaceControl<QLineEdit>(editItemBox_, "MaskEditFileStartTime",
                                             {74, 35, 66, 22});
     durationLabel_ = makeLabel(editItemBox_, "LabelFileDuration", {146, 37, 58, 18},
                                   QStringLiteral("Duration:"));
-    durationEdit_ = make<QLineEdit>(editItemBox_, "MaskEditItemFileDuration",
+    durationEdit_ = PlaceControl<QLineEdit>(editItemBox_, "MaskEditItemFileDuration",
                                                {204, 35, 66, 22});
     minutesLabel_ = makeLabel(editItemBox_, "LabelEditItemMinutes", {274, 37, 56, 18},
                                      QStringLiteral("(Second)"));
-    editItemOkButton_ = make<QPushButton>(editItemBox_, "ButtonEditItemOK", {332, 34, 56, 24},
+    editItemOkButton_ = PlaceControl<QPushButton>(editItemBox_, "ButtonEditItemOK", {332, 34, 56, 24},
                                          QStringLiteral("OK"));
-    editItemCancelButton_ = make<QPushButton>(editItemBox_, "ButtonEditItemCancel",
+    editItemCancelButton_ = PlaceControl<QPushButton>(editItemBox_, "ButtonEditItemCancel",
                                              {391, 34, 56, 24}, QStringLiteral("Cancel"));
     editItemBox_->setAutoFillBackground(true);
     editItemBox_->hide();
@@ -95,7 +88,7 @@ void TfrmMain::createControls()
                                  "buttonMoveDown"};
     QPushButton *buttons[5];
     for (int i = 0; i < 5; ++i)
-        buttons[i] = make<QPushButton>(listButtonsBox_, buttonNames[i],
+        buttons[i] = PlaceControl<QPushButton>(listButtonsBox_, buttonNames[i],
                                        {firstButton + i * (buttonWidth + buttonGap), 7,
                                         buttonWidth, 25});
     addButton_ = buttons[0];
@@ -113,7 +106,7 @@ void TfrmMain::createControls()
     currentInfoLabel_->setTextFormat(Qt::PlainText);
     currentProgressLabel_ = makeLabel(statusBox_, "labelCurrentProgress", {8, 34, 96, 17},
                                      QStringLiteral("当前文件进度"));
-    progressBar_ = make<QProgressBar>(statusBox_, "progressBarCurrent",
+    progressBar_ = PlaceControl<QProgressBar>(statusBox_, "progressBarCurrent",
                                             {106, 35, 349, 15});
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
@@ -131,12 +124,12 @@ void TfrmMain::createControls()
                                QStringLiteral("输出"));
     outputLabel_ = makeLabel(outputBox_, "labelOutput", {8, 15, 78, 18},
                             QStringLiteral("输出目录"));
-    outputFolderEdit_ = make<QLineEdit>(outputBox_, "editOutputFolder", {88, 13, 284, 21});
+    outputFolderEdit_ = PlaceControl<QLineEdit>(outputBox_, "editOutputFolder", {88, 13, 284, 21});
     outputFolderEdit_->setReadOnly(true);
     outputFolderEdit_->setText(QStringLiteral("C:\\"));
-    outputFolderButton_ = make<QPushButton>(outputBox_, "BitBtnOutput", {377, 12, 79, 23});
+    outputFolderButton_ = PlaceControl<QPushButton>(outputBox_, "BitBtnOutput", {377, 12, 79, 23});
 
-    convertButton_ = make<QPushButton>(client, "buttonConvert", {183, 459, 105, 33});
+    convertButton_ = PlaceControl<QPushButton>(client, "buttonConvert", {183, 459, 105, 33});
 }
 
 void TfrmMain::createActions()

@@ -1,6 +1,7 @@
 #include "settingspanel.h"
 
 #include "settingbox.h"
+#include "base/dialogframe.h"
 #include "base/errors.h"
 #include "base/formattext.h"
 
@@ -22,19 +23,6 @@ void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &
     box->setEnabled(enabled);
 }
 
-namespace {
-
-template <typename W, typename... Args>
-W *place(QWidget *parent, const char *name, QRect geometry, Args &&...args)
-{
-    auto *w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
-} // namespace
-
 SettingsPanel::SettingsPanel(ProfileLibrary library, QWidget *parent)
     : QWidget(parent), library_(std::move(library))
 {
@@ -48,15 +36,15 @@ void SettingsPanel::createControls()
 {
     // The panel spans the format frame and, below it, the settings frame.
     setFixedSize(463, 177);
-    formatGroup_ = place<QGroupBox>(this, "GroupBoxFormat", {1, 0, 462, 41},
+    formatGroup_ = PlaceControl<QGroupBox>(this, "GroupBoxFormat", {1, 0, 462, 41},
                                     QStringLiteral("输出格式"));
-    formatBox_ = place<QComboBox>(formatGroup_, "ComboBoxFormatSelect", {8, 15, 446, 21});
+    formatBox_ = PlaceControl<QComboBox>(formatGroup_, "ComboBoxFormatSelect", {8, 15, 446, 21});
 
-    settingsGroup_ = place<QGroupBox>(this, "groupBoxSettings", {0, 43, 463, 134},
+    settingsGroup_ = PlaceControl<QGroupBox>(this, "groupBoxSettings", {0, 43, 463, 134},
                                       QStringLiteral("设置"));
-    videoGroup_ = place<QGroupBox>(settingsGroup_, "GroupBoxSettingsVideo", {6, 14, 238, 115},
+    videoGroup_ = PlaceControl<QGroupBox>(settingsGroup_, "GroupBoxSettingsVideo", {6, 14, 238, 115},
                                    QStringLiteral("视频选项"));
-    audioGroup_ = place<QGroupBox>(settingsGroup_, "GroupBoxSettingsAudio", {249, 14, 208, 115},
+    audioGroup_ = PlaceControl<QGroupBox>(settingsGroup_, "GroupBoxSettingsAudio", {249, 14, 208, 115},
                                    QStringLiteral("音频选项"));
     // One row per setting: its label and its box, top to bottom in each frame.
     struct Row {
@@ -95,8 +83,8 @@ void SettingsPanel::createControls()
         const int y = rowTop + index * rowStep;
         const int labelWidth = video ? 82 : 80;
         const int boxWidth = row.frame->width() - labelWidth - 14;
-        place<QLabel>(row.frame, row.label, {6, y, labelWidth - 2, rowHeight}, row.caption);
-        *row.boxOut = place<QComboBox>(row.frame, row.box, {6 + labelWidth, y, boxWidth, rowHeight});
+        PlaceControl<QLabel>(row.frame, row.label, {6, y, labelWidth - 2, rowHeight}, row.caption);
+        *row.boxOut = PlaceControl<QComboBox>(row.frame, row.box, {6 + labelWidth, y, boxWidth, rowHeight});
         (*row.boxOut)->setEditable(row.editable);
     }
     aspectBox_->addItems({QStringLiteral("auto"), QStringLiteral("4:3"), QStringLiteral("16:9")});

@@ -2,6 +2,7 @@
 // progress, and whole runs through the main window with the real engine and
 // the real FFmpeg on small generated clips.
 #include "enginesupport.h"
+#include "realrunwindow.h"
 #include "app/tfrmcommon.h"
 #include "app/tfrmmain.h"
 #include "base/errorhandler.h"
@@ -57,7 +58,7 @@ QList<qint64> EngineProcesses()
 
 } // namespace
 
-class TestRunParallel : public QObject
+class TestRunParallel : public RealRunWindowTest
 {
     Q_OBJECT
 private slots:
@@ -77,17 +78,8 @@ private slots:
     void stopOrCloseEndsEveryEngine();
 
 private:
-    void start(const QByteArray &config = {});
-    void selectProfile(const QString &fileName);
-    QStringList partFiles() const;
-
     QTemporaryDir clips_;
     QString shortClip_, otherClip_, longClip_;
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TfrmCommon> common_;
-    std::unique_ptr<TfrmMain> main_;
-    RunDriver *driver() const { return main_->session()->runDriver(); }
-    QStringList boxes_, errors_;
 };
 
 void TestRunParallel::initTestCase()
@@ -102,57 +94,12 @@ void TestRunParallel::initTestCase()
 
 void TestRunParallel::init()
 {
-    boxes_.clear();
-    errors_.clear();
-    SetMessageBoxResponder([this](const QString &text, QMessageBox::StandardButtons) {
-        boxes_ << text;
-        return QMessageBox::No;
-    });
-    SetErrorSink([this](const QString &text) { errors_ << text; });
+    recordMessages();
 }
 
 void TestRunParallel::cleanup()
 {
-    main_.reset();
-    common_.reset();
-    app_.reset();
-    SetMessageBoxResponder({});
-    SetErrorSink({});
-}
-
-void TestRunParallel::start(const QByteArray &config)
-{
-    app_ = std::make_unique<TempAppFolder>();
-    app_->copyFromBuild(kEngineFileName);
-    QDir().mkpath(app_->file("out put"));
-    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out put").toUtf8()
-                      + "\n" + config);
-    StartedMainWindow started = StartMainWindow(*app_);
-    common_ = std::move(started.common);
-    main_ = std::move(started.main);
-    QVERIFY(main_->FirstPaintDone());
-}
-
-void TestRunParallel::selectProfile(const QString &fileName)
-{
-    QComboBox *formats = FindControl<QComboBox>(main_, "ComboBoxFormatSelect");
-    for (int i = 0; i < formats->count(); ++i) {
-        if (formats->itemData(i).toString().endsWith(fileName)) {
-            formats->setCurrentIndex(i);
-            FindControl<SettingsPanel>(main_, "settingsPanel")->ComboBoxFormatSelectChange();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no profile " + fileName));
-}
-
-QStringList TestRunParallel::partFiles() const
-{
-    QStringList parts;
-    for (const QString &name : QDir(app_->file("out put")).entryList(QDir::Files | QDir::Hidden))
-        if (IsPartFileName(name))
-            parts << name;
-    return parts;
+    closeWindow();
 }
 
 void TestRunParallel::settingRead_data()

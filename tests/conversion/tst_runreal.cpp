@@ -1,6 +1,7 @@
 // Whole runs through the main window with the real engine and the real FFmpeg
 // on small generated clips.
 #include "enginesupport.h"
+#include "realrunwindow.h"
 #include "app/tfrmcommon.h"
 #include "app/tfrmmain.h"
 #include "base/errorhandler.h"
@@ -39,7 +40,7 @@
 #include <memory>
 
 
-class TestRunReal : public QObject
+class TestRunReal : public RealRunWindowTest
 {
     Q_OBJECT
 private slots:
@@ -60,24 +61,16 @@ private slots:
     void pauseThen();
 
 private:
-    void start(const QByteArray &config = {});
-    void selectProfile(const QString &fileName);
     void convert();
     // Stops the run once the engine has converted something; processes gets
     // the engine's and FFmpeg's process ids.
     void stopOnceProgressShows(QList<qint64> &processes);
-    QStringList partFiles() const;
 
     // The state word and reason the list shows for a job.
     QString stateText(int row) const;
     QTemporaryDir clips_;
     QString shortClip_, otherClip_, longClip_, cutClip_;
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TfrmCommon> common_;
-    std::unique_ptr<TfrmMain> main_;
-    RunDriver *driver() const { return main_->session()->runDriver(); }
     ConsoleRunner *runner() const { return main_->session()->ConsoleIO(); }
-    QStringList boxes_, errors_;
 };
 
 void TestRunReal::initTestCase()
@@ -105,50 +98,12 @@ QString TestRunReal::stateText(int row) const
 
 void TestRunReal::init()
 {
-    boxes_.clear();
-    errors_.clear();
-    SetMessageBoxResponder([this](const QString &text, QMessageBox::StandardButtons) {
-        boxes_ << text;
-        return QMessageBox::No;
-    });
-    SetErrorSink([this](const QString &text) { errors_ << text; });
+    recordMessages();
 }
 
 void TestRunReal::cleanup()
 {
-    main_.reset();
-    common_.reset();
-    app_.reset();
-    SetMessageBoxResponder({});
-    SetErrorSink({});
-}
-
-void TestRunReal::start(const QByteArray &config)
-{
-    app_ = std::make_unique<TempAppFolder>();
-    app_->copyFromBuild(kEngineFileName);
-    QDir().mkpath(app_->file("out put"));
-    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out put").toUtf8()
-                      + "\n" + config);
-    StartedMainWindow started = StartMainWindow(*app_);
-    common_ = std::move(started.common);
-    main_ = std::move(started.main);
-    QVERIFY(main_->FirstPaintDone());
-}
-
-void TestRunReal::selectProfile(const QString &fileName)
-{
-    QComboBox *formats = FindControl<QComboBox>(main_, "ComboBoxFormatSelect");
-    for (int i = 0; i < formats->count(); ++i) {
-        if (formats->itemData(i).toString().endsWith(fileName)) {
-            formats->setCurrentIndex(i);
-            auto *panel = FindControl<SettingsPanel>(main_, "settingsPanel");
-            panel->ComboBoxFormatSelectChange(); // as a pick by the user
-            QCOMPARE(panel->OutputExtension(), QFileInfo(fileName).baseName().section(u'_', 1, 1));
-            return;
-        }
-    }
-    QFAIL(qPrintable("no profile " + fileName));
+    closeWindow();
 }
 
 void TestRunReal::convert()
@@ -166,15 +121,6 @@ void TestRunReal::stopOnceProgressShows(QList<qint64> &processes)
     const qint64 engine = runner()->findChild<QProcess *>()->processId();
     processes = QList<qint64>{engine} + ChildrenOf(engine);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-}
-
-QStringList TestRunReal::partFiles() const
-{
-    QStringList parts;
-    for (const QString &name : QDir(app_->file("out put")).entryList(QDir::Files | QDir::Hidden))
-        if (IsPartFileName(name))
-            parts << name;
-    return parts;
 }
 
 void TestRunReal::batchWithTwoProfiles()
