@@ -66,7 +66,7 @@ ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &setti
     ExportedJobs exported;
     QSet<QString> planned;
     const auto taken = [&planned](const QString &path) {
-        return planned.contains(path) || QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+        return planned.contains(path) || IsNameTaken(path);
     };
     TFFMpeg ffmpeg;
     const QString folder = WithTrailingSeparator(outputFolder);
@@ -77,19 +77,15 @@ ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &setti
                 exported.skipped << row.path;
                 continue;
             }
-            // Renamed as the run renames: "(1)" and the extension after the
-            // whole name, until the name is free, also of this export's jobs.
-            // Two jobs of one file never share a target, whatever the rule:
-            // they would run at once and write one part file.
-            if (overwriteRule == kAutoNameAll || planned.contains(target)) {
-                const QString extension = PathExtension(target);
-                while (taken(target))
-                    target += QStringLiteral("(1)") + extension;
-            }
+            // Renamed as the run renames, free also of this export's own
+            // targets. Two jobs of one file never share a target, whatever
+            // the rule: they would run at once and write one part file.
+            if (overwriteRule == kAutoNameAll || planned.contains(target))
+                target = MakeAutoName(target, taken);
         }
         if (IsSameFile(QFileInfo(target).filesystemFilePath(),
                        QFileInfo(row.path).filesystemFilePath()))
-            target = MakeAutoName(target);
+            target = MakeAutoName(target, taken);
         const QString part = ExportPartFile(target);
         QStringList argv =
             AssembleJobCommand(ffmpeg,

@@ -14,11 +14,21 @@ bool exists(const QString &path)
 
 QString MakeAutoName(const QString &path)
 {
+    return MakeAutoName(path, exists);
+}
+
+QString MakeAutoName(const QString &path, const std::function<bool(const QString &)> &taken)
+{
     const QString extension = PathExtension(path);
     QString candidate = path;
-    while (exists(candidate))
+    while (taken(candidate))
         candidate += QStringLiteral("(1)") + extension;
     return candidate;
+}
+
+bool IsNameTaken(const QString &path)
+{
+    return exists(path);
 }
 
 bool NeedsOverwriteAnswer(const QString &path, quint8 overwriteChoice)

@@ -18,6 +18,11 @@ enum OverwriteCode : quint8 {
 // The first name in the sequence path, path + "(1)" + extension, ... at which
 // no file exists. The marker is always "(1)", added after the whole name.
 QString MakeAutoName(const QString &path);
+// The same sequence, free of the names taken() says are in use (files, and
+// names a caller has handed out itself).
+QString MakeAutoName(const QString &path, const std::function<bool(const QString &)> &taken);
+// Whether a file, or a link (also a dangling one), stands at path.
+bool IsNameTaken(const QString &path);
 
 // Whether the file-exists question must be asked before a job writes path: a
 // file (or a link) stands there and no answer is remembered.
