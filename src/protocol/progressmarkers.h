@@ -6,6 +6,11 @@
 //
 //   ffmpeg_release_duration=hh:mm:ss.ff=ffmpeg_release_duration   the source's duration
 //   ffmpeg_release_time=<seconds>.<hundredths>=ffmpeg_release_time the output time so far
+//   ffmpeg_release_reason=<text>=ffmpeg_release_reason             why the job failed
+//
+// The reason comes at most once, just before the engine ends with a status
+// other than 0: one line of text (FFmpeg's line that names the cause, or the
+// engine's own), in UTF-8, holding no marker stem.
 
 #include <string_view>
 
@@ -13,6 +18,8 @@ inline constexpr char kDurationOpen[] = "ffmpeg_release_duration=";
 inline constexpr char kDurationClose[] = "=ffmpeg_release_duration";
 inline constexpr char kTimeOpen[] = "ffmpeg_release_time=";
 inline constexpr char kTimeClose[] = "=ffmpeg_release_time";
+inline constexpr char kReasonOpen[] = "ffmpeg_release_reason=";
+inline constexpr char kReasonClose[] = "=ffmpeg_release_reason";
 
 // What every marker text holds, and what it becomes in the log the engine
 // relays on its standard error: no text of a source (a tag, a file name)
@@ -42,7 +49,8 @@ constexpr bool StemHasNoBorder()
 } // namespace progressmarkers_detail
 
 static_assert(progressmarkers_detail::HoldsStem(kDurationOpen) && progressmarkers_detail::HoldsStem(kDurationClose)
-                  && progressmarkers_detail::HoldsStem(kTimeOpen) && progressmarkers_detail::HoldsStem(kTimeClose),
+                  && progressmarkers_detail::HoldsStem(kTimeOpen) && progressmarkers_detail::HoldsStem(kTimeClose)
+                  && progressmarkers_detail::HoldsStem(kReasonOpen) && progressmarkers_detail::HoldsStem(kReasonClose),
               "the engine's log filter catches every marker text by its stem");
 static_assert(progressmarkers_detail::StemHasNoBorder(), "marker stems never overlap");
 static_assert(std::string_view(kNeutralStem).size() == std::string_view(kMarkerStem).size()

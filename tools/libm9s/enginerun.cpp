@@ -2,7 +2,7 @@
 
 #include "childprocess.h"
 #include "enginelog.h"
-#include "exitcodes.h"
+#include "protocol/engineexit.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -23,7 +23,7 @@ class EngineRun
 public:
     EngineRun(std::string ffmpeg, const FfmpegCommand &command);
 
-    // Runs FFmpeg to its end; returns the engine's exit status (exitcodes.h).
+    // Runs FFmpeg to its end; returns the engine's exit status (protocol/engineexit.h).
     int exec();
 
 private:

@@ -10,7 +10,7 @@
 #include "enginecommand.h"
 #include "enginelog.h"
 #include "enginerun.h"
-#include "exitcodes.h"
+#include "protocol/engineexit.h"
 
 #include "protocol/enginefiles.h"
 #include "protocol/samefile.h"
