@@ -7,6 +7,7 @@
 #include "base/inifile.h"
 #include "base/regularfile.h"
 #include "conversion/enginefinisher.h"
+#include "conversion/joboutput.h"
 #include "engine/progress.h"
 #include "jobs/folderscan.h"
 #include "jobs/joblistmodel.h"
@@ -21,7 +22,9 @@
 #include <QSocketNotifier>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -125,10 +128,7 @@ int BatchRun::Start()
         return 128 + interrupted_;
     if (options_.mode == BatchOptions::Mode::ExportJobs) {
         // The jobs make their folder where they run; nothing is made here.
-        outputFolder_ = QDir::toNativeSeparators(QDir(options_.outputFolder.isEmpty()
-                                                          ? QDir::currentPath()
-                                                          : options_.outputFolder)
-                                                     .absolutePath());
+        outputFolder_ = outputFolderOption();
         return exportJobs();
     }
     if (!prepareOutputFolder())
@@ -142,7 +142,7 @@ int BatchRun::Start()
     session_->RunJobList(settings_, outputFolder_);
     // Either the run goes on or its end is on its way; else it could not
     // begin (the error is told).
-    return session_->IsRunActive() || runEnded_ ? -1 : kBatchFailed;
+    return !session_->IsSettled() || runEnded_ ? -1 : kBatchFailed;
 }
 
 bool BatchRun::chooseProfile()
@@ -208,7 +208,8 @@ bool BatchRun::collectJobs()
             return false;
         }
         if (info.isDir()) {
-            FolderScan scan(path, options_.recursive, options_.extension);
+            // The batch's own outputs are never its sources.
+            FolderScan scan(path, options_.recursive, options_.extension, outputFolderOption());
             QStringList found;
             while (scan.Step(QDeadlineTimer(QDeadlineTimer::Forever), found)) {
             }
@@ -228,11 +229,16 @@ bool BatchRun::collectJobs()
     return true;
 }
 
+QString BatchRun::outputFolderOption() const
+{
+    return QDir::toNativeSeparators(
+        QDir(options_.outputFolder.isEmpty() ? QDir::currentPath() : options_.outputFolder)
+            .absolutePath());
+}
+
 bool BatchRun::prepareOutputFolder()
 {
-    const QString folder = options_.outputFolder.isEmpty() ? QDir::currentPath()
-                                                           : options_.outputFolder;
-    outputFolder_ = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    outputFolder_ = outputFolderOption();
     if (!QDir().mkpath(outputFolder_)) {
         tell(QStringLiteral("cannot make the output folder %1").arg(outputFolder_));
         return false;
@@ -260,12 +266,21 @@ int BatchRun::exportJobs()
                                  ? QByteArray()
                                  : (exported.lines.join(u'\n') + u'\n').toUtf8();
     if (options_.exportFile == u"-") {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
+        // A full disk or a closed pipe shows only at the flush: each step is
+        // checked, or the job list would be lost with a success.
+        errno = 0;
+        const bool written =
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size());
+        if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            tell(QStringLiteral("cannot write the jobs to the standard output: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno ? errno : EIO))));
+            return kBatchFailed;
+        }
     } else if (QFileInfo::exists(options_.exportFile) && !QFileInfo(options_.exportFile).isFile()) {
         // A pipe or a device (/dev/stdout, a FIFO) is written into, not replaced.
         QFile file(options_.exportFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            || file.write(bytes) != bytes.size() || !file.flush()) {
             tell(QStringLiteral("cannot write %1: %2").arg(options_.exportFile, file.errorString()));
             return kBatchFailed;
         }
@@ -313,6 +328,10 @@ void BatchRun::conclude()
 {
     if (std::exchange(concluded_, true))
         return;
+    // What a crash left here and what an engine of an earlier batch was still
+    // finishing when this one began: gone now, unless a live run holds it.
+    if (!outputFolder_.isEmpty())
+        RemoveLeftovers(outputFolder_);
     progress_->finish();
     const RunCounts counts = session_->Counts();
     QStringList parts;
@@ -356,12 +375,10 @@ void BatchRun::Interrupt(int signalNumber)
             // An aborted run tells neither its running jobs' outcomes nor its
             // end: they were stopped, and it has ended.
             const QList<int> running = session_->runDriver()->RunningJobs();
-            session_->Abort();
+            session_->Abort(); // they are stopped ones now
             for (int index : running) {
-                if (!session_->runDriver()->HasOutcome(index)) {
-                    session_->jobs()->SetJobState(index, JobState{JobStatus::Stopped, 0, {}});
+                if (!session_->runDriver()->HasOutcome(index))
                     onJobFinished(index, RunDriver::Outcome::Stopped);
-                }
             }
             QMetaObject::invokeMethod(this, &BatchRun::onRunEnded, Qt::QueuedConnection);
         }

@@ -59,6 +59,8 @@ private:
     // is not there.
     bool collectJobs();
     bool prepareOutputFolder();
+    // The output folder as given (or the current one), absolute.
+    QString outputFolderOption() const;
     int exportJobs();
     void onJobFinished(int index, RunDriver::Outcome outcome);
     void onRunEnded();

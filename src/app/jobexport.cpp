@@ -1,11 +1,13 @@
 #include "jobexport.h"
 
+#include "conversion/joboutput.h"
 #include "conversion/overwritepolicy.h"
 #include "conversion/targetnaming.h"
 #include "engine/tffmpeg.h"
 #include "protocol/engineswitches.h"
 #include "protocol/samefile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -33,12 +35,11 @@ QString ShellCommandLine(const QStringList &argv)
 
 QString ExportPartFile(const QString &target)
 {
-    const QFileInfo info(target);
-    const QString suffix = info.suffix();
-    QString name = u'.' + info.completeBaseName() + QStringLiteral(".taviro-part");
-    if (!suffix.isEmpty())
-        name += u'.' + suffix;
-    return info.dir().filePath(name);
+    // The run's rule, with a tag that the target decides, so the same jobs
+    // export to the same lines; no two targets of one export share a part.
+    const QByteArray digest =
+        QCryptographicHash::hash(target.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return PartFilePath(target, QString::fromLatin1(digest.left(6)));
 }
 
 QString ExportJobLine(const QString &source, const QString &target, const QString &partFile,

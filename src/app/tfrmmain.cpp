@@ -6,6 +6,7 @@
 #include "tfrmhelpdialog.h"
 #include "base/errorhandler.h"
 #include "conversion/conversionsession.h"
+#include "conversion/joboutput.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "engine/tffmpeg.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QSet>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -166,11 +168,29 @@ void TfrmMain::FormShow()
             ShowErrorMessage(std::exchange(jobListError_, QString()));
         outputFolderEdit_->setText(ReadOutputFolder());
         StartMark("output-folder");
+        removeLeftovers();
     }
     const QString engine = common_.AppFile(QString::fromLatin1(kEngineFileName));
     if (!QFile::exists(engine))
         common_.ExtractAppendedFile(common_.AppFile(QString::fromLatin1(kCarrierFileName)), engine);
     StartMark("engine-check");
+}
+
+void TfrmMain::removeLeftovers()
+{
+    // What an earlier session of ours left unfinished where it wrote (a
+    // crash, a kill, a power cut): the output folder and the folders of the
+    // kept jobs' outputs. Files that a live run holds stay.
+    QSet<QString> folders;
+    const QString output = outputFolderEdit_->text().trimmed();
+    if (!output.isEmpty())
+        folders.insert(QDir::cleanPath(output));
+    for (const JobRow &row : jobList_->rows()) {
+        if (!row.state.output.isEmpty())
+            folders.insert(QFileInfo(row.state.output).absolutePath());
+    }
+    for (const QString &folder : std::as_const(folders))
+        RemoveLeftoversLater(folder);
 }
 
 void TfrmMain::FormPaint()
@@ -194,11 +214,13 @@ void TfrmMain::FormClose()
         dialog->hide();
     hide();
     folderScanner_->Stop();
+    // The run ends first, so the saved list tells its jobs as stopped (a
+    // list saved while they convert tells them interrupted next time).
+    session_->Abort();
     // The list stays saved as it is; emptying it below is the window's
     // farewell, not a change of the list.
     jobListStore_->detach();
     jobList_->ClearJobs();
-    session_->Abort();
     // Nothing of a run survives the window: the engine's temporary script goes too.
     const QString script = QDir(QDir::tempPath()).filePath(QStringLiteral("v9o.avs"));
     if (QFile::exists(script))

@@ -159,6 +159,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Removes what an earlier session left unfinished in the folders the
+    // list wrote into, off the window thread.
+    void removeLeftovers();
     void createControls();
     void createActions();
     void createMenus();

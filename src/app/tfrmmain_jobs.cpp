@@ -73,7 +73,9 @@ bool TfrmMain::IsJobListed(const QString &path) const
 
 void TfrmMain::AddJobFolder(const QString &folder, bool includeSubFolders, const QString &extension)
 {
-    folderScanner_->Start(folder, includeSubFolders, extension);
+    // The outputs of our runs are never taken for sources of a folder that
+    // holds them.
+    folderScanner_->Start(folder, includeSubFolders, extension, outputFolderEdit_->text().trimmed());
 }
 
 void TfrmMain::ActionFileAddExecute()

@@ -7,6 +7,8 @@
 #include "engine/jobcommand.h"
 #include "simultaneousjobs.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/mediaprobe.h"
+#include "protocol/engineexit.h"
 
 #include <QThread>
 
@@ -16,6 +18,14 @@ const QList<std::pair<const char *, QString SessionTexts::*>> &SessionTexts::Lan
         {"msgJobExitStatus", &SessionTexts::exitStatus},
         {"msgJobCrashed", &SessionTexts::crashed},
         {"msgJobNoOutput", &SessionTexts::noOutput},
+        {"msgJobEngineRefused", &SessionTexts::engineRefused},
+        {"msgJobNothingConverted", &SessionTexts::nothingConverted},
+        {"msgJobCutShort", &SessionTexts::cutShort},
+        {"msgJobFfmpegCrashed", &SessionTexts::ffmpegCrashed},
+        {"msgJobFfmpegNotStarted", &SessionTexts::ffmpegNotStarted},
+        {"msgJobFfmpegNotFound", &SessionTexts::ffmpegNotFound},
+        {"msgJobExistingLength", &SessionTexts::existingLength},
+        {"msgJobExistingUnreadable", &SessionTexts::existingUnreadable},
         {"msgJobConvertedLength", &SessionTexts::convertedLength},
         {"msgJobExpectedLength", &SessionTexts::expectedLength},
         {"msgTimeLeft", &SessionTexts::timeLeft},
@@ -34,6 +44,13 @@ ConversionSession::ConversionSession(const ConversionServices &services, QObject
 {
     connect(driver_, &RunDriver::jobOutput, this, &ConversionSession::onJobOutput);
     connect(driver_, &RunDriver::jobFinished, this, &ConversionSession::onJobFinished);
+    connect(driver_, &RunDriver::jobTargetChosen, this, [this](int index, const QString &target) {
+        if (index < 0 || index >= jobs_->count())
+            return;
+        JobState state = jobs_->row(index).state;
+        state.output = target;
+        jobs_->SetJobState(index, state);
+    });
     connect(this, &ConversionSession::jobProgress, this, [this](int index, int percentage) {
         const qint64 duration = progressOf(index).sourceDuration;
         if (duration > 0 && index < sourceLengths_.size())
@@ -46,7 +63,8 @@ ConversionSession::ConversionSession(const ConversionServices &services, QObject
             paused_ = false;
             emit pausedChanged(false);
         }
-        emit runEnded();
+        runEndDue_ = true;
+        endWhenSettled();
     });
     clock_.start();
 }
@@ -71,6 +89,11 @@ void ConversionSession::RunJobList(const ChosenSettings &settings, const QString
     jobProgress_.clear();
     pendingLog_.clear();
     lastErrorLines_.clear();
+    engineReasons_.clear();
+    // Looks at an earlier run's skipped targets no longer count.
+    skipChecks_.clear();
+    runEndDue_ = false;
+    completionDue_.reset();
     jobs_->ResetJobStates();
     stopped_ = false;
     paused_ = false;
@@ -123,7 +146,8 @@ RunCounts ConversionSession::Counts() const
         case JobStatus::Stopped: ++counts.stopped; break;
         case JobStatus::Waiting:
         case JobStatus::Converting:
-        case JobStatus::Missing: break;
+        case JobStatus::Missing:
+        case JobStatus::Interrupted: break;
         }
     }
     return counts;
@@ -131,7 +155,9 @@ RunCounts ConversionSession::Counts() const
 
 void ConversionSession::setState(int index, JobStatus status, int percent, const QString &reason)
 {
-    jobs_->SetJobState(index, JobState{status, percent, reason});
+    if (index < 0 || index >= jobs_->count())
+        return;
+    jobs_->SetJobState(index, JobState{status, percent, reason, jobs_->row(index).state.output});
 }
 
 std::optional<double> ConversionSession::expectedLength(int index) const
@@ -153,27 +179,13 @@ std::optional<double> ConversionSession::expectedLength(int index) const
 
 void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
 {
-    const ConsoleRunner *runner = driver_->RunnerOf(index);
     const ProgressState progress = progressOf(index);
-    const QString lastErrorLine = lastErrorLines_.take(index);
     switch (outcome) {
     case RunDriver::Outcome::Skipped:
         setState(index, driver_->WasMissing(index) ? JobStatus::Missing : JobStatus::Skipped);
         break;
     case RunDriver::Outcome::Stopped: setState(index, JobStatus::Stopped); break;
-    case RunDriver::Outcome::Failed: {
-        QString reason;
-        if (runner && (!runner->LastEndedNormally() || runner->LastWasKilled()))
-            reason = texts_.crashed;
-        else if (runner && runner->LastExitCode() != 0)
-            reason = FormatText(texts_.exitStatus, QString::number(runner->LastExitCode()));
-        else
-            reason = texts_.noOutput;
-        if (!lastErrorLine.isEmpty())
-            reason += QStringLiteral(" — ") + lastErrorLine;
-        setState(index, JobStatus::Failed, 0, reason);
-        break;
-    }
+    case RunDriver::Outcome::Failed: setState(index, JobStatus::Failed, 0, failureReason(index)); break;
     case RunDriver::Outcome::Converted: {
         // What the engine reported converting against what it should have:
         // a source that ffmpeg reads only in part ends well all the same.
@@ -192,6 +204,41 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
         break;
     }
     }
+}
+
+QString ConversionSession::failureReason(int index) const
+{
+    // The target could not be made or put in place: that says it all.
+    const QString jobError = driver_->JobError(index);
+    if (!jobError.isEmpty())
+        return jobError;
+    const ConsoleRunner *runner = driver_->RunnerOf(index);
+    const QString said = engineReasons_.value(index);
+    QString meaning;
+    if (runner && (!runner->LastEndedNormally() || runner->LastWasKilled())) {
+        meaning = texts_.crashed;
+    } else if (runner && runner->LastExitCode() != 0) {
+        switch (runner->LastExitCode()) {
+        case ExitRefusedCommand: meaning = texts_.engineRefused; break;
+        case ExitNothingConverted: meaning = texts_.nothingConverted; break;
+        case ExitStopped: meaning = texts_.cutShort; break;
+        case ExitFfmpegCrashed: meaning = texts_.ffmpegCrashed; break;
+        case ExitFfmpegNotStarted: meaning = texts_.ffmpegNotStarted; break;
+        case ExitFfmpegNotFound: meaning = texts_.ffmpegNotFound; break;
+        default:
+            // FFmpeg's own status: the line the engine found names the cause;
+            // the number says nothing more.
+            if (said.isEmpty())
+                meaning = FormatText(texts_.exitStatus, QString::number(runner->LastExitCode()));
+        }
+    } else {
+        meaning = texts_.noOutput;
+    }
+    // An engine that gives no reason (an older one) still left its last words.
+    const QString why = said.isEmpty() ? lastErrorLines_.value(index) : said;
+    if (meaning.isEmpty())
+        return why;
+    return why.isEmpty() ? meaning : meaning + QStringLiteral(" — ") + why;
 }
 
 ProgressState ConversionSession::progressOf(int index) const
@@ -240,7 +287,15 @@ void ConversionSession::updateTimeLeft()
 
 void ConversionSession::Abort()
 {
+    const QList<int> running = driver_->RunningJobs();
     driver_->Abort();
+    skipChecks_.clear();
+    // Ended by us, not by a crash: the saved list must not call them
+    // interrupted.
+    for (int index : running) {
+        if (index < jobs_->count() && jobs_->row(index).state.status == JobStatus::Converting)
+            setState(index, JobStatus::Stopped);
+    }
 }
 
 void ConversionSession::answerOverwrite(quint8 code)
@@ -296,6 +351,11 @@ void ConversionSession::ConsoleIOReceiveError(const QString &cmd)
 
 void ConversionSession::onJobOutput(int index, const QString &text, bool fromError)
 {
+    if (!fromError && index >= 0) {
+        const QString reason = ExtractMarkedValue(kReasonOpen, kReasonClose, text);
+        if (!reason.isEmpty())
+            engineReasons_.insert(index, reason.trimmed());
+    }
     if (fromError && index >= 0) {
         // The last line of the engine's own words is a failed job's reason.
         const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
@@ -416,6 +476,27 @@ void ConversionSession::showRunProgress()
 void ConversionSession::onJobFinished(int index, RunDriver::Outcome outcome)
 {
     settleJobState(index, outcome);
+    if (outcome == RunDriver::Outcome::Skipped && startSkipCheck(index))
+        return; // told once the target has been looked at
+    tellJobFinished(index, outcome);
+}
+
+void ConversionSession::tellJobFinished(int index, RunDriver::Outcome outcome)
+{
+    const JobStatus status = index < jobs_->count() ? jobs_->row(index).state.status : JobStatus::Waiting;
+    if (services_.IsLogEnabled() && (status == JobStatus::Failed || status == JobStatus::Incomplete)) {
+        // Why a job did not convert whole, in words, beside what its engine said.
+        const JobRow &row = jobs_->row(index);
+        const QString lead = severalAtOnce() ? QStringLiteral("[job %1] ").arg(index + 1) : QString();
+        if (severalAtOnce())
+            flushJobLog(index);
+        try {
+            driver_->log().AppendLog(lead + row.path + QStringLiteral(": ")
+                                     + jobs_->StatusText(row.state));
+        } catch (const TaviroError &e) {
+            emit errorOccurred(e.text());
+        }
+    }
     if (severalAtOnce()) {
         flushJobLog(index);
         emit jobFinished(index, outcome);
@@ -423,6 +504,96 @@ void ConversionSession::onJobFinished(int index, RunDriver::Outcome outcome)
         return;
     }
     emit jobFinished(index, outcome);
+}
+
+bool ConversionSession::startSkipCheck(int index)
+{
+    const QString target = driver_->SkippedTarget(index);
+    if (target.isEmpty() || index >= jobs_->count())
+        return false;
+    if (!probe_) {
+        MediaProbe::Options options = MediaProbe::DefaultOptions();
+        // Lengths only, each looked at afresh: no thumbnails, no cache.
+        options.ffmpeg.clear();
+        options.cacheFolder.clear();
+        if (options.ffprobe.isEmpty())
+            return false; // nothing to look with: the skip is taken on trust
+        probe_ = new MediaProbe(options, this);
+        connect(probe_, &MediaProbe::probed, this, &ConversionSession::onProbed);
+    }
+    const JobRow &row = jobs_->row(index);
+    const SkipCheck check{row.path, target};
+    skipChecks_.insert(index, check);
+    QStringList paths{target};
+    // The source's length is needed unless the job's own duration says it.
+    if (row.duration.isEmpty())
+        paths << row.path;
+    for (const QString &path : std::as_const(paths)) {
+        probe_->forget(path);
+        probe_->enqueue(path);
+    }
+    probe_->prioritise(paths);
+    return true;
+}
+
+void ConversionSession::onProbed(const QString &path, const MediaInfo &)
+{
+    QList<int> ready;
+    for (auto it = skipChecks_.cbegin(); it != skipChecks_.cend(); ++it) {
+        if (it->source != path && it->target != path)
+            continue;
+        const auto known = [this](const QString &p) {
+            const MediaInfo::State state = probe_->info(p).state;
+            return state == MediaInfo::State::Ok || state == MediaInfo::State::Unreadable;
+        };
+        const bool needsSource = jobs_->row(it.key()).duration.isEmpty();
+        if (known(it->target) && (!needsSource || known(it->source)))
+            ready << it.key();
+    }
+    for (int index : std::as_const(ready))
+        finishSkipCheck(index);
+}
+
+void ConversionSession::finishSkipCheck(int index)
+{
+    const SkipCheck check = skipChecks_.take(index);
+    const JobRow &row = jobs_->row(index);
+    const MediaInfo target = probe_->info(check.target);
+    std::optional<double> expected;
+    try {
+        const double start = double(TimeTextToSeconds(row.start + QStringLiteral(".0")));
+        if (!row.duration.isEmpty())
+            expected = double(TimeTextToSeconds(row.duration + QStringLiteral(".0")));
+        else if (const MediaInfo source = probe_->info(check.source);
+                 source.state == MediaInfo::State::Ok && source.durationMs >= 0)
+            expected = std::max(0.0, double(source.durationMs) / 1000.0 - start);
+    } catch (const TaviroError &) {
+        // A time that cannot be read: no length to hold the file against.
+    }
+    if (target.state == MediaInfo::State::Unreadable) {
+        setState(index, JobStatus::Incomplete, 0, FormatText(texts_.existingUnreadable, target.error));
+    } else if (expected && *expected >= 1.0 && target.durationMs >= 0
+               && double(target.durationMs) / 1000.0 + 0.5 < kCompleteShare * *expected) {
+        // The rule of a converted job that came out short.
+        setState(index, JobStatus::Incomplete, 0,
+                 FormatText(texts_.existingLength, SecondsToTimeText(target.durationMs / 1000))
+                     + QStringLiteral(", ")
+                     + FormatText(texts_.expectedLength, SecondsToTimeText(qint64(*expected))));
+    }
+    tellJobFinished(index, RunDriver::Outcome::Skipped);
+    endWhenSettled();
+}
+
+void ConversionSession::endWhenSettled()
+{
+    if (!runEndDue_ || !skipChecks_.isEmpty())
+        return;
+    runEndDue_ = false;
+    emit runEnded();
+    if (completionDue_) {
+        const auto [failed, folder] = *std::exchange(completionDue_, std::nullopt);
+        emit runCompleted(failed, folder);
+    }
 }
 
 void ConversionSession::ShowJobProgress(const QString &output)
@@ -489,5 +660,10 @@ void ConversionSession::ShowRunError(const QString &text)
 
 void ConversionSession::RunCompleted(const QString &failedExtensions, const QString &outputFolder)
 {
+    if (runEndDue_) {
+        // Told after the run's end, once the skipped jobs are settled.
+        completionDue_ = std::make_pair(failedExtensions, outputFolder);
+        return;
+    }
     emit runCompleted(failedExtensions, outputFolder);
 }

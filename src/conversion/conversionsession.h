@@ -16,6 +16,8 @@
 
 class ConsoleRunner;
 class JobListModel;
+class MediaProbe;
+struct MediaInfo;
 
 // What a conversion needs of the program's shared services.
 class ConversionServices
@@ -39,6 +41,16 @@ struct SessionTexts {
     QString exitStatus;      // "the engine ended with status %s"
     QString crashed;         // the engine ended abnormally
     QString noOutput;        // the engine wrote nothing
+    // What each of the engine's own exit statuses means.
+    QString engineRefused;       // the command was refused
+    QString nothingConverted;    // FFmpeg wrote no picture and no sound
+    QString cutShort;            // stopped by a signal before the end
+    QString ffmpegCrashed;
+    QString ffmpegNotStarted;
+    QString ffmpegNotFound;
+    // A skipped job's file at the target: "holds %s", cannot be read ("%s" why).
+    QString existingLength;
+    QString existingUnreadable;
     QString convertedLength; // "converted %s"
     QString expectedLength;  // "expected %s"
     QString timeLeft;        // "about %s left"
@@ -79,7 +91,8 @@ public:
     // happens while a run is active.
     void RunJobList(const ChosenSettings &settings, const QString &outputFolder);
     void StopConversion();
-    // For closing the window: see RunDriver::Abort.
+    // For closing the window: see RunDriver::Abort. The jobs that were
+    // converting are stopped ones.
     void Abort();
     // The answer to the question of overwriteQuestionAsked (an
     // OverwriteCode; 0 skips the job).
@@ -87,6 +100,9 @@ public:
 
     // An engine of the run runs.
     bool IsRunning() const;
+    // The run has ended, and so has every look at the files that skipped
+    // jobs found at their targets.
+    bool IsSettled() const { return !driver_->IsRunActive() && skipChecks_.isEmpty(); }
     bool IsRunActive() const { return driver_->IsRunActive(); }
 
     // The status line's text while a job runs: a format with one "%s".
@@ -130,7 +146,9 @@ signals:
     void jobStarted(int index);
     // The job's own progress, 0 to 99, as its engine tells it.
     void jobProgress(int index, int percentage);
-    // The job has its outcome: its engine has ended, or it was skipped.
+    // The job has its outcome: its engine has ended, or it was skipped (a
+    // skip for a file at the target is told once that file has been looked
+    // at: it may be incomplete).
     void jobFinished(int index, RunDriver::Outcome outcome);
     // An engine started (true) or ended (false).
     void engineRunningChanged(bool running);
@@ -167,6 +185,15 @@ private:
     bool severalAtOnce() const { return driver_->SimultaneousJobs() > 1; }
     void onJobOutput(int index, const QString &text, bool fromError);
     void onJobFinished(int index, RunDriver::Outcome outcome);
+    void tellJobFinished(int index, RunDriver::Outcome outcome);
+    // Why a job failed, in words: the engine's reason, its status's meaning.
+    QString failureReason(int index) const;
+    // A skipped job's target is looked at before the skip counts: a file cut
+    // short (a stopped run's) or one that cannot be read is no finished job.
+    bool startSkipCheck(int index);
+    void onProbed(const QString &path, const MediaInfo &info);
+    void finishSkipCheck(int index);
+    void endWhenSettled();
     // With several jobs at once: each log entry whole and led by its job's
     // number; progress per job and for the whole run.
     void appendJobLog(int index, const QString &text);
@@ -203,6 +230,16 @@ private:
     bool paused_ = false;
     bool stopped_ = false;
     QHash<int, QString> lastErrorLines_; // per job, the engine's last words
+    QHash<int, QString> engineReasons_;  // per job, the reason the engine gave
+    // Skipped jobs whose target (and source) are being looked at.
+    struct SkipCheck {
+        QString source;
+        QString target;
+    };
+    QHash<int, SkipCheck> skipChecks_;
+    MediaProbe *probe_ = nullptr;
+    bool runEndDue_ = false;
+    std::optional<std::pair<QString, QString>> completionDue_;
     QList<std::optional<double>> sourceLengths_; // per job, once read
     QElapsedTimer clock_;
     TimeLeftEstimator jobClock_;

@@ -2,17 +2,20 @@
 
 #include "targetnaming.h"
 #include "base/errors.h"
+#include "protocol/partfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace {
-
-const QString kPartMarker = QStringLiteral(".taviro-part");
 
 bool occupied(const QString &path)
 {
@@ -23,11 +26,18 @@ bool occupied(const QString &path)
 
 bool holdsPlaceholder(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || info.size() != JobOutput::Placeholder().size())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray placeholder = JobOutput::Placeholder();
-    return file.size() == placeholder.size() && file.readAll() == placeholder;
+    return file.read(JobOutput::Placeholder().size() + 1) == JobOutput::Placeholder();
+}
+
+std::string nativePath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
 }
 
 std::filesystem::path fsPath(const QString &path)
@@ -35,7 +45,7 @@ std::filesystem::path fsPath(const QString &path)
 #ifdef Q_OS_WIN
     return std::filesystem::path(path.toStdWString());
 #else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(nativePath(path));
 #endif
 }
 
@@ -48,17 +58,22 @@ QString randomTag()
     return tag;
 }
 
-// ".<name>.<tag>.taviro-part<extension>" in the target's folder. The name is
-// shortened so the whole stays well within the file system's limit.
-QString partPath(const QString &target, const QString &tag)
+} // namespace
+
+QString PartFilePath(const QString &target, const QString &tag)
 {
     const QFileInfo info(target);
-    const QString extension = PathExtension(info.fileName());
-    QString name = info.fileName().chopped(extension.size());
-    while (QFile::encodeName(name).size() > 120)
-        name.chop(name.back().isLowSurrogate() ? 2 : 1);
     const QString folder = target.chopped(info.fileName().size());
-    return folder + u'.' + name + u'.' + tag + kPartMarker + extension;
+    return folder
+           + QFile::decodeName(QByteArray::fromStdString(
+               PartFileName(nativePath(info.fileName()), tag.toStdString())));
+}
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -67,19 +82,24 @@ JobOutput JobOutput::Reserve(const QString &target)
 {
     JobOutput output;
     output.target_ = target;
-    output.replacesExisting_ = occupied(target);
     const QFileInfo info(target);
     if (info.isDir() && !info.isSymLink())
         throw TaviroError(QStringLiteral("Cannot write %1: a folder of that name exists").arg(target));
+    // Our own placeholder, left by a job that ended with its program, is no
+    // one's file: the target is free.
+    if (IsLeftoverPlaceholder(target))
+        RemoveIfLeftover(nativePath(target));
+    output.replacesExisting_ = occupied(target);
 
     if (!output.replacesExisting_) {
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw TaviroError(QStringLiteral("Cannot create %1: %2").arg(target, file.errorString()));
+        int error = 0;
+        output.placeholderHold_ = FileInUse::CreateExclusive(nativePath(target), &error);
+        if (!output.placeholderHold_.IsHeld())
+            throw TaviroError(QStringLiteral("Cannot create %1: %2").arg(target, systemError(error)));
         const QByteArray bytes = Placeholder();
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString reason = file.errorString();
-            file.close();
+        if (!output.placeholderHold_.WriteAll(bytes.constData(), size_t(bytes.size()))) {
+            const QString reason = systemError(errno);
+            output.placeholderHold_.Release();
             QFile::remove(target);
             throw TaviroError(QStringLiteral("Cannot write %1: %2").arg(target, reason));
         }
@@ -89,16 +109,17 @@ JobOutput JobOutput::Reserve(const QString &target)
     // A fresh name each time, created exclusively: no file of anyone else's
     // is ever taken over.
     for (int attempt = 0;; ++attempt) {
-        const QString part = partPath(target, randomTag());
-        QFile file(part);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QString part = PartFilePath(target, randomTag());
+        int error = 0;
+        FileInUse hold = FileInUse::CreateExclusive(nativePath(part), &error);
+        if (hold.IsHeld()) {
             output.part_ = part;
+            output.partHold_ = std::move(hold);
             return output;
         }
-        if (!occupied(part) || attempt == 20) {
-            const QString reason = file.errorString();
+        if (error != EEXIST || attempt == 20) {
             output.Discard();
-            throw TaviroError(QStringLiteral("Cannot create %1: %2").arg(part, reason));
+            throw TaviroError(QStringLiteral("Cannot create %1: %2").arg(part, systemError(error)));
         }
     }
 }
@@ -106,6 +127,12 @@ JobOutput JobOutput::Reserve(const QString &target)
 bool JobOutput::HasOutput() const
 {
     return !part_.isEmpty() && QFileInfo(part_).size() > 0;
+}
+
+void JobOutput::release()
+{
+    placeholderHold_.Release();
+    partHold_.Release();
 }
 
 void JobOutput::Commit()
@@ -119,6 +146,7 @@ void JobOutput::Commit()
     }
     part_.clear();
     placeholderWritten_ = false;
+    release();
 }
 
 void JobOutput::Discard()
@@ -129,6 +157,7 @@ void JobOutput::Discard()
     if (placeholderWritten_ && holdsPlaceholder(target_))
         QFile::remove(target_);
     placeholderWritten_ = false;
+    release();
 }
 
 bool JobOutput::targetIsStillReserved() const
@@ -147,5 +176,33 @@ void JobOutput::SettleStopped(bool engineFinishedTheFile)
 
 bool IsPartFileName(const QString &fileName)
 {
-    return fileName.startsWith(u'.') && fileName.contains(kPartMarker);
+    return IsPartFileName(std::string_view(QFile::encodeName(fileName).toStdString()));
+}
+
+bool IsLeftoverPlaceholder(const QString &path)
+{
+    return holdsPlaceholder(path) && IsLeftover(nativePath(path));
+}
+
+QStringList RemoveLeftovers(const QString &folder)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    // Hidden files are the part files; a placeholder is the size of ours.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        const bool candidate = IsPartFileName(name)
+                               || (entry.size() == JobOutput::Placeholder().size()
+                                   && holdsPlaceholder(entry.filePath()));
+        if (candidate && RemoveIfLeftover(nativePath(entry.filePath())))
+            removed << name;
+    }
+    return removed;
+}
+
+void RemoveLeftoversLater(const QString &folder)
+{
+    QThreadPool::globalInstance()->start([folder] { RemoveLeftovers(folder); });
 }

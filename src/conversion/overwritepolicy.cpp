@@ -1,5 +1,6 @@
 #include "overwritepolicy.h"
 
+#include "joboutput.h"
 #include "targetnaming.h"
 
 #include <QFileInfo>
@@ -7,8 +8,10 @@
 namespace {
 bool exists(const QString &path)
 {
-    // A dangling link still occupies the name.
-    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+    // A dangling link still occupies the name; a placeholder of ours that no
+    // job holds any more does not.
+    const QFileInfo info(path);
+    return (info.exists() || info.isSymLink()) && !IsLeftoverPlaceholder(path);
 }
 } // namespace
 

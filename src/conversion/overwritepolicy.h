@@ -21,11 +21,13 @@ QString MakeAutoName(const QString &path);
 // The same sequence, free of the names taken() says are in use (files, and
 // names a caller has handed out itself).
 QString MakeAutoName(const QString &path, const std::function<bool(const QString &)> &taken);
-// Whether a file, or a link (also a dangling one), stands at path.
+// Whether a file, or a link (also a dangling one), stands at path. A
+// placeholder of ours left by a job that has ended (a crash) counts as free.
 bool IsNameTaken(const QString &path);
 
 // Whether the file-exists question must be asked before a job writes path: a
-// file (or a link) stands there and no answer is remembered.
+// file (or a link) stands there, not a leftover placeholder of ours, and no
+// answer is remembered.
 bool NeedsOverwriteAnswer(const QString &path, quint8 overwriteChoice);
 
 // For a target where a file stands: the path to write the job's output to,

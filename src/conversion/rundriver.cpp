@@ -55,12 +55,23 @@ void RunDriver::RunJobList(int simultaneousJobs)
     }
     log_.ClearLog();
     folder_ = WithTrailingSeparator(host_.OutputFolder());
+    // What a crash left in the folder we are about to write into goes now;
+    // the files of runs that still live are held and stay.
+    RemoveLeftoversLater(folder_);
     count_ = host_.JobCount();
     next_ = 0;
     failedExtensions_.clear();
     outcomes_.clear();
     missing_.clear();
+    jobErrors_.clear();
+    skippedTargets_.clear();
+    runTargets_.clear();
     active_ = true;
+    // Every job would fail alike: one error says it for all.
+    if (!QFileInfo(folder_).isDir()) {
+        failRun(QStringLiteral("The output folder %1 does not exist").arg(folder_));
+        return;
+    }
     advance();
 }
 
@@ -172,6 +183,7 @@ bool RunDriver::startJob(RunSlot &slot)
     slot.job = host_.Job(slot.index);
 
     const QString target = folder_ + TargetFileName(slot.job.path, host_.OutputExtension());
+    slot.pendingTarget = target;
     if (NeedsOverwriteAnswer(target, overwriteChoice_)) {
         pendingTarget_ = target;
         awaitingAnswer_ = true;
@@ -207,6 +219,11 @@ void RunDriver::answerOverwrite(quint8 code)
 bool RunDriver::continueJob(RunSlot &slot, const QString &target)
 {
     if (target.isEmpty()) {
+        // Skipped for the file that stands at its target, which is only as
+        // good as it is whole: whoever hears of the skip may look. A target
+        // that another job of this run writes is not this job's to judge.
+        if (!runTargets_.contains(slot.pendingTarget))
+            skippedTargets_.insert(slot.index, slot.pendingTarget);
         setOutcome(slot, Outcome::Skipped);
         return false;
     }
@@ -217,7 +234,16 @@ bool RunDriver::continueJob(RunSlot &slot, const QString &target)
                                  ? MakeAutoName(target)
                                  : target;
 
-    slot.output = JobOutput::Reserve(resolved);
+    try {
+        slot.output = JobOutput::Reserve(resolved);
+    } catch (const TaviroError &e) {
+        // This job cannot write its target (a folder of that name, no right
+        // to write, a name too long); the others may well.
+        failJob(slot, e.text());
+        return false;
+    }
+    runTargets_.insert(resolved);
+    emit jobTargetChosen(slot.index, resolved);
 
     const JobCommand command =
         host_.AssembleJobCommand(slot.job.path, slot.output->part(), slot.job.start, slot.job.duration);
@@ -287,15 +313,22 @@ void RunDriver::finishJob(RunSlot &slot, bool engineRan)
     if (succeeded && output.HasOutput()) {
         try {
             output.Commit();
-        } catch (const TaviroError &) {
-            setOutcome(slot, Outcome::Failed);
-            throw;
+        } catch (const TaviroError &e) {
+            failJob(slot, e.text());
+            return;
         }
         setOutcome(slot, Outcome::Converted);
         return;
     }
     output.Discard();
     failedExtensions_.insert(slot.index, PathExtension(slot.job.path) + u',');
+    setOutcome(slot, Outcome::Failed);
+}
+
+void RunDriver::failJob(RunSlot &slot, const QString &text)
+{
+    // The output's fault, not the source's: no format to blame.
+    jobErrors_.insert(slot.index, text);
     setOutcome(slot, Outcome::Failed);
 }
 
@@ -344,6 +377,10 @@ void RunDriver::discardOutput()
 
 void RunDriver::endRun(bool completed)
 {
+    // An engine of an earlier program of ours may have been finishing its
+    // file here when the run began; it has ended by now.
+    if (!folder_.isEmpty())
+        RemoveLeftoversLater(folder_);
     active_ = false;
     paused_ = false;
     awaitingAnswer_ = false;

@@ -7,6 +7,7 @@
 #include "runslot.h"
 #include "engine/jobrow.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -144,6 +145,11 @@ public:
     // Whether the job of the current (or last) run was skipped because its
     // source file had gone.
     bool WasMissing(int index) const { return missing_.contains(index); }
+    // For a job skipped because a file stood at its target: that target.
+    QString SkippedTarget(int index) const { return skippedTargets_.value(index); }
+    // Why a job failed where the engine did not say it (its target could
+    // not be made or put in place); empty otherwise.
+    QString JobError(int index) const { return jobErrors_.value(index); }
 
     // Suspends (true) or resumes every running engine. While paused no
     // further job starts; an engine that starts all the same (the answer to
@@ -161,6 +167,8 @@ signals:
     void jobOutput(int index, const QString &text, bool fromError);
     // The job has its outcome (its engine has ended, or it was skipped).
     void jobFinished(int index, RunDriver::Outcome outcome);
+    // The job's output goes to target (its files are reserved).
+    void jobTargetChosen(int index, const QString &target);
     void runEnded();
 
 private:
@@ -175,6 +183,7 @@ private:
     void onProcessStatusChange(RunSlot &slot, bool running);
     void finishJob(RunSlot &slot, bool engineRan);
     void setOutcome(RunSlot &slot, Outcome outcome);
+    void failJob(RunSlot &slot, const QString &text);
     void failRun(const QString &text);
     void endRun(bool completed);
     void stopSlot(RunSlot &slot, bool asUser);
@@ -205,4 +214,7 @@ private:
     QList<EngineFinisher *> finishers_;
     QMap<int, Outcome> outcomes_;
     QSet<int> missing_;
+    QHash<int, QString> skippedTargets_;
+    QHash<int, QString> jobErrors_;
+    QSet<QString> runTargets_; // every target this run has reserved
 };

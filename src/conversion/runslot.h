@@ -27,6 +27,8 @@ struct RunSlot {
     // The job the slot works on (from its turn's start to its end); -1 when free.
     int index = -1;
     JobRow job;
+    // Where the job's output is to go, before the file-exists rule decides.
+    QString pendingTarget;
     bool jobRunning = false;
     bool jobStopped = false;
     std::optional<JobOutput> output;

@@ -18,12 +18,16 @@ enum class JobStatus : quint8 {
     // The source file has gone (found so when the saved list was read, or
     // when the job's turn came): the run passes over it.
     Missing,
+    // The job was converting when the program ended without finishing it
+    // (a crash, a kill, a power cut): found so when the saved list was read.
+    Interrupted,
 };
 
 struct JobState {
     JobStatus status = JobStatus::Waiting;
     int percent = 0;  // while converting
     QString reason;   // why it failed or is incomplete
+    QString output{}; // where the job's output went (or was going); empty before
 };
 
 // One job: the source path, the start time text and the duration text

@@ -1,6 +1,9 @@
 #include "folderscan.h"
 
 #include "base/regularfile.h"
+#include "protocol/partfile.h"
+
+#include <QFile>
 
 #include <QDir>
 #include <QDirIterator>
@@ -45,9 +48,12 @@ bool IsPlainFolder(const QFileInfo &info)
 
 } // namespace
 
-FolderScan::FolderScan(const QString &folder, bool includeSubFolders, const QString &extension)
+FolderScan::FolderScan(const QString &folder, bool includeSubFolders, const QString &extension,
+                       const QString &excludedFolder)
     : includeSubFolders_(includeSubFolders)
 {
+    if (!excludedFolder.isEmpty())
+        excluded_ = QFileInfo(excludedFolder).canonicalFilePath();
     const QString ext = extension.isEmpty() ? QStringLiteral("*") : extension;
     pattern_ = QStringLiteral("*.") + ext;
     pushFolder(folder);
@@ -78,7 +84,8 @@ bool FolderScan::Step(const QDeadlineTimer &deadline, QStringList &found)
                 const QString name = info.fileName();
                 // The listing already knows each entry's type, so leaving out
                 // FIFOs and devices costs nothing here.
-                if (MatchesPattern(name, pattern_) && !IsSpecialFile(info))
+                if (MatchesPattern(name, pattern_) && !IsSpecialFile(info)
+                    && !IsPartFileName(QFile::encodeName(name).toStdString()))
                     level.entries.append({name, name.toCaseFolded(),
                                           includeSubFolders_ && IsPlainFolder(info)});
                 if (deadline.hasExpired())
@@ -98,8 +105,10 @@ bool FolderScan::Step(const QDeadlineTimer &deadline, QStringList &found)
         }
         const Entry &entry = level.entries.at(level.next++);
         const QString path = JoinPath(level.folder, entry.name);
-        if (entry.descend)
-            pushFolder(path); // invalidates level
+        if (entry.descend) {
+            if (excluded_.isEmpty() || QFileInfo(path).canonicalFilePath() != excluded_)
+                pushFolder(path); // invalidates level
+        }
         else
             found.append(path);
         if (deadline.hasExpired())
@@ -136,9 +145,10 @@ void FolderScanner::scheduleSlice()
     QMetaObject::invokeMethod(this, &FolderScanner::runSlice, Qt::QueuedConnection);
 }
 
-void FolderScanner::Start(const QString &folder, bool includeSubFolders, const QString &extension)
+void FolderScanner::Start(const QString &folder, bool includeSubFolders, const QString &extension,
+                          const QString &excludedFolder)
 {
-    scans_.emplace_back(folder, includeSubFolders, extension);
+    scans_.emplace_back(folder, includeSubFolders, extension, excludedFolder);
     scheduleSlice();
 }
 

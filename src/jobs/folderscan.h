@@ -15,14 +15,19 @@ class QDirIterator;
 // scanned in its place when sub-folders are included (depth first), every
 // other entry but a FIFO, socket or device is a candidate for the job list.
 // A symbolic link, junction or hidden folder is never descended into, so a
-// link loop cannot trap the scan.
+// link loop cannot trap the scan. Our own part files are never candidates,
+// and an excluded folder (the output folder of the same run) is not entered:
+// a run's outputs are never sources of its own scan.
 //
 // The scan works in slices: Step runs until its deadline and can be called
 // again, so a window thread can drive it without freezing.
 class FolderScan
 {
 public:
-    FolderScan(const QString &folder, bool includeSubFolders, const QString &extension);
+    // excludedFolder: a folder (and its sub-folders) the scan leaves out when
+    // it meets it below folder; empty for none.
+    FolderScan(const QString &folder, bool includeSubFolders, const QString &extension,
+               const QString &excludedFolder = {});
     ~FolderScan();
     FolderScan(FolderScan &&) noexcept;
     FolderScan &operator=(FolderScan &&) noexcept;
@@ -55,6 +60,7 @@ private:
 
     QString pattern_;
     bool includeSubFolders_ = false;
+    QString excluded_; // canonical path; empty for none
     std::vector<Level> levels_;
 };
 
@@ -67,7 +73,8 @@ class FolderScanner : public QObject
 public:
     explicit FolderScanner(QObject *parent = nullptr);
 
-    void Start(const QString &folder, bool includeSubFolders, const QString &extension);
+    void Start(const QString &folder, bool includeSubFolders, const QString &extension,
+               const QString &excludedFolder = {});
     void Stop();
     bool IsRunning() const { return !scans_.empty(); }
 

@@ -97,6 +97,7 @@ QIcon JobListModel::StatusIcon(JobStatus status)
     case JobStatus::Skipped: return icon(QStyle::SP_MediaSkipForward);
     case JobStatus::Stopped: return icon(QStyle::SP_MediaStop);
     case JobStatus::Missing: return icon(QStyle::SP_FileIcon);
+    case JobStatus::Interrupted: return icon(QStyle::SP_BrowserStop);
     }
     return {};
 }
@@ -106,12 +107,16 @@ void JobListModel::SetJobState(int index, const JobState &state)
     if (index < 0 || index >= rows_.size())
         return;
     JobState &current = rows_[index].state;
-    if (current.status == state.status && current.percent == state.percent
-        && current.reason == state.reason)
+    const bool stateChanged = current.status != state.status || current.reason != state.reason
+                              || current.output != state.output;
+    if (!stateChanged && current.percent == state.percent)
         return;
     current = state;
-    emit dataChanged(this->index(index, 0), this->index(index, 0),
-                     {Qt::DecorationRole, Qt::ToolTipRole});
+    // A converting job's percentage alone is no change of its state.
+    QList<int> roles{Qt::DecorationRole, Qt::ToolTipRole};
+    if (stateChanged)
+        roles << kStateRole;
+    emit dataChanged(this->index(index, 0), this->index(index, 0), roles);
 }
 
 void JobListModel::ResetJobStates()
@@ -120,7 +125,7 @@ void JobListModel::ResetJobStates()
         r.state = JobState();
     if (!rows_.isEmpty())
         emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0),
-                         {Qt::DecorationRole, Qt::ToolTipRole});
+                         {Qt::DecorationRole, Qt::ToolTipRole, kStateRole});
 }
 
 void JobListModel::setStatusCaption(JobStatus status, const QString &caption)
@@ -145,6 +150,7 @@ const QList<std::pair<const char *, JobStatus>> &JobListModel::StatusCaptionKeys
         {"msgJobConverted", JobStatus::Converted}, {"msgJobIncomplete", JobStatus::Incomplete},
         {"msgJobFailed", JobStatus::Failed},       {"msgJobSkipped", JobStatus::Skipped},
         {"msgJobStopped", JobStatus::Stopped},     {"msgJobMissing", JobStatus::Missing},
+        {"msgJobInterrupted", JobStatus::Interrupted},
     };
     return keys;
 }

@@ -80,6 +80,9 @@ public:
     void SwapWithNext(int index);
     void SetJobTimes(int index, const QString &start, const QString &duration);
 
+    // In the roles of a dataChanged when a job's state changed (not only its
+    // percentage).
+    static constexpr int kStateRole = Qt::UserRole + 1;
     // Each job's state in the current run, shown by the row's icon and in
     // its tooltip.
     void SetJobState(int index, const JobState &state);
@@ -96,7 +99,7 @@ protected:
     QVector<JobRow> rows_;
     QSet<QString> listed_;
     QString captions_[4];
-    QString statusCaptions_[8];
+    QString statusCaptions_[9];
 
 private:
     QString mediaToolTip(const JobRow &row) const;

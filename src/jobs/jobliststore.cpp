@@ -25,6 +25,7 @@ constexpr std::pair<JobStatus, const char *> kStatusCodes[] = {
     {JobStatus::Converted, "converted"},   {JobStatus::Incomplete, "incomplete"},
     {JobStatus::Failed, "failed"},         {JobStatus::Skipped, "skipped"},
     {JobStatus::Stopped, "stopped"},       {JobStatus::Missing, "missing"},
+    {JobStatus::Interrupted, "interrupted"},
 };
 
 QString StatusCode(JobStatus status)
@@ -83,15 +84,17 @@ QByteArray JobListStore::ToJson(const QVector<JobRow> &rows)
 {
     QJsonArray jobs;
     for (const JobRow &row : rows) {
-        // A job caught converting has no outcome: it waits again.
-        const JobStatus status =
-            row.state.status == JobStatus::Converting ? JobStatus::Waiting : row.state.status;
+        // A job saved while converting is one the program did not see to its
+        // end, should this be the last word: the next start tells it so.
+        const JobStatus status = row.state.status;
         QJsonObject job{{QStringLiteral("path"), row.path},
                         {QStringLiteral("start"), row.start},
                         {QStringLiteral("duration"), row.duration},
                         {QStringLiteral("status"), StatusCode(status)}};
         if (!row.state.reason.isEmpty() && status != JobStatus::Waiting)
             job.insert(QStringLiteral("reason"), row.state.reason);
+        if (!row.state.output.isEmpty() && status != JobStatus::Waiting)
+            job.insert(QStringLiteral("output"), row.state.output);
         jobs.append(job);
     }
     const QJsonObject root{{QStringLiteral("version"), kFormatVersion},
@@ -119,21 +122,27 @@ std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json)
         const QJsonValue duration = job.value(QStringLiteral("duration"));
         const QJsonValue status = job.value(QStringLiteral("status"));
         const QJsonValue reason = job.value(QStringLiteral("reason"));
+        const QJsonValue output = job.value(QStringLiteral("output"));
         if (!path.isString() || path.toString().isEmpty() || !start.isString()
             || !IsTimeText(start.toString()) || !duration.isString()
             || (!duration.toString().isEmpty() && !IsTimeText(duration.toString()))
             || !(status.isString() || status.isUndefined())
-            || !(reason.isString() || reason.isUndefined()))
+            || !(reason.isString() || reason.isUndefined())
+            || !(output.isString() || output.isUndefined()))
             return std::nullopt;
         JobRow row;
         row.path = path.toString();
         row.start = start.toString();
         row.duration = duration.toString();
         row.state.status = StatusOfCode(status.toString());
+        // Converting when the list was last written: the program ended
+        // before the job did.
         if (row.state.status == JobStatus::Converting)
-            row.state.status = JobStatus::Waiting;
-        if (row.state.status != JobStatus::Waiting)
+            row.state.status = JobStatus::Interrupted;
+        if (row.state.status != JobStatus::Waiting) {
             row.state.reason = reason.toString();
+            row.state.output = output.toString();
+        }
         if (row.state.status == JobStatus::Converted || row.state.status == JobStatus::Incomplete)
             row.state.percent = 100;
         rows.append(row);
@@ -154,7 +163,7 @@ QString JobListStore::Restore(JobListModel *model)
         if (rows) {
             for (JobRow &row : *rows) {
                 if (!QFileInfo::exists(row.path) && row.state.status != JobStatus::Missing) {
-                    row.state = JobState{JobStatus::Missing, 0, {}};
+                    row.state = JobState{JobStatus::Missing, 0, {}, {}};
                     changed = true;
                 }
             }
@@ -194,15 +203,13 @@ void JobListStore::watch(JobListModel *model)
     connect(model, &QAbstractItemModel::rowsMoved, this, &JobListStore::scheduleSave);
     connect(model, &QAbstractItemModel::modelReset, this, &JobListStore::scheduleSave);
     connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            [this](const QModelIndex &, const QModelIndex &bottomRight, const QList<int> &roles) {
                 // What the media column shows is not part of the list; its
                 // changes alone reach that column. Nor is a running job's
-                // progress: a converting job is saved as waiting, so the
-                // file changes only when the job ends.
+                // progress: the file changes when a job's state does.
                 if (bottomRight.column() >= JobListModel::kMediaColumn)
                     return;
-                if (topLeft.row() == bottomRight.row() && topLeft.row() < model_->count()
-                    && model_->row(topLeft.row()).state.status == JobStatus::Converting)
+                if (roles.contains(Qt::DecorationRole) && !roles.contains(JobListModel::kStateRole))
                     return;
                 scheduleSave();
             });

@@ -1,5 +1,10 @@
 #include "supportedfiles.h"
 
+#include "protocol/partfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 #include <QStringList>
 
 namespace {
@@ -101,6 +106,9 @@ QString JobFileExtension(const QString &path)
 
 bool IsSupportedJobFile(const QString &path)
 {
+    // Our part files hold unfinished outputs: never a source.
+    if (IsPartFileName(QFile::encodeName(QFileInfo(path).fileName()).toStdString()))
+        return false;
     const QString extension = JobFileExtension(path);
     return !extension.isEmpty() && SupportedExtensions().contains(extension);
 }

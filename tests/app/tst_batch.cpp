@@ -56,6 +56,23 @@ QStringList FilesIn(const QString &folder)
     return names;
 }
 
+// Our hidden part files in a folder that hold something already.
+int PartsWithData(const QString &folder)
+{
+    int count = 0;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        count += info.fileName().contains(".taviro-part") && info.size() > 0;
+    return count;
+}
+
+// A test clip of the given length, long enough at 640x480 to be caught converting.
+QString MakeLongClip(const QString &path, int seconds)
+{
+    return MakeClip({"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-f", "lavfi", "-i", "sine",
+                     "-t", QString::number(seconds), "-c:v", "mpeg4"},
+                    path);
+}
+
 } // namespace
 
 class TestBatch : public QObject
@@ -74,8 +91,15 @@ private slots:
     void outputFolderThatCannotBeWritten();
     void interruptFinishesTheFiles_data();
     void interruptFinishesTheFiles();
+    void aKilledBatchLeavesNothingThatPassesForDone_data();
+    void aKilledBatchLeavesNothingThatPassesForDone();
+    void aTargetThatCannotBeWrittenFailsThatJobOnly_data();
+    void aTargetThatCannotBeWrittenFailsThatJobOnly();
+    void recursiveScanLeavesItsOutputsOut();
     void exportRunByParallel();
     void exportPlansTargetsHere();
+    void exportThatCannotBeWritten();
+    void longNamesThroughTheExport();
     void exportRunOverSsh();
 
 private:
@@ -250,14 +274,17 @@ void TestBatch::existingTargets()
     QFETCH(bool, oldKept);
     const QString out = work("out");
     QDir().mkpath(out);
-    WriteFileBytes(out + "/a.mp4", "old");
+    // A whole earlier conversion stands at the target (a skip trusts only
+    // such a file).
+    QCOMPARE(MakeClip({"-i", clipA_, "-c:v", "mpeg4"}, out + "/a.mp4"), QString());
+    const QByteArray old = ReadFileBytes(out + "/a.mp4");
     QStringList arguments{"--batch", "--output", out, clipA_};
     if (!rule.isEmpty())
         arguments << "--overwrite" << rule;
     const Run run = taviro(arguments);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(FilesIn(out), files);
-    QCOMPARE(ReadFileBytes(out + "/a.mp4") == "old", oldKept);
+    QCOMPARE(ReadFileBytes(out + "/a.mp4") == old, oldKept);
     if (files.size() > 1 || !oldKept)
         QVERIFY(!Probe(out + "/" + files.last()).isEmpty());
     else
@@ -332,6 +359,110 @@ void TestBatch::interruptFinishesTheFiles()
     QString log;
     QVERIFY2(DecodesCleanly(out + "/long.mp4", &log),
              qPrintable(log + MediaSummary(out + "/long.mp4") + QString::fromUtf8(err)));
+
+    // The same batch again skips existing targets, but a file cut short by
+    // the stop is no finished job: it is named incomplete and counts so.
+    const Run again = taviro({"--batch", "--output", out, source, clipA_});
+    QVERIFY2(again.exitCode == 1, again.err.constData());
+    QVERIFY2(again.err.contains(source.toUtf8() + ": Converted, incomplete: the file at the target holds "),
+             again.err.constData());
+    QVERIFY2(again.err.contains("expected 00:01:00"), again.err.constData());
+    QVERIFY2(again.err.contains("1 converted, 1 incomplete"), again.err.constData());
+}
+
+void TestBatch::aKilledBatchLeavesNothingThatPassesForDone_data()
+{
+    QTest::addColumn<bool>("withEngines");
+    QTest::newRow("the program alone") << false;
+    QTest::newRow("the program, its engines and their FFmpegs") << true;
+}
+
+void TestBatch::aKilledBatchLeavesNothingThatPassesForDone()
+{
+    QFETCH(bool, withEngines);
+    const QString in = work("in"), out = work("out");
+    QDir().mkpath(in);
+    QCOMPARE(MakeLongClip(in + "/one.avi", 20), QString());
+    QVERIFY(QFile::copy(in + "/one.avi", in + "/two.avi"));
+    const QStringList arguments{"--batch", "--jobs", "2", "--output", out, in};
+
+    // Killed while both jobs convert, as a crash or a power cut ends it.
+    QProcess program;
+    program.start(app_->file("taviro"), arguments);
+    QList<qint64> engines;
+    QTRY_VERIFY_WITH_TIMEOUT((engines = ChildrenOf(program.processId())).size() == 2
+                                 && PartsWithData(out) == 2,
+                             60000);
+    QList<qint64> processes{program.processId()};
+    for (qint64 engine : engines)
+        processes += withEngines ? QList<qint64>{engine} + ChildrenOf(engine) : QList<qint64>{};
+    for (qint64 pid : processes)
+        ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    // What it left: our placeholders at the targets, the part files beside.
+    for (const char *name : {"/one.mp4", "/two.mp4"})
+        QCOMPARE(ReadFileBytes(out + name), QByteArray("temp\r\n"));
+
+    // The same batch again (existing targets are skipped) converts both, and
+    // nothing of ours is left in the folder.
+    const Run again = taviro(arguments);
+    QVERIFY2(again.exitCode == 0, again.err.constData());
+    QVERIFY2(again.err.contains("2 converted in"), again.err.constData());
+    for (qint64 engine : engines)
+        QTRY_VERIFY(!Alive(engine));
+    QCOMPARE(FilesIn(out), (QStringList{"one.mp4", "two.mp4"}));
+    for (const char *name : {"/one.mp4", "/two.mp4"}) {
+        QString log;
+        QVERIFY2(DecodesCleanly(out + name, &log), qPrintable(log));
+        QVERIFY(std::abs(Seconds(Probe(out + name).value("format").toObject(), "duration") - 20.0) < 0.5);
+    }
+}
+
+void TestBatch::aTargetThatCannotBeWrittenFailsThatJobOnly_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QByteArray>("line");    // b.avi's
+    QTest::addColumn<QByteArray>("summary");
+    QTest::newRow("overwrite") << "overwrite"
+                               << QByteArray("b.avi: Failed: Cannot write ") << QByteArray("2 converted, 1 failed");
+    QTest::newRow("skip") << "skip" << QByteArray("b.avi: Converted, incomplete: the file at the target cannot be read")
+                          << QByteArray("2 converted, 1 incomplete");
+}
+
+void TestBatch::aTargetThatCannotBeWrittenFailsThatJobOnly()
+{
+    QFETCH(QString, rule);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, summary);
+    // A folder named like the second job's target.
+    const QString out = work("out");
+    QDir().mkpath(out + "/b.mp4");
+    const Run run = taviro({"--batch", "--overwrite", rule, "--duration", "00:00:01", "--output", out,
+                            clipA_, clipB_, clipQuoted_});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(line), run.err.constData());
+    QVERIFY2(run.err.contains(summary), run.err.constData());
+    for (const char *told : {"[1/3] ", "[2/3] ", "[3/3] "})
+        QVERIFY2(run.err.contains(told), run.err.constData());
+    QCOMPARE(FilesIn(out), (QStringList{"a.mp4", "it's a clip.mp4"}));
+    QVERIFY(QFileInfo(out + "/b.mp4").isDir());
+}
+
+void TestBatch::recursiveScanLeavesItsOutputsOut()
+{
+    // The output folder inside the folder converted with its sub-folders.
+    const QString in = work("in"), out = work("in/out");
+    QDir().mkpath(in + "/sub");
+    QVERIFY(QFile::copy(clipA_, in + "/a.avi"));
+    QVERIFY(QFile::copy(clipA_, in + "/sub/b.avi"));
+    const QStringList arguments{"--batch", "-r", "--duration", "00:00:01", "--output", out, in};
+    const Run first = taviro(arguments);
+    QVERIFY2(first.exitCode == 0 && first.err.contains("2 converted in"), first.err.constData());
+    const Run second = taviro(arguments);
+    QVERIFY2(second.exitCode == 0, second.err.constData());
+    QVERIFY2(second.err.contains("0 converted, 2 skipped"), second.err.constData());
+    QCOMPARE(FilesIn(out), (QStringList{"a.mp4", "b.mp4"}));
 }
 
 void TestBatch::exportRunByParallel()
@@ -389,9 +520,48 @@ void TestBatch::exportPlansTargetsHere()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0).split('\t').at(1), (out + "/a.mp4").toUtf8());
     QCOMPARE(lines.at(1).split('\t').at(1), (out + "/a.mp4(1).mp4").toUtf8());
-    QVERIFY(!lines.at(0).split('\t').at(2).contains(".a.mp4(1).taviro-part"));
-    QVERIFY(lines.at(1).split('\t').at(2).contains(".a.mp4(1).taviro-part.mp4"));
+    static const QRegularExpression firstPart(QStringLiteral("/\\.a\\.[a-z0-9]{6}\\.taviro-part\\.mp4"));
+    static const QRegularExpression secondPart(QStringLiteral("/\\.a\\.mp4\\(1\\)\\.[a-z0-9]{6}\\.taviro-part\\.mp4"));
+    QVERIFY(firstPart.match(QString::fromUtf8(lines.at(0).split('\t').at(2))).hasMatch());
+    QVERIFY(secondPart.match(QString::fromUtf8(lines.at(1).split('\t').at(2))).hasMatch());
     QVERIFY(!QFileInfo::exists(work("not")));
+}
+
+void TestBatch::exportThatCannotBeWritten()
+{
+    // A full disk: into a named file, and as the standard output.
+    const Run named = taviro({"--batch", "--export-jobs", "/dev/full", clipA_});
+    QCOMPARE(named.exitCode, 1);
+    QVERIFY2(named.err.contains("cannot write /dev/full"), named.err.constData());
+
+    QProcess program;
+    program.setWorkingDirectory(work_->path());
+    program.setStandardOutputFile("/dev/full");
+    program.start(app_->file("taviro"), {"--batch", "--export-jobs", "-", clipA_});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 1);
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(err.contains("cannot write the jobs to the standard output"), err.constData());
+}
+
+void TestBatch::longNamesThroughTheExport()
+{
+    // A name near the file system's limit: its part file must still fit.
+    const QString name = QString(242, u'x');
+    const QString source = work(name + ".avi");
+    QVERIFY(QFile::copy(clipA_, source));
+    const QString out = work("out");
+    const Run exported = taviro({"--batch", "--export-jobs", "-", "--duration", "00:00:01",
+                                 "--output", out, source});
+    QVERIFY2(exported.exitCode == 0, exported.err.constData());
+    const QList<QByteArray> columns = exported.out.trimmed().split('\t');
+    QCOMPARE(columns.size(), 3);
+    QProcess shell;
+    shell.start("sh", {"-c", QString::fromUtf8(columns.at(2))});
+    QVERIFY(shell.waitForFinished(120000));
+    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().right(2000).constData());
+    QCOMPARE(FilesIn(out), QStringList{name + ".mp4"});
+    QVERIFY(!Probe(out + "/" + name + ".mp4").isEmpty());
 }
 
 void TestBatch::exportRunOverSsh()

@@ -11,14 +11,17 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/jobliststore.h"
 #include "protocol/enginefiles.h"
+#include "protocol/fileinuse.h"
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QTest>
 
@@ -38,6 +41,7 @@ private slots:
     void goneFileIsMissingAndPassedOverByARun();
     void removeConvertedKeepsTheRest();
     void aFailedSaveIsToldOnce();
+    void aJobCaughtConvertingIsInterruptedAndItsLeftoversGo();
 
 private:
     void start();
@@ -300,6 +304,61 @@ void TestJobListSave::aFailedSaveIsToldOnce()
     jobs()->AddJobFile(makeFile("c.mp4"));
     QTRY_COMPARE(savedJobs().size(), 3);
     QCOMPARE(errors_.size(), 1);
+}
+
+void TestJobListSave::aJobCaughtConvertingIsInterruptedAndItsLeftoversGo()
+{
+    app_->copyFromBuild(kEngineFileName);
+    const QString clip = app_->file("clip.avi");
+    QCOMPARE(MakeClip({"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-t", "30", "-c:v", "mpeg4"}, clip),
+             QString());
+    start();
+    jobs()->AddJobFile(clip);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    // The list as it stands on the disk while the job converts: what a crash
+    // or a power cut would leave.
+    QTRY_COMPARE_WITH_TIMEOUT(savedJobs(), QStringList{"clip.avi|00:00:00||converting"}, 30000);
+    const QByteArray caught = ReadFileBytes(listFile());
+    QVERIFY(caught.contains(QJsonValue(app_->file("out/clip.mp4")).toString().toUtf8()));
+    main_->close();
+    main_.reset();
+    common_.reset();
+    // A stopped run's list tells its job as stopped, not interrupted.
+    QCOMPARE(savedJobs(), QStringList{"clip.avi|00:00:00||stopped"});
+
+    // The crash's leftovers: the list as caught, our placeholder at the
+    // target, the part file beside it; and a part file that a live run of
+    // ours holds (another program), which stays.
+    WriteFileBytes(listFile(), caught);
+    const QString out = app_->file("out");
+    QFile::remove(out + "/clip.mp4");
+    WriteFileBytes(out + "/clip.mp4", "temp\r\n");
+    WriteFileBytes(out + "/.clip.abc123.taviro-part.mp4", "partial");
+    WriteFileBytes(out + "/.other.abc123.taviro-part.mp4", "converting");
+    QProcess holder;
+    // One process that holds the file as ours do (a shared lock) until killed.
+    holder.start("sh", {"-c", "exec 3<\"$1\" && flock --shared 3 && exec sleep 600", "sh",
+                        out + "/.other.abc123.taviro-part.mp4"});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY(!IsLeftover((out + "/.other.abc123.taviro-part.mp4").toStdString()));
+
+    start();
+    QCOMPARE(jobs()->row(0).state.status, JobStatus::Interrupted);
+    QCOMPARE(jobs()->row(0).state.output, out + "/clip.mp4");
+    QVERIFY(jobs()->data(jobs()->index(0, 0), Qt::ToolTipRole).toString().contains("Interrupted"));
+    QTRY_COMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{".other.abc123.taviro-part.mp4"});
+    holder.kill();
+    holder.waitForFinished();
+
+    // The next run converts the job whole, with no question about the
+    // placeholder that stood at its target.
+    WriteFileBytes(out + "/clip.mp4", "temp\r\n");
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!main_->session()->IsRunActive(), 120000);
+    QCOMPARE(jobs()->row(0).state.status, JobStatus::Converted);
+    QVERIFY(!FindControl<QDialog>(main_, "frmOverWrite")->isVisible());
+    QVERIFY(!Probe(out + "/clip.mp4").isEmpty());
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
 }
 
 QTEST_MAIN(TestJobListSave)

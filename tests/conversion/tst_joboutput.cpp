@@ -23,6 +23,8 @@ private slots:
     void settleStopped();
     void targetThatCannotBeWritten_data();
     void targetThatCannotBeWritten();
+    void leftoverPlaceholderIsFree();
+    void leftoversGoLiveFilesStay();
 
 private:
     QStringList files() const { return QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden); }
@@ -153,6 +155,61 @@ void TestJobOutput::targetThatCannotBeWritten()
         QVERIFY2(e.text().contains(path), qPrintable(e.text()));
     }
     QCOMPARE(files(), QStringList{});
+}
+
+void TestJobOutput::leftoverPlaceholderIsFree()
+{
+    // What a crash leaves at a free target: our placeholder, held by nobody.
+    const QString target = dir_->filePath("clip.mp4");
+    WriteFileBytes(target, JobOutput::Placeholder());
+    QVERIFY(IsLeftoverPlaceholder(target));
+    JobOutput output = JobOutput::Reserve(target);
+    QVERIFY(!output.replacesExisting());
+    // Ours now, and held: to another job it is a file like any other.
+    QVERIFY(!IsLeftoverPlaceholder(target));
+    JobOutput second = JobOutput::Reserve(target);
+    QVERIFY(second.replacesExisting());
+    second.Discard();
+    output.Discard();
+    QCOMPARE(files(), QStringList{});
+
+    // Six bytes of someone else's are no placeholder.
+    WriteFileBytes(target, "hello\n");
+    QVERIFY(!IsLeftoverPlaceholder(target));
+    JobOutput third = JobOutput::Reserve(target);
+    QVERIFY(third.replacesExisting());
+    third.Discard();
+    QCOMPARE(ReadFileBytes(target), QByteArray("hello\n"));
+}
+
+void TestJobOutput::leftoversGoLiveFilesStay()
+{
+    // A crash's leftovers beside the files of a job that still runs and the
+    // user's own files.
+    const QString folder = dir_->path();
+    WriteFileBytes(folder + "/.old.abc123.taviro-part.mp4", "partial");
+    WriteFileBytes(folder + "/old.mp4", JobOutput::Placeholder());
+    WriteFileBytes(folder + "/mine.mp4", "hello\n");
+    WriteFileBytes(folder + "/.hidden", "mine");
+    QDir(folder).mkdir(".dir.abc123.taviro-part.mp4");
+    JobOutput live = JobOutput::Reserve(folder + "/live.mp4");
+    WriteFileBytes(live.part(), "converting");
+
+    QStringList removed = RemoveLeftovers(folder);
+    removed.sort();
+    QCOMPARE(removed, (QStringList{".old.abc123.taviro-part.mp4", "old.mp4"}));
+    QStringList expected{".hidden", QFileInfo(live.part()).fileName(), "live.mp4", "mine.mp4"};
+    expected.sort();
+    QStringList kept = files();
+    kept.sort();
+    QCOMPARE(kept, expected);
+    QVERIFY(QFileInfo(folder + "/.dir.abc123.taviro-part.mp4").isDir());
+
+    // The job ends with its program: what it held is a leftover now.
+    JobOutput{std::move(live)};
+    QCOMPARE(RemoveLeftovers(folder).size(), 2);
+    expected = QStringList{".hidden", "mine.mp4"};
+    QCOMPARE(files(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestJobOutput)

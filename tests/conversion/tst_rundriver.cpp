@@ -79,6 +79,7 @@ private slots:
     void abortWaitsForAStoppedEngine();
     void engineThatCannotStart();
     void unwritableOutputFolder();
+    void aTargetThatCannotBeWrittenFailsThatJobOnly();
     void overwriteAnswers();
     void sourceIsNeverItsOwnTarget_data();
     void sourceIsNeverItsOwnTarget();
@@ -374,6 +375,29 @@ void TestRunDriver::unwritableOutputFolder()
     QCOMPARE(host_->errors.size(), 1);
     QVERIFY(host_->errors.first().contains("no/such/folder"));
     QVERIFY(!host_->events.contains("command"));
+}
+
+void TestRunDriver::aTargetThatCannotBeWrittenFailsThatJobOnly()
+{
+    source("a.avi", "target a");
+    source("b.avi", "target b");
+    source("c.avi", "target c");
+    // A folder stands where b's output would go, under every rule that
+    // writes there.
+    QDir(host_->folder).mkdir("b.out");
+    driver_->setOverwriteChoice(4);
+    run(*driver_);
+    using O = RunDriver::Outcome;
+    QCOMPARE(driver_->Outcomes(), (QList<O>{O::Converted, O::Failed, O::Converted}));
+    QVERIFY2(driver_->JobError(1).contains(dir_->filePath("out/b.out")), qPrintable(driver_->JobError(1)));
+    QVERIFY(driver_->JobError(0).isEmpty());
+    QCOMPARE(host_->errors, QStringList{});
+    QCOMPARE(host_->completed, 1);
+    // The source is not to blame: no format in the failed list.
+    QCOMPARE(host_->completedList, QString());
+    QCOMPARE(ReadFileBytes(dir_->filePath("out/c.out")), QByteArray("c"));
+    QVERIFY(QFileInfo(dir_->filePath("out/b.out")).isDir());
+    QCOMPARE(partFiles(), QStringList{});
 }
 
 void TestRunDriver::overwriteAnswers()

@@ -109,7 +109,8 @@ void TestRunReal::cleanup()
 void TestRunReal::convert()
 {
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 120000);
+    // A skipped job's target is looked at before the run's end is told.
+    QTRY_VERIFY_WITH_TIMEOUT(main_->session()->IsSettled(), 120000);
     const auto outcomeShown = AfterQueuedCalls();
     QTRY_VERIFY(*outcomeShown);
 }
@@ -360,7 +361,9 @@ void TestRunReal::eachJobsStateAfterARun()
     main_->AddJobFile(broken);
     main_->AddJobFile(otherClip_);
     main_->AddJobFile(cutClip_);
-    WriteFileBytes(app_->file("out put/other.mp2"), "old");
+    // A whole earlier conversion stands at the third job's target.
+    QCOMPARE(MakeClip({"-i", otherClip_}, app_->file("out put/other.mp2")), QString());
+    const QByteArray old = ReadFileBytes(app_->file("out put/other.mp2"));
     QTimer skipper;
     connect(&skipper, &QTimer::timeout, this, [&] {
         TfrmOverWrite *dialog = FindControl<TfrmOverWrite>(main_, "frmOverWrite");
@@ -379,7 +382,7 @@ void TestRunReal::eachJobsStateAfterARun()
     QVERIFY2(stateText(1).startsWith("Failed: the engine ended with status "), qPrintable(stateText(1)));
     QVERIFY2(stateText(1).contains(" — "), qPrintable(stateText(1)));
     QCOMPARE(jobs->row(2).state.status, JobStatus::Skipped);
-    QCOMPARE(ReadFileBytes(app_->file("out put/other.mp2")), QByteArray("old"));
+    QCOMPARE(ReadFileBytes(app_->file("out put/other.mp2")), old);
     // Ended well but short: both lengths are told, the target is kept.
     QCOMPARE(jobs->row(3).state.status, JobStatus::Incomplete);
     QVERIFY2(QRegularExpression("^Converted, incomplete: converted 00:00:0[3-6], expected 00:00:10$")
