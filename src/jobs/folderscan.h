@@ -8,14 +8,16 @@
 #include <memory>
 #include <vector>
 
-class QDirIterator;
+class FolderLister;
 
 // One scan of a folder for the "Add Files" dialog. The entries matching
 // "*." + extension are taken in name order; a plain sub-folder among them is
 // scanned in its place when sub-folders are included (depth first), every
 // other entry but a FIFO, socket or device is a candidate for the job list.
 // A symbolic link, junction or hidden folder is never descended into, so a
-// link loop cannot trap the scan.
+// link loop cannot trap the scan. An entry whose name is not UTF-8 cannot be
+// named through Qt at all: it is left out, and told (UndecodableNames) when
+// it is one the scan would have taken.
 //
 // The scan works in slices: Step runs until its deadline and can be called
 // again, so a window thread can drive it without freezing.
@@ -31,6 +33,11 @@ public:
     // once the scan is complete.
     bool Step(const QDeadlineTimer &deadline, QStringList &found);
     bool AtEnd() const { return levels_.empty(); }
+    // The entries left out so far that would have been taken (a file the job
+    // list takes, a sub-folder to scan) but whose names are not UTF-8, as
+    // shown to a person (ShownFileName: the bad bytes as \xNN); a folder's
+    // with a separator at the end. In the order found.
+    const QStringList &UndecodableNames() const { return undecodable_; }
 
     // Whole-name match of a file-system search pattern: "*" any run of
     // characters, "?" one character, letters compared without case, and a
@@ -47,8 +54,9 @@ private:
     };
     struct Level {
         QString folder;
-        std::unique_ptr<QDirIterator> lister; // set while the folder is being listed
+        std::unique_ptr<FolderLister> lister; // set while the folder is being listed
         QVector<Entry> entries;
+        QStringList undecodable; // shown names, until the listing ends
         qsizetype next = 0;
     };
     void pushFolder(const QString &folder);
@@ -56,6 +64,7 @@ private:
     QString pattern_;
     bool includeSubFolders_ = false;
     std::vector<Level> levels_;
+    QStringList undecodable_;
 };
 
 // Runs folder scans in the window thread, a slice at a time, handing each
@@ -78,6 +87,9 @@ public:
 
 signals:
     void filesFound(const QStringList &paths);
+    // A scan has ended that left out names that are not UTF-8
+    // (FolderScan::UndecodableNames); told once per scan.
+    void undecodableNamesFound(const QStringList &names);
     void finished();
 
 private:
