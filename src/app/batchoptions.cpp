@@ -203,7 +203,7 @@ QString BatchHelp()
     return BatchSynopsis() + QStringLiteral(R"(
 Converts video and audio files without the window, with the program's
 profiles and its config.ini (profile passphrase, conversion log), which a
-batch only reads. Without options, Taviro opens its window.
+batch only reads. Without arguments, Taviro opens its window.
 
 Options:
   --profile NAME|FILE  the output profile: a name or file name as

@@ -31,8 +31,8 @@ public:
     // A change waits at most about this long, however many follow it.
     static constexpr int kLongestDelayMs = 2000;
     // The largest saved list read. 50,000 jobs with paths of 100 characters
-    // take 9 MB, and a failure's reason adds up to a few hundred bytes a job;
-    // anything larger is no list of ours.
+    // take 12 MB, 25 MB when each holds a failure's reason of 230; anything
+    // larger is no list of ours.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
     // The file beside the settings file when its folder can be written (a

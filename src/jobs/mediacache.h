@@ -62,7 +62,7 @@ public:
 
     static constexpr const char *kFileName = "media.json";
     // The largest file read. 50,000 files with paths of 100 characters take
-    // 11 MB, a reason of failure adds some hundred bytes to a file.
+    // 12 MB, 23 MB when each holds a reason of failure of 200 characters.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
     static constexpr const char *kThumbnailFolder = "thumbnails";
 

@@ -6,7 +6,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+
 namespace {
+
+// Into the program only: the engines and their FFmpeg start without it.
+[[maybe_unused]] const bool g_unset = ::unsetenv("LD_PRELOAD") == 0;
 
 void PressConvertOnceShown()
 {
