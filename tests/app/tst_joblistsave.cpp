@@ -45,6 +45,7 @@ private slots:
     void goneFileIsMissingAndPassedOverByARun();
     void removeConvertedKeepsTheRest();
     void aFailedSaveIsToldOnce();
+    void aFifoInItsPlaceIsNotWrittenOver();
 
 private:
     void start();
@@ -418,6 +419,23 @@ void TestJobListSave::aFailedSaveIsToldOnce()
     jobs()->AddJobFile(makeFile("c.mp4"));
     QTRY_COMPARE(savedJobs().size(), 3);
     QCOMPARE(errors_.size(), 1);
+}
+
+void TestJobListSave::aFifoInItsPlaceIsNotWrittenOver()
+{
+    start();
+    // Put there while the window is open: the saves fail, told once, and the
+    // FIFO stays what it is.
+    QCOMPARE(::mkfifo(QFile::encodeName(listFile()).constData(), 0600), 0);
+    jobs()->AddJobFile(makeFile("a.mp4"));
+    QTRY_COMPARE(errors_.size(), 1);
+    QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(listFile())), qPrintable(errors_.first()));
+    jobs()->AddJobFile(makeFile("b.mp4"));
+    main_->jobListStore()->flush();
+    const auto told = AfterQueuedCalls();
+    QTRY_VERIFY(*told);
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY(QFileInfo::exists(listFile()) && !QFileInfo(listFile()).isFile());
 }
 
 QTEST_MAIN(TestJobListSave)
