@@ -1,5 +1,6 @@
 #include "batchoptions.h"
 
+#include "base/filename.h"
 #include "conversion/overwritepolicy.h"
 #include "conversion/simultaneousjobs.h"
 #include "jobs/jobtimes.h"
@@ -7,16 +8,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QStringList &ModeSwitches()
-{
-    static const QStringList switches = {
-        QStringLiteral("--batch"),   QStringLiteral("--export-jobs"),
-        QStringLiteral("--list-profiles"), QStringLiteral("--help"),
-        QStringLiteral("-h"),        QStringLiteral("--version"),
-    };
-    return switches;
-}
 
 // Options that take a value: "--name value" or "--name=value".
 const QStringList &ValueOptions()
@@ -31,16 +22,37 @@ const QStringList &ValueOptions()
 
 } // namespace
 
-bool IsCommandLineRun(const QStringList &arguments)
+bool IsWindowRun(const QStringList &arguments)
 {
-    for (const QString &argument : arguments) {
-        if (argument == u"--")
-            break;
-        const QString name = argument.section(u'=', 0, 0);
-        if (ModeSwitches().contains(name))
-            return true;
+    // QGuiApplication's and QApplication's own options; those with a value
+    // take it as the next argument or after "=".
+    static const QStringList withValue = {
+        QStringLiteral("-platform"),      QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"), QStringLiteral("-plugin"),
+        QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
+        QStringLiteral("-qwindowtitle"),  QStringLiteral("-session"),
+        QStringLiteral("-display"),       QStringLiteral("-geometry"),
+        QStringLiteral("-style"),         QStringLiteral("-stylesheet"),
+        QStringLiteral("-qmljsdebugger"),
+    };
+    static const QStringList alone = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount")};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (alone.contains(argument))
+            continue;
+        if (withValue.contains(argument) && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        if (withValue.contains(argument.section(u'=', 0, 0)) && argument.contains(u'='))
+            continue;
+        // Files handed to the window (a file manager's "open with"); an
+        // option of ours is the command line's.
+        if (!argument.isEmpty() && !argument.startsWith(u'-'))
+            continue;
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool IsJobTimeText(const QString &text)
@@ -84,7 +96,14 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
                 value = arguments.at(++i);
             }
         } else if (value) {
-            fail(QStringLiteral("the option %1 takes no value").arg(name));
+            fail(QStringLiteral("the option %1 takes no value").arg(ShownFileName(name)));
+            continue;
+        }
+        // Such a name cannot be opened or made: Qt reads it as another one.
+        if (value && HasUndecodedBytes(*value)) {
+            fail(QStringLiteral("the value of %1, %2, is not valid UTF-8, which Taviro cannot "
+                                "use as a name")
+                     .arg(name, ShownFileName(*value)));
             continue;
         }
 
@@ -102,6 +121,9 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
             o.profile = *value;
         } else if (name == u"--output") {
             o.outputFolder = *value;
+            // Not the current folder in disguise: an empty name is a mistake.
+            if (value->isEmpty())
+                fail(QStringLiteral("--output needs a folder name"));
         } else if (name == u"--export-jobs") {
             exporting = true;
             o.exportFile = *value;
@@ -141,7 +163,7 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
             if (o.extension.isEmpty())
                 fail(QStringLiteral("--ext needs an extension, such as avi or *"));
         } else {
-            fail(QStringLiteral("unknown option %1").arg(name));
+            fail(QStringLiteral("unknown option %1").arg(ShownFileName(name)));
         }
     }
     if (o.overwrite == 0)
@@ -185,7 +207,7 @@ QString BatchHelp()
     return BatchSynopsis() + QStringLiteral(R"(
 Converts video and audio files without the window, with the program's
 profiles and its config.ini (profile passphrase, conversion log), which a
-batch only reads. Without options, Taviro opens its window.
+batch only reads. Without arguments, Taviro opens its window.
 
 Options:
   --profile NAME|FILE  the output profile: a name or file name as

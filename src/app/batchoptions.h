@@ -38,14 +38,20 @@ struct BatchParse {
     QString error;
 };
 
-// Whether the arguments (without the program's name) ask for a command-line
-// mode instead of the window: --batch, --export-jobs, --list-profiles,
-// --help or --version.
-bool IsCommandLineRun(const QStringList &arguments);
+// Whether the arguments (without the program's name) ask for the window:
+// none at all, files (a file manager opening them with us), or the options
+// every Qt program takes (-session, which a desktop session adds when it
+// starts the program again, -platform, -style and the like). An option of
+// ours is for the command line, where it is read or refused as a usage
+// error: the window would ignore it, and without a display it could not
+// even start.
+bool IsWindowRun(const QStringList &arguments);
 
 // Reads the arguments (without the program's name). Options and inputs may be
 // mixed; "--" ends the options. The file-exists rule defaults to skip, since
-// nobody can be asked.
+// nobody can be asked. A name that is not UTF-8 arrives with its bytes kept
+// (DecodeFileName): as a value it is a usage error, as an input it stays for
+// the batch to name.
 BatchParse ParseBatchArguments(const QStringList &arguments);
 
 // "Usage: ..." lines, for an error; and the whole --help text.

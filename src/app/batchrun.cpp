@@ -4,6 +4,7 @@
 #include "jobexport.h"
 #include "tfrmcommon.h"
 #include "base/errors.h"
+#include "base/filename.h"
 #include "base/inifile.h"
 #include "base/regularfile.h"
 #include "conversion/enginefinisher.h"
@@ -200,7 +201,18 @@ bool BatchRun::chooseProfile()
 bool BatchRun::collectJobs()
 {
     JobListModel *jobs = session_->jobs();
+    // Qt reads a name that is not UTF-8 as another one, which cannot be opened.
+    const auto leaveOutUndecodable = [this](const QString &shown) {
+        tell(QStringLiteral("%1: the name is not valid UTF-8, which Taviro cannot open; left out "
+                            "(renamed, the file can be converted)")
+                 .arg(shown));
+        ++leftOut_;
+    };
     for (const QString &input : std::as_const(options_.inputs)) {
+        if (HasUndecodedBytes(input)) {
+            leaveOutUndecodable(ShownFileName(input));
+            continue;
+        }
         const QFileInfo info(input);
         const QString path = QDir::toNativeSeparators(info.absoluteFilePath());
         if (!info.exists()) {
@@ -214,6 +226,8 @@ bool BatchRun::collectJobs()
             while (scan.Step(QDeadlineTimer(QDeadlineTimer::Forever), found)) {
             }
             jobs->AddJobFiles(found);
+            for (const QString &name : scan.UndecodableNames())
+                leaveOutUndecodable(name);
         } else if (WithoutSpecialFiles({path}).isEmpty()) {
             tell(QStringLiteral("%1 is not a regular file; left out").arg(input));
             ++leftOut_;

@@ -2,9 +2,12 @@
 #include "batchrun.h"
 #include "startmarks.h"
 #include "startsequence.h"
+#include "terminationsignals.h"
 #include "tfrmcommon.h"
+#include "tfrmmain.h"
 #include "tfrmsplash.h"
 #include "base/errorhandler.h"
+#include "base/filename.h"
 
 #include <QApplication>
 
@@ -12,9 +15,10 @@ int main(int argc, char *argv[])
 {
     StartMark("main");
     QStringList arguments;
+    // A name that is not UTF-8 keeps its bytes, so that it can be told as it is.
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (IsCommandLineRun(arguments)) {
+        arguments << DecodeFileName(QByteArray(argv[i]));
+    if (!IsWindowRun(arguments)) {
         // No window, so no display is needed either.
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("taviro"));
@@ -30,12 +34,29 @@ int main(int argc, char *argv[])
     font.setPixelSize(12);
     QApplication::setFont(font);
 
+    // Made before the window and gone after it, so a signal is heard until
+    // the window's end is through.
+    TerminationSignals terminations;
     TfrmCommon common;
     common.LoadQtTranslations();
     StartMark("common");
 
     TfrmSplash splash(common);
     StartSequence start(common, splash);
+    int signalled = 0;
+    QObject::connect(&terminations, &TerminationSignals::received, &start, [&](int signalNumber) {
+        if (signalled)
+            return;
+        signalled = signalNumber;
+        // Ended as when the person closes the window: the engines finish
+        // their files or are stopped within the usual limits, the list is
+        // saved, and every process the window started is ended with it.
+        if (TfrmMain *window = start.MainWindow())
+            window->close();
+        QCoreApplication::exit(128 + signalNumber);
+    });
     start.Start();
-    return app.exec();
+    const int status = app.exec();
+    // As a shell tells a program ended by the signal.
+    return signalled ? 128 + signalled : status;
 }

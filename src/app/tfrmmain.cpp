@@ -70,6 +70,7 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     if (programFolder.isWritable())
         probeOptions.cacheFolder = programFolder.absoluteFilePath() + QStringLiteral("/cache");
     mediaProbe_ = new MediaProbe(probeOptions, this);
+    connect(mediaProbe_, &MediaProbe::cacheSetAside, this, &ShowErrorMessage);
     jobList_->setMediaProbe(mediaProbe_);
     header->setSectionResizeMode(JobListModel::kMediaColumn, QHeaderView::Interactive);
     fileList_->setColumnWidth(JobListModel::kMediaColumn, 110);

@@ -172,6 +172,8 @@ private:
     // Adds files named from outside (dropped, picked in the file dialog),
     // leaving out FIFOs, sockets and devices: the engine would block on them.
     void addNamedFiles(const QStringList &paths);
+    // Names a folder scan left out because they are not UTF-8.
+    void tellUndecodableNames(const QStringList &names);
     void showProfileStatus();
     void createRun();
     void createSimultaneousJobsMenu();

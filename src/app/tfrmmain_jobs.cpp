@@ -49,6 +49,8 @@ void TfrmMain::connectJobs()
     connectGuarded(editItemCancelButton_, &QPushButton::clicked, this,
                    &TfrmMain::ButtonEditItemCancelClick);
     connect(folderScanner_, &FolderScanner::filesFound, jobList_, &JobListModel::AddJobFiles);
+    connect(folderScanner_, &FolderScanner::undecodableNamesFound, this,
+            &TfrmMain::tellUndecodableNames);
     connect(settingsPanel_, &SettingsPanel::profileFailed, this, &ShowErrorMessage);
 }
 
@@ -131,6 +133,19 @@ void TfrmMain::addNamedFiles(const QStringList &paths)
             candidates << path;
     }
     jobList_->AddJobFiles(WithoutSpecialFiles(candidates));
+}
+
+void TfrmMain::tellUndecodableNames(const QStringList &names)
+{
+    // One message for the whole folder, short enough to fit on the screen.
+    constexpr qsizetype kShown = 15;
+    QString text = QStringLiteral("These files were not added: their names are not valid UTF-8, "
+                                  "which Taviro cannot open. Renamed, they can be added.\n");
+    for (const QString &name : names.mid(0, kShown))
+        text += u'\n' + name;
+    if (names.size() > kShown)
+        text += QStringLiteral("\n(and %1 more)").arg(names.size() - kShown);
+    ShowErrorMessage(text);
 }
 
 void TfrmMain::listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos)

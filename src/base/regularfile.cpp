@@ -1,10 +1,13 @@
 #include "regularfile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +104,30 @@ std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxSize, Q
             return tooLarge();
         bytes.append(chunk, n);
     }
+}
+
+bool IsReplaceableFile(const QString &path, QString *reason)
+{
+    // Follows links, as the writer does; a dangling link names a file to make.
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return true;
+    Tell(reason, NotRegular());
+    return false;
+}
+
+std::optional<QString> SetAsideBrokenFile(const QString &path, QString *reason)
+{
+    const QString aside =
+        path + QStringLiteral(".broken-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    // QFile::rename falls back to copying the content, which would block on
+    // a FIFO; the system's rename moves any kind of entry, links included.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        Tell(reason, qt_error_string(errno));
+        return std::nullopt;
+    }
+    return aside;
 }
 
 bool IsSpecialFile(const QFileInfo &info)

@@ -24,6 +24,20 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *reason = nullptr
 std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxSize,
                                           QString *reason = nullptr);
 
+// Whether path may be written by putting a new file in its place (a
+// temporary file renamed over it, as QSaveFile does): it is missing or a
+// regular file (a symbolic link to one counts, and the link's target is
+// written). A FIFO or device would be replaced by a plain file, and behind a
+// link the temporary file would land beside the device itself; false, with
+// the reason in *reason.
+bool IsReplaceableFile(const QString &path, QString *reason = nullptr);
+
+// Moves a file of ours that cannot be read out of the way, to
+// "path.broken-<UTC date and time>", so that nothing of it is lost and a new
+// one can be written in its place; a link is moved, not what it points to.
+// Returns the new path, or nullopt with the reason in *reason.
+std::optional<QString> SetAsideBrokenFile(const QString &path, QString *reason = nullptr);
+
 // True for an existing entry that is neither a regular file nor a folder: a
 // FIFO, socket or device. Such an entry is never a job's source: the engine
 // would block for ever reading it.

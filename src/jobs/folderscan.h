@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class QDirIterator;
+class FolderLister;
 
 // One scan of a folder for the "Add Files" dialog. The entries matching
 // "*." + extension are taken in name order; a plain sub-folder among them is
@@ -17,7 +17,9 @@ class QDirIterator;
 // A symbolic link, junction or hidden folder is never descended into, so a
 // link loop cannot trap the scan. Our own part files are never candidates,
 // and an excluded folder (the output folder of the same run) is not entered:
-// a run's outputs are never sources of its own scan.
+// a run's outputs are never sources of its own scan. An entry whose name is
+// not UTF-8 cannot be named through Qt at all: it is left out, and told
+// (UndecodableNames) when it is one the scan would have taken.
 //
 // The scan works in slices: Step runs until its deadline and can be called
 // again, so a window thread can drive it without freezing.
@@ -36,6 +38,11 @@ public:
     // once the scan is complete.
     bool Step(const QDeadlineTimer &deadline, QStringList &found);
     bool AtEnd() const { return levels_.empty(); }
+    // The entries left out so far that would have been taken (a file the job
+    // list takes, a sub-folder to scan) but whose names are not UTF-8, as
+    // shown to a person (ShownFileName: the bad bytes as \xNN); a folder's
+    // with a separator at the end. In the order found.
+    const QStringList &UndecodableNames() const { return undecodable_; }
 
     // Whole-name match of a file-system search pattern: "*" any run of
     // characters, "?" one character, letters compared without case, and a
@@ -52,8 +59,9 @@ private:
     };
     struct Level {
         QString folder;
-        std::unique_ptr<QDirIterator> lister; // set while the folder is being listed
+        std::unique_ptr<FolderLister> lister; // set while the folder is being listed
         QVector<Entry> entries;
+        QStringList undecodable; // shown names, until the listing ends
         qsizetype next = 0;
     };
     void pushFolder(const QString &folder);
@@ -62,6 +70,7 @@ private:
     bool includeSubFolders_ = false;
     QString excluded_; // canonical path; empty for none
     std::vector<Level> levels_;
+    QStringList undecodable_;
 };
 
 // Runs folder scans in the window thread, a slice at a time, handing each
@@ -85,6 +94,9 @@ public:
 
 signals:
     void filesFound(const QStringList &paths);
+    // A scan has ended that left out names that are not UTF-8
+    // (FolderScan::UndecodableNames); told once per scan.
+    void undecodableNamesFound(const QStringList &names);
     void finished();
 
 private:

@@ -2,7 +2,8 @@
 
 #include "joblistmodel.h"
 
-#include <QDateTime>
+#include "base/regularfile.h"
+
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,7 @@ QByteArray JobListStore::ToJson(const QVector<JobRow> &rows)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json)
+std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json, int *dropped)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -113,9 +114,9 @@ std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json)
         return std::nullopt;
     QVector<JobRow> rows;
     rows.reserve(jobs.toArray().size());
+    int left = 0;
     for (const QJsonValue &value : jobs.toArray()) {
-        if (!value.isObject())
-            return std::nullopt;
+        // One job that cannot be read costs that job, not the list.
         const QJsonObject job = value.toObject();
         const QJsonValue path = job.value(QStringLiteral("path"));
         const QJsonValue start = job.value(QStringLiteral("start"));
@@ -123,13 +124,15 @@ std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json)
         const QJsonValue status = job.value(QStringLiteral("status"));
         const QJsonValue reason = job.value(QStringLiteral("reason"));
         const QJsonValue output = job.value(QStringLiteral("output"));
-        if (!path.isString() || path.toString().isEmpty() || !start.isString()
+        if (!value.isObject() || !path.isString() || path.toString().isEmpty() || !start.isString()
             || !IsTimeText(start.toString()) || !duration.isString()
             || (!duration.toString().isEmpty() && !IsTimeText(duration.toString()))
             || !(status.isString() || status.isUndefined())
             || !(reason.isString() || reason.isUndefined())
-            || !(output.isString() || output.isUndefined()))
-            return std::nullopt;
+            || !(output.isString() || output.isUndefined())) {
+            ++left;
+            continue;
+        }
         JobRow row;
         row.path = path.toString();
         row.start = start.toString();
@@ -147,19 +150,23 @@ std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json)
             row.state.percent = 100;
         rows.append(row);
     }
+    if (dropped)
+        *dropped = left;
     return rows;
 }
 
 QString JobListStore::Restore(JobListModel *model)
 {
     QString told;
-    bool changed = false;
-    QFile file(path_);
-    if (file.exists()) {
+    bool changed = false, writeNow = false;
+    if (QFileInfo::exists(path_)) {
+        // Read as any file of ours is: a FIFO or device in its place would
+        // block the start or never end.
+        QString reason;
+        int dropped = 0;
         std::optional<QVector<JobRow>> rows;
-        if (file.open(QIODevice::ReadOnly))
-            rows = FromJson(file.readAll());
-        file.close();
+        if (const std::optional<QByteArray> bytes = ReadRegularFile(path_, kMaxFileSize, &reason))
+            rows = FromJson(*bytes, &dropped);
         if (rows) {
             for (JobRow &row : *rows) {
                 if (!QFileInfo::exists(row.path) && row.state.status != JobStatus::Missing) {
@@ -168,25 +175,39 @@ QString JobListStore::Restore(JobListModel *model)
                 }
             }
             model->AddJobRows(std::move(*rows));
-        } else {
+        }
+        if (!rows || dropped > 0) {
             // Kept under another name, so the next save does not overwrite
             // what someone may still want back.
-            const QString aside = path_ + QStringLiteral(".broken-")
-                                  + QDateTime::currentDateTimeUtc().toString(
-                                      QStringLiteral("yyyyMMdd-hhmmss-zzz"));
-            if (file.rename(aside))
-                told = QStringLiteral("The saved job list %1 could not be read; it was kept as %2 "
-                                      "and the list starts empty.")
-                           .arg(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(aside));
-            else
-                told = QStringLiteral("The saved job list %1 could not be read, nor renamed aside "
-                                      "(%2); the list starts empty.")
-                           .arg(QDir::toNativeSeparators(path_), file.errorString());
+            const QString file = QDir::toNativeSeparators(path_);
+            QString renameError;
+            const std::optional<QString> aside = SetAsideBrokenFile(path_, &renameError);
+            const bool keptAside = aside.has_value();
+            const QString keptText =
+                keptAside ? QStringLiteral("the file as it was is kept as %1")
+                                .arg(QDir::toNativeSeparators(*aside))
+                          : QStringLiteral("the file could not be renamed aside (%1)").arg(renameError);
+            if (rows) {
+                const bool one = dropped == 1;
+                told = QStringLiteral("%1 of the saved job list %2 could not be read and %3 left "
+                                      "out; %4.")
+                           .arg(one ? QStringLiteral("1 job") : QStringLiteral("%1 jobs").arg(dropped),
+                                file, one ? QStringLiteral("was") : QStringLiteral("were"), keptText);
+                // The jobs kept are in no file now: written at once.
+                writeNow = keptAside;
+            } else {
+                told = QStringLiteral("The saved job list %1 could not be read%2; %3, and the list "
+                                      "starts empty.")
+                           .arg(file, reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason),
+                                keptText);
+            }
         }
     }
     watch(model);
     // The file says what the list shows, also of the files found gone.
-    if (changed)
+    if (writeNow)
+        save();
+    else if (changed)
         scheduleSave();
     return told;
 }
@@ -248,11 +269,15 @@ void JobListStore::save()
     writer_.start([this, path = path_, rows = model_->rows()] {
         QString reason;
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            reason = file.errorString();
-        else if (file.write(ToJson(rows)) < 0 || !file.commit())
-            reason = file.errorString();
+        // A FIFO or device in the file's place is not replaced, nor written
+        // through a link.
+        if (IsReplaceableFile(path, &reason)) {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                reason = file.errorString();
+            else if (file.write(ToJson(rows)) < 0 || !file.commit())
+                reason = file.errorString();
+        }
         const QString failure =
             reason.isEmpty() ? QString()
                              : QStringLiteral("Cannot save the job list to %1: %2")

@@ -30,6 +30,10 @@ public:
     static constexpr int kSaveDelayMs = 300;
     // A change waits at most about this long, however many follow it.
     static constexpr int kLongestDelayMs = 2000;
+    // The largest saved list read. 50,000 jobs with paths of 100 characters
+    // take 12 MB, 25 MB when each holds a failure's reason of 230; anything
+    // larger is no list of ours.
+    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
     // The file beside the settings file when its folder can be written (a
     // portable folder carries its list along), else in the user's data folder.
@@ -43,9 +47,12 @@ public:
 
     // The saved list appended to model, each job with its last state; a job
     // whose file has gone is marked missing. From then on every change of
-    // the model is saved. A saved list that cannot be read is renamed aside
-    // (so nothing of it is lost) and the list starts empty; the returned
-    // text says so and names both files. Empty when all went well.
+    // the model is saved. A saved list that cannot be read (not a job list,
+    // not a regular file, too large) is renamed aside (so nothing of it is
+    // lost) and the list starts empty; a job of it that cannot be read is
+    // left out, the others are kept, and the file as it was is renamed aside
+    // as well. The returned text says what happened and names both files.
+    // Empty when all went well.
     QString Restore(JobListModel *model);
     // Saves every change of model from now on.
     void watch(JobListModel *model);
@@ -57,8 +64,9 @@ public:
     bool IsSavePending() const { return timer_.isActive(); }
 
     static QByteArray ToJson(const QVector<JobRow> &rows);
-    // The rows of a saved list; nothing when it is not a job list.
-    static std::optional<QVector<JobRow>> FromJson(const QByteArray &json);
+    // The rows of a saved list; nothing when it is not a job list. A job that
+    // cannot be read is left out and counted in *dropped.
+    static std::optional<QVector<JobRow>> FromJson(const QByteArray &json, int *dropped = nullptr);
 
 signals:
     // The list could not be written; told once until a write succeeds again.

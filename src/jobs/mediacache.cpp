@@ -1,5 +1,7 @@
 #include "mediacache.h"
 
+#include "base/regularfile.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -74,15 +76,32 @@ void MediaCache::adopt(Entries entries)
     loaded_ = true;
 }
 
-MediaCache::Entries MediaCache::ReadEntries(const QString &folder)
+MediaCache::Entries MediaCache::ReadEntries(const QString &folder, QString *problem)
 {
     Entries entries;
     if (folder.isEmpty())
         return entries;
-    QFile file(QDir(folder).filePath(QString::fromLatin1(kFileName)));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    if (!QFileInfo::exists(path))
         return entries;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    // Read as any file of ours is: a FIFO in its place would block the
+    // reader for ever, a device would never end.
+    QString reason;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxFileSize, &reason);
+    if (!bytes) {
+        // Out of the way, so the next save writes a cache again.
+        QString renameError;
+        const std::optional<QString> aside = SetAsideBrokenFile(path, &renameError);
+        const QString kept =
+            aside ? QStringLiteral("it is kept as %1").arg(QDir::toNativeSeparators(*aside))
+                  : QStringLiteral("nor could it be renamed aside (%1)").arg(renameError);
+        if (problem)
+            *problem = QStringLiteral("The media cache %1 could not be read (%2); %3, and what "
+                                      "is in the listed files is read again.")
+                           .arg(QDir::toNativeSeparators(path), reason, kept);
+        return entries;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
     if (root.value(QLatin1String("version")).toInt() != kVersion)
         return entries;
     const QJsonArray files = root.value(QLatin1String("files")).toArray();
@@ -137,6 +156,14 @@ bool MediaCache::save(QString *error)
     }
     const QJsonObject root{{QStringLiteral("version"), kVersion}, {QStringLiteral("files"), files}};
     const QString path = QDir(folder_).filePath(QString::fromLatin1(kFileName));
+    // A FIFO or device in the file's place is not replaced, nor written
+    // through a link.
+    QString reason;
+    if (!IsReplaceableFile(path, &reason)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    }
     QSaveFile file(path);
     if (!QDir().mkpath(folder_) || !file.open(QIODevice::WriteOnly)
         || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {

@@ -41,8 +41,10 @@ public:
     };
     using Entries = QHash<QString, Stored>;
     // Reads the file of a cache folder; safe in any thread. Empty when the
-    // file is missing, broken or of another version.
-    static Entries ReadEntries(const QString &folder);
+    // file is missing, broken or of another version. A file that cannot be
+    // read at all (a FIFO or device in its place, too large) is renamed
+    // aside, so that the cache can be written again, and *problem says so.
+    static Entries ReadEntries(const QString &folder, QString *problem = nullptr);
     // Takes what ReadEntries read (in another thread, say) as this cache's
     // contents; a later look-up reads nothing more.
     void adopt(Entries entries);
@@ -59,6 +61,9 @@ public:
     bool save(QString *error = nullptr);
 
     static constexpr const char *kFileName = "media.json";
+    // The largest file read. 50,000 files with paths of 100 characters take
+    // 12 MB, 23 MB when each holds a reason of failure of 200 characters.
+    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
     static constexpr const char *kThumbnailFolder = "thumbnails";
 
 private:

@@ -79,7 +79,7 @@ MediaProbe::~MediaProbe()
 {
     killAll();
     if (cacheLoader_) {
-        // Bounded: it reads one local file.
+        // Bounded: it reads one regular file of limited size.
         cacheLoader_->wait();
         delete cacheLoader_;
     }
@@ -233,14 +233,20 @@ void MediaProbe::loadCache()
         return;
     // Many thousand answers take a good part of a second to read: not in the
     // window's thread.
-    auto entries = std::make_shared<MediaCache::Entries>();
-    cacheLoader_ = QThread::create([folder = cache_.folder(), entries] {
-        *entries = MediaCache::ReadEntries(folder);
+    struct Read {
+        MediaCache::Entries entries;
+        QString problem;
+    };
+    auto read = std::make_shared<Read>();
+    cacheLoader_ = QThread::create([folder = cache_.folder(), read] {
+        read->entries = MediaCache::ReadEntries(folder, &read->problem);
     });
-    connect(cacheLoader_, &QThread::finished, this, [this, entries] {
-        cache_.adopt(std::move(*entries));
+    connect(cacheLoader_, &QThread::finished, this, [this, read] {
+        cache_.adopt(std::move(read->entries));
         cacheLoader_->deleteLater();
         cacheLoader_ = nullptr;
+        if (!read->problem.isEmpty())
+            emit cacheSetAside(read->problem);
         schedule();
     });
     cacheLoader_->start();

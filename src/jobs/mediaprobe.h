@@ -74,6 +74,9 @@ public:
 signals:
     void probed(const QString &path, const MediaInfo &info);
     void thumbnailReady(const QString &path, const QString &file);
+    // The cache file could not be read at all and was set aside; the text
+    // says so, naming both files.
+    void cacheSetAside(const QString &text);
 
 private:
     // Made when a path leaves the queue (or a thumbnail is wished for), so

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -89,6 +90,7 @@ private slots:
     void existingTargets_data();
     void existingTargets();
     void outputFolderThatCannotBeWritten();
+    void namesThatAreNotUtf8();
     void interruptFinishesTheFiles_data();
     void interruptFinishesTheFiles();
     void aKilledBatchLeavesNothingThatPassesForDone_data();
@@ -103,7 +105,10 @@ private slots:
     void exportRunOverSsh();
 
 private:
-    Run taviro(const QStringList &arguments, int timeoutMs = 180000);
+    Run taviro(const QStringList &arguments, int timeoutMs = 180000, bool display = true);
+    // The arguments as bytes, for names that are not UTF-8, which a QString
+    // cannot carry to the program.
+    Run taviroBytes(const QByteArrayList &arguments);
     QString clipsDir() const { return clips_.path(); }
     QString work(const QString &name) const { return work_->filePath(name); }
 
@@ -140,10 +145,17 @@ void TestBatch::init()
     QVERIFY(work_->isValid());
 }
 
-Run TestBatch::taviro(const QStringList &arguments, int timeoutMs)
+Run TestBatch::taviro(const QStringList &arguments, int timeoutMs, bool display)
 {
     QProcess program;
     program.setWorkingDirectory(work_->path());
+    if (!display) {
+        // As from a console with no desktop: nothing to show a window on.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        program.setProcessEnvironment(env);
+    }
     program.start(app_->file("taviro"), arguments);
     program.closeWriteChannel();
     Run run;
@@ -151,6 +163,39 @@ Run TestBatch::taviro(const QStringList &arguments, int timeoutMs)
         program.kill();
         program.waitForFinished();
         qWarning("taviro did not end");
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = program.readAllStandardOutput();
+    run.err = program.readAllStandardError();
+    return run;
+}
+
+Run TestBatch::taviroBytes(const QByteArrayList &arguments)
+{
+    // The shell's printf makes each argument again from octal escapes.
+    QStringList escaped;
+    for (const QByteArray &argument : arguments) {
+        QString text;
+        for (const char c : argument) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || c == '\\')
+                text += QStringLiteral("\\0%1").arg(byte, 3, 8, QChar(u'0'));
+            else
+                text += QLatin1Char(c);
+        }
+        escaped << text;
+    }
+    const QString script = QStringLiteral(
+        "p=$1; shift; n=$#; i=0; while [ $i -lt $n ]; do a=$1; shift; "
+        "set -- \"$@\" \"$(printf '%b' \"$a\")\"; i=$((i+1)); done; exec \"$p\" \"$@\"");
+    QProcess program;
+    program.setWorkingDirectory(work_->path());
+    program.start("sh", QStringList{"-c", script, "sh", app_->file("taviro")} + escaped);
+    program.closeWriteChannel();
+    Run run;
+    if (!program.waitForFinished(180000)) {
+        program.kill();
+        program.waitForFinished();
     }
     run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     run.out = program.readAllStandardOutput();
@@ -181,13 +226,22 @@ void TestBatch::usageErrors_data()
                                           << "no profile file /none/x.pf";
     QTest::newRow("missing source") << QStringList{"--batch", clip, "/none/clip.avi"}
                                     << "no such file or folder: /none/clip.avi";
+    // Not the current folder: an empty name is a slip.
+    QTest::newRow("empty output folder") << QStringList{"--batch", "--output", "", clip}
+                                         << "--output needs a folder name";
+    QTest::newRow("empty output folder after =") << QStringList{"--batch", "--output=", clip}
+                                                 << "--output needs a folder name";
+    // An option without --batch is no way to open the window, which could
+    // not even start without a display.
+    QTest::newRow("an option without --batch") << QStringList{"-r", clip}
+                                               << "a conversion without the window needs --batch";
 }
 
 void TestBatch::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = taviro(QStringList{"--output", work("out")} + arguments);
+    const Run run = taviro(QStringList{"--output", work("out")} + arguments, 180000, false);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
     QVERIFY2(run.err.contains("Usage: taviro --batch"), run.err.constData());
@@ -308,6 +362,47 @@ void TestBatch::outputFolderThatCannotBeWritten()
         QVERIFY2(run.err.contains(folder.toUtf8()), run.err.constData());
         QVERIFY2(!run.err.contains("converted"), run.err.constData());
     }
+}
+
+// Qt cannot carry a name that is not UTF-8; each such file is named, with its
+// bytes shown, and the batch fails, while the others are converted.
+void TestBatch::namesThatAreNotUtf8()
+{
+    const QString folder = work("mixed");
+    QDir().mkpath(folder);
+    QVERIFY(QFile::copy(clipA_, folder + "/a.avi"));
+    const QByteArray raw = QFile::encodeName(folder) + "/caf\xE9.avi";
+    QVERIFY(QFile::copy(clipA_, folder + "/latin1.avi"));
+    QCOMPARE(::rename(QFile::encodeName(folder + "/latin1.avi").constData(), raw.constData()), 0);
+    // Never a job, so not told either.
+    QCOMPARE(::close(::open((QFile::encodeName(folder) + "/notes\xE9.txt").constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    const QString out = work("out");
+
+    const Run scanned = taviro({"--batch", "--output", out, folder});
+    QCOMPARE(scanned.exitCode, 1);
+    QVERIFY2(scanned.err.contains(QFile::encodeName(folder) + "/caf\\xE9.avi: the name is not valid UTF-8"),
+             scanned.err.constData());
+    QVERIFY2(!scanned.err.contains("notes"), scanned.err.constData());
+    QVERIFY2(scanned.err.contains("1 converted in"), scanned.err.constData());
+    QCOMPARE(FilesIn(out), QStringList{"a.mp4"});
+
+    // Given by name: named as what it is, not as a file that is not there.
+    const Run named = taviroBytes({"--batch", "--output", QFile::encodeName(work("out2")), raw,
+                                   QFile::encodeName(clipB_)});
+    QCOMPARE(named.exitCode, 1);
+    QVERIFY2(named.err.contains(QFile::encodeName(folder) + "/caf\\xE9.avi: the name is not valid UTF-8"),
+             named.err.constData());
+    QVERIFY2(!named.err.contains("no such file"), named.err.constData());
+    QCOMPARE(FilesIn(work("out2")), QStringList{"b.mp4"});
+
+    // A folder to write into by such a name is not made under another one.
+    const Run output = taviroBytes({"--batch", "--output", QFile::encodeName(work_->path()) + "/out\xE9",
+                                    QFile::encodeName(clipB_)});
+    QCOMPARE(output.exitCode, 2);
+    QVERIFY2(output.err.contains("--output, " + QFile::encodeName(work("out")) + "\\xE9, is not valid UTF-8"),
+             output.err.constData());
+    QCOMPARE(QDir(work_->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"mixed", "out", "out2"}));
 }
 
 void TestBatch::interruptFinishesTheFiles_data()

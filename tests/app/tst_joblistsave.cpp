@@ -10,6 +10,8 @@
 #include "conversion/conversionsession.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/jobliststore.h"
+#include "jobs/mediacache.h"
+#include "jobs/mediaprobe.h"
 #include "protocol/enginefiles.h"
 #include "protocol/fileinuse.h"
 #include "support/testsupport.h"
@@ -27,6 +29,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 class TestJobListSave : public QObject
 {
@@ -38,10 +41,15 @@ private slots:
     void aKilledProgramLosesNoList();
     void brokenListIsSetAside_data();
     void brokenListIsSetAside();
+    void badJobsAreLeftOut_data();
+    void badJobsAreLeftOut();
+    void specialFilesInPlaceOfOurs_data();
+    void specialFilesInPlaceOfOurs();
     void goneFileIsMissingAndPassedOverByARun();
     void removeConvertedKeepsTheRest();
     void aFailedSaveIsToldOnce();
     void aJobCaughtConvertingIsInterruptedAndItsLeftoversGo();
+    void aFifoInItsPlaceIsNotWrittenOver();
 
 private:
     void start();
@@ -198,11 +206,6 @@ void TestJobListSave::brokenListIsSetAside_data()
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("a list, not an object") << QByteArray("[]");
     QTest::newRow("jobs not a list") << QByteArray("{\"jobs\": {}}");
-    QTest::newRow("a job without a path") << QByteArray("{\"jobs\": [{\"start\": \"00:00:00\", \"duration\": \"\"}]}");
-    QTest::newRow("a start that is not a time")
-        << QByteArray("{\"jobs\": [{\"path\": \"/x.mp4\", \"start\": \"-y\", \"duration\": \"\"}]}");
-    QTest::newRow("a duration of the wrong type")
-        << QByteArray("{\"jobs\": [{\"path\": \"/x.mp4\", \"start\": \"00:00:00\", \"duration\": 5}]}");
 }
 
 void TestJobListSave::brokenListIsSetAside()
@@ -222,6 +225,122 @@ void TestJobListSave::brokenListIsSetAside()
     jobs()->AddJobFile(makeFile("new.mp4"));
     QTRY_COMPARE(savedJobs(), QStringList{"new.mp4|00:00:00||waiting"});
     QCOMPARE(ReadFileBytes(app_->file(aside.first())), content);
+    QCOMPARE(errors_.size(), 1);
+}
+
+void TestJobListSave::badJobsAreLeftOut_data()
+{
+    QTest::addColumn<QByteArrayList>("bad"); // jobs that cannot be read
+    QTest::newRow("a job without a path") << QByteArrayList{R"({"start": "00:00:00", "duration": ""})"};
+    QTest::newRow("a path that is not a text")
+        << QByteArrayList{R"({"path": 5, "start": "00:00:00", "duration": ""})"};
+    QTest::newRow("a start of 1e9") << QByteArrayList{R"({"path": "/x.mp4", "start": 1e9, "duration": ""})"};
+    QTest::newRow("a start that is not a time")
+        << QByteArrayList{R"({"path": "/x.mp4", "start": "-y", "duration": ""})"};
+    QTest::newRow("a duration of the wrong type")
+        << QByteArrayList{R"({"path": "/x.mp4", "start": "00:00:00", "duration": 5})"};
+    QTest::newRow("a status of the wrong type")
+        << QByteArrayList{R"({"path": "/x.mp4", "start": "00:00:00", "duration": "", "status": 3})"};
+    QTest::newRow("a job that is no object, and one without a start")
+        << QByteArrayList{R"("x.mp4")", R"({"path": "/x.mp4", "duration": ""})"};
+}
+
+// One job that cannot be read costs that job, not the list: the others come
+// back, the file as it was is kept aside, and the message says how many.
+void TestJobListSave::badJobsAreLeftOut()
+{
+    QFETCH(QByteArrayList, bad);
+    const QString a = makeFile("a.mp4"), c = makeFile("c.mkv");
+    const QByteArray good = R"({"path": "%1", "start": "00:00:05", "duration": "", "status": "converted"})";
+    const QByteArray content = "{\"version\": 1, \"jobs\": ["
+                               + QByteArray(good).replace("%1", a.toUtf8()) + ", " + bad.join(", ")
+                               + ", " + QByteArray(good).replace("%1", c.toUtf8()) + "]}";
+    WriteFileBytes(listFile(), content);
+    start();
+    QCOMPARE(paths(), (QStringList{"a.mp4", "c.mkv"}));
+    QCOMPARE(jobs()->row(1).start, QStringLiteral("00:00:05"));
+    QCOMPARE(jobs()->row(1).state.status, JobStatus::Converted);
+    QCOMPARE(errors_.size(), 1);
+    const QString count = bad.size() == 1 ? QStringLiteral("1 job ") : QStringLiteral("%1 jobs ").arg(bad.size());
+    QVERIFY2(errors_.first().startsWith(count), qPrintable(errors_.first()));
+    QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(listFile())), qPrintable(errors_.first()));
+    const QStringList aside = QDir(app_->path()).entryList({"joblist.json.broken-*"});
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(errors_.first().contains(aside.first()), qPrintable(errors_.first()));
+    QCOMPARE(ReadFileBytes(app_->file(aside.first())), content);
+    // The list file holds the jobs kept at once, so the next start is quiet.
+    QTRY_COMPARE(savedJobs(), (QStringList{"a.mp4|00:00:05||converted", "c.mkv|00:00:05||converted"}));
+    restart();
+    QCOMPARE(paths(), (QStringList{"a.mp4", "c.mkv"}));
+    QCOMPARE(errors_.size(), 1);
+}
+
+void TestJobListSave::specialFilesInPlaceOfOurs_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    for (const char *file : {"joblist.json", "cache/media.json"}) {
+        for (const char *kind : {"FIFO", "link to /dev/zero", "too large"})
+            QTest::addRow("%s, %s", file, kind) << QString::fromLatin1(file) << QString::fromLatin1(kind);
+    }
+}
+
+// The job list and the media cache are read as every file of ours is: a FIFO
+// in their place would block the start (or the cache's reader, and then the
+// close) for ever, /dev/zero would eat the memory. Each is set aside, told
+// once, and written anew as a regular file; the window comes up as usual.
+void TestJobListSave::specialFilesInPlaceOfOurs()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    const bool list = file == JobListStore::kFileName;
+    const QString path = app_->file(file);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The cache is read once there is a job to look into.
+    const QString clip = makeFile("a.mp4");
+    if (!list)
+        WriteFileBytes(listFile(), JobListStore::ToJson({{clip, "00:00:00", "", {}}}));
+    if (kind == "FIFO") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "link to /dev/zero") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else {
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qMax(JobListStore::kMaxFileSize, MediaCache::kMaxFileSize) + 1));
+    }
+    struct stat before;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
+
+    start();
+    QTRY_COMPARE(errors_.size(), 1);
+    QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(path)), qPrintable(errors_.first()));
+    const QStringList aside =
+        QDir(QFileInfo(path).absolutePath()).entryList({QFileInfo(path).fileName() + ".broken-*"},
+                                               QDir::Files | QDir::System);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(errors_.first().contains(aside.first()), qPrintable(errors_.first()));
+    // Moved as it was, never read through.
+    struct stat after;
+    QCOMPARE(::lstat(QFile::encodeName(QFileInfo(path).absolutePath() + '/' + aside.first()).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(QFileInfo("/dev/zero").exists() && !QFileInfo("/dev/zero").isFile());
+
+    if (list) {
+        QCOMPARE(jobs()->count(), 0);
+        jobs()->AddJobFile(clip);
+        QTRY_COMPARE(savedJobs(), QStringList{"a.mp4|00:00:00||waiting"});
+    } else {
+        // The probe goes on: the job is looked into (it is no real clip).
+        QCOMPARE(paths(), QStringList{"a.mp4"});
+        auto *probe = main_->findChild<MediaProbe *>();
+        QVERIFY(probe);
+        QTRY_COMPARE_WITH_TIMEOUT(probe->info(clip).state, MediaInfo::State::Unreadable, 30000);
+        // And the close does not wait on a reader that never ends.
+        main_->close();
+        main_.reset();
+    }
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
     QCOMPARE(errors_.size(), 1);
 }
 
@@ -359,6 +478,23 @@ void TestJobListSave::aJobCaughtConvertingIsInterruptedAndItsLeftoversGo()
     QVERIFY(!FindControl<QDialog>(main_, "frmOverWrite")->isVisible());
     QVERIFY(!Probe(out + "/clip.mp4").isEmpty());
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+}
+
+void TestJobListSave::aFifoInItsPlaceIsNotWrittenOver()
+{
+    start();
+    // Put there while the window is open: the saves fail, told once, and the
+    // FIFO stays what it is.
+    QCOMPARE(::mkfifo(QFile::encodeName(listFile()).constData(), 0600), 0);
+    jobs()->AddJobFile(makeFile("a.mp4"));
+    QTRY_COMPARE(errors_.size(), 1);
+    QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(listFile())), qPrintable(errors_.first()));
+    jobs()->AddJobFile(makeFile("b.mp4"));
+    main_->jobListStore()->flush();
+    const auto told = AfterQueuedCalls();
+    QTRY_VERIFY(*told);
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY(QFileInfo::exists(listFile()) && !QFileInfo(listFile()).isFile());
 }
 
 QTEST_MAIN(TestJobListSave)

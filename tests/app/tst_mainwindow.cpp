@@ -25,7 +25,11 @@
 #include <QtEndian>
 #include <memory>
 
+#include <QTemporaryDir>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestMainWindow : public QObject
 {
@@ -48,6 +52,7 @@ private slots:
     void failingWindowSlotsShowTheirError_data();
     void failingWindowSlotsShowTheirError();
     void exitClosesAndRemovesTemporaryScript();
+    void addFolderTellsNamesThatAreNotUtf8();
 
 private:
     using Started = StartedMainWindow;
@@ -350,6 +355,31 @@ void TestMainWindow::exitClosesAndRemovesTemporaryScript()
     FindControl<QAction>(s.main, "ActionExit")->trigger();
     QVERIFY(!s.main->isVisible());
     QVERIFY(!QFile::exists(script));
+}
+
+// The files of a folder whose names are not UTF-8 cannot be listed (Qt cannot
+// name them); Add Folder lists the others and names these in one message.
+void TestMainWindow::addFolderTellsNamesThatAreNotUtf8()
+{
+    TempAppFolder app;
+    app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
+    QTemporaryDir folder;
+    const QByteArray root = QFile::encodeName(folder.path()) + '/';
+    for (const QByteArray &name : {QByteArray("a.avi"), QByteArray("caf\xE9.avi"), QByteArray("\xFF.mp4")}) {
+        const int fd = ::open((root + name).constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    auto s = start(app);
+    emit FindControl<TFrmBatchAdd>(s.main, "FrmBatchAdd")->AddFolderRequested(folder.path(), true, "*");
+    QTRY_COMPARE(errors_.size(), 1);
+    QCOMPARE(s.main->jobList()->count(), 1);
+    QCOMPARE(s.main->jobList()->row(0).path, folder.filePath("a.avi"));
+    for (const QString &shown : {folder.path() + "/caf\\xE9.avi", folder.path() + "/\\xFF.mp4"})
+        QVERIFY2(errors_.first().contains(shown), qPrintable(errors_.first()));
+    const auto settled = AfterQueuedCalls();
+    QTRY_VERIFY(*settled);
+    QCOMPARE(errors_.size(), 1);
 }
 
 int main(int argc, char **argv)

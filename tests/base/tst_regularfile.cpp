@@ -23,6 +23,8 @@ private slots:
     void kinds_data();
     void kinds();
     void sizeLimit();
+    void brokenFileIsSetAside_data();
+    void brokenFileIsSetAside();
 
 private:
     QString at(const QString &name) const { return dir_.filePath(name); }
@@ -37,6 +39,7 @@ void TestRegularFile::initTestCase()
     QVERIFY(QFile::link(at("plain.ini"), at("link-to-plain.ini")));
     QCOMPARE(::mkfifo(QFile::encodeName(at("fifo.ini")).constData(), 0600), 0);
     QVERIFY(QFile::link(at("fifo.ini"), at("link-to-fifo.ini")));
+    QVERIFY(QFile::link("/dev/zero", at("link-to-zero.ini")));
     QVERIFY(QDir(dir_.path()).mkdir("folder.ini"));
 
     socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -61,17 +64,23 @@ void TestRegularFile::kinds_data()
     QTest::addColumn<bool>("regular");
     QTest::addColumn<bool>("special");
     QTest::addColumn<QByteArray>("content");
+    // Whether a new file may be put in its place.
+    QTest::addColumn<bool>("replaceable");
 
-    QTest::newRow("regular file") << at("plain.ini") << true << false << QByteArray("[a]\nb=c\n");
-    QTest::newRow("empty file") << at("empty.ini") << true << false << QByteArray();
+    QTest::newRow("regular file") << at("plain.ini") << true << false << QByteArray("[a]\nb=c\n")
+                                  << true;
+    QTest::newRow("empty file") << at("empty.ini") << true << false << QByteArray() << true;
     QTest::newRow("link to a regular file") << at("link-to-plain.ini") << true << false
-                                            << QByteArray("[a]\nb=c\n");
-    QTest::newRow("FIFO without a writer") << at("fifo.ini") << false << true << QByteArray();
-    QTest::newRow("link to a FIFO") << at("link-to-fifo.ini") << false << true << QByteArray();
-    QTest::newRow("socket") << at("socket.ini") << false << true << QByteArray();
-    QTest::newRow("character device") << QStringLiteral("/dev/zero") << false << true << QByteArray();
-    QTest::newRow("folder") << at("folder.ini") << false << false << QByteArray();
-    QTest::newRow("missing") << at("missing.ini") << false << false << QByteArray();
+                                            << QByteArray("[a]\nb=c\n") << true;
+    QTest::newRow("FIFO without a writer") << at("fifo.ini") << false << true << QByteArray() << false;
+    QTest::newRow("link to a FIFO") << at("link-to-fifo.ini") << false << true << QByteArray() << false;
+    QTest::newRow("socket") << at("socket.ini") << false << true << QByteArray() << false;
+    QTest::newRow("character device") << QStringLiteral("/dev/zero") << false << true << QByteArray()
+                                      << false;
+    QTest::newRow("link to a device") << at("link-to-zero.ini") << false << true << QByteArray()
+                                      << false;
+    QTest::newRow("folder") << at("folder.ini") << false << false << QByteArray() << false;
+    QTest::newRow("missing") << at("missing.ini") << false << false << QByteArray() << true;
 }
 
 void TestRegularFile::kinds()
@@ -98,6 +107,11 @@ void TestRegularFile::kinds()
         QVERIFY(!reason.isEmpty());
 
     QCOMPARE(IsSpecialFile(path), special);
+
+    QFETCH(bool, replaceable);
+    reason.clear();
+    QCOMPARE(IsReplaceableFile(path, &reason), replaceable);
+    QCOMPARE(reason.isEmpty(), replaceable);
 }
 
 void TestRegularFile::sizeLimit()
@@ -107,6 +121,44 @@ void TestRegularFile::sizeLimit()
     QVERIFY(!ReadRegularFile(at("big.ini"), 1024, &reason));
     QVERIFY(reason.contains("1024"));
     QCOMPARE(ReadRegularFile(at("big.ini"), 1025)->size(), 1025);
+}
+
+void TestRegularFile::brokenFileIsSetAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("regular file") << "regular";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a device") << "link";
+}
+
+void TestRegularFile::brokenFileIsSetAside()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.json");
+    if (kind == "regular")
+        WriteFileBytes(path, "{broken");
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", path));
+    struct stat before;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
+
+    // Moved, never opened: a FIFO would block a copy, a device never end it.
+    QString reason;
+    const std::optional<QString> aside = SetAsideBrokenFile(path, &reason);
+    QVERIFY2(aside, qPrintable(reason));
+    QVERIFY(QFileInfo(*aside).fileName().startsWith("list.json.broken-"));
+    QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+    struct stat after;
+    QCOMPARE(::lstat(QFile::encodeName(*aside).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(QFileInfo("/dev/zero").exists() && !QFileInfo("/dev/zero").isFile());
+
+    // Nothing there to move: the reason says why.
+    QVERIFY(!SetAsideBrokenFile(path, &reason));
+    QVERIFY(!reason.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRegularFile)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -29,6 +31,8 @@ private slots:
     void vanishingAndUnreadableFolders();
     void laterScanRunsFirstThenEarlierGoesOn();
     void stopEndsEveryScan();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 
 private:
     QStringList scanAll(const QString &folder, bool sub, const QString &ext);
@@ -241,6 +245,80 @@ void TestFolderScan::stopEndsEveryScan()
     QTRY_VERIFY(*nextSlice);
     QCOMPARE(found.size(), 1);
     QVERIFY(!scanner.IsRunning());
+}
+
+void TestFolderScan::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<bool>("sub");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QStringList>("candidates");
+    QTest::addColumn<QStringList>("told"); // as shown, relative to the folder
+
+    const QStringList clips = {"good.avi", "\uFFFD.avi"};
+    QTest::newRow("this folder only") << false << "*" << clips
+                                      << QStringList{"caf\\xE9.avi", "link\\xE9.avi"};
+    // A folder that cannot be entered is told: its files would be jobs.
+    QTest::newRow("with sub-folders") << true << "*" << clips
+                                      << QStringList{"caf\\xE9.avi", "link\\xE9.avi", "sub\\xE9/"};
+    QTest::newRow("another extension") << true << "mp3" << QStringList{} << QStringList{};
+}
+
+// Qt's own listing leaves such names out without a word; the scan tells the
+// ones that would have become jobs, and takes the rest as before.
+void TestFolderScan::namesThatAreNotUtf8()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("names are bytes on Unix only");
+#else
+    QFETCH(bool, sub);
+    QFETCH(QString, ext);
+    QFETCH(QStringList, candidates);
+    QFETCH(QStringList, told);
+
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    const auto make = [&root](const QByteArray &name) {
+        const int fd = ::open((root + name).constData(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+        return fd >= 0 && ::close(fd) == 0;
+    };
+    QVERIFY(make("good.avi"));
+    QVERIFY(make("caf\xE9.avi"));       // Latin-1: a job, were it readable
+    QVERIFY(make("notes\xE9.txt"));     // never a job: not told
+    QVERIFY(make("\xEF\xBF\xBD.avi"));  // U+FFFD written as UTF-8: a fine name
+    QCOMPARE(::symlink("good.avi", (root + "link\xE9.avi").constData()), 0);
+    QCOMPARE(::mkfifo((root + "pipe\xE9.avi").constData(), 0600), 0); // never a job
+    QCOMPARE(::mkdir((root + "sub\xE9").constData(), 0700), 0);
+    QVERIFY(make("sub\xE9/inner.avi"));
+    QCOMPARE(::mkdir((root + ".hidden\xE9").constData(), 0700), 0); // never entered
+    QVERIFY(make(".hidden\xE9/inner.avi"));
+
+    FolderScan scan(dir.path(), sub, ext);
+    QStringList found;
+    while (scan.Step(QDeadlineTimer(QDeadlineTimer::Forever), found)) {
+    }
+    QStringList rel, shown;
+    for (const QString &p : found)
+        rel << QDir(dir.path()).relativeFilePath(p);
+    for (const QString &p : scan.UndecodableNames()) {
+        QVERIFY2(p.startsWith(dir.path() + '/'), qPrintable(p));
+        shown << p.mid(dir.path().size() + 1);
+    }
+    QCOMPARE(rel, candidates);
+    QCOMPARE(shown, told);
+
+    // The scanner of the window tells them once per scan, after the files.
+    FolderScanner scanner;
+    QStringList added;
+    connect(&scanner, &FolderScanner::filesFound, this, [&](const QStringList &paths) { added += paths; });
+    QSignalSpy undecodable(&scanner, &FolderScanner::undecodableNamesFound);
+    QSignalSpy finished(&scanner, &FolderScanner::finished);
+    scanner.Start(dir.path(), sub, ext);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(added, found);
+    QCOMPARE(undecodable.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QCOMPARE(undecodable.first().first().toStringList(), scan.UndecodableNames());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

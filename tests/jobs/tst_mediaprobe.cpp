@@ -65,6 +65,8 @@ private slots:
     void visibleRowsFirst();
     void cacheByPathSizeAndTime();
     void brokenCacheIgnored();
+    void cacheThatIsNoPlainFile_data();
+    void cacheThatIsNoPlainFile();
     void thumbnailAtATenth();
     void timeoutEndsASilentProbe();
     void destroyingEndsEveryProcess();
@@ -361,6 +363,54 @@ void TestMediaProbe::brokenCacheIgnored()
     QVERIFY(!probe.saveCache(&error));
     QVERIFY2(error.contains(QStringLiteral("media.json")), qPrintable(error));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the media cache"));
+}
+
+void TestMediaProbe::cacheThatIsNoPlainFile_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("FIFO") << false;
+    QTest::newRow("link to a FIFO") << true;
+}
+
+// A FIFO would keep the cache's reader waiting for ever, and the probe's end
+// (the window's close) with it: it is set aside, told once, and the cache
+// written anew. One that turns up later is not written over.
+void TestMediaProbe::cacheThatIsNoPlainFile()
+{
+    QFETCH(bool, link);
+    QTemporaryDir cache;
+    const QString stored = cache.filePath(MediaCache::kFileName);
+    const QString fifo = link ? cache.filePath("elsewhere") : stored;
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (link)
+        QVERIFY(QFile::link(fifo, stored));
+    {
+        MediaProbe probe(options(cache.path()));
+        QSignalSpy setAside(&probe, &MediaProbe::cacheSetAside);
+        probe.enqueue(audio_);
+        QTRY_VERIFY(probe.info(audio_).state == MediaInfo::State::Ok);
+        QCOMPARE(setAside.size(), 1);
+        const QString text = setAside.first().first().toString();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(stored)), qPrintable(text));
+        QVERIFY2(text.contains(MediaCache::kFileName + QStringLiteral(".broken-")), qPrintable(text));
+        QVERIFY(probe.saveCache());
+        QVERIFY(QFileInfo(stored).isFile() && !QFileInfo(stored).isSymLink());
+
+        // A FIFO put there meanwhile stays what it is.
+        QVERIFY(QFile::remove(stored));
+        QCOMPARE(::mkfifo(QFile::encodeName(stored).constData(), 0600), 0);
+        probe.enqueue(video_);
+        QTRY_VERIFY(probe.info(video_).state == MediaInfo::State::Ok);
+        QString error;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the media cache .*Not a regular file"));
+        QVERIFY(!probe.saveCache(&error));
+        QVERIFY2(error.contains("Not a regular file"), qPrintable(error));
+        QVERIFY(QFileInfo::exists(stored) && !QFileInfo(stored).isFile());
+        QFile::remove(stored); // the probe's end writes the cache once more
+    }
+    // The FIFO a link pointed to is left where it was.
+    if (link)
+        QVERIFY(QFileInfo::exists(fifo) && !QFileInfo(fifo).isFile());
 }
 
 void TestMediaProbe::thumbnailAtATenth()
