@@ -97,7 +97,7 @@ QIcon JobListModel::StatusIcon(JobStatus status)
     case JobStatus::Skipped: return icon(QStyle::SP_MediaSkipForward);
     case JobStatus::Stopped: return icon(QStyle::SP_MediaStop);
     case JobStatus::Missing: return icon(QStyle::SP_FileIcon);
-    case JobStatus::Interrupted: return icon(QStyle::SP_BrowserStop);
+    case JobStatus::Interrupted: return icon(QStyle::SP_BrowserReload); // to be converted again
     }
     return {};
 }

@@ -642,7 +642,7 @@ void TestBatch::exportThatCannotBeWritten()
 void TestBatch::longNamesThroughTheExport()
 {
     // A name near the file system's limit: its part file must still fit.
-    const QString name = QString(242, u'x');
+    const QString name = QString(246, u'x'); // 250 bytes with ".avi"
     const QString source = work(name + ".avi");
     QVERIFY(QFile::copy(clipA_, source));
     const QString out = work("out");

@@ -67,6 +67,11 @@ public:
                           i == 1 ? QStringLiteral("00:05:00") : QString(), {}});
             ++i;
         }
+        // A few states of an earlier run, so their icons show.
+        rows_[0].state = JobState{JobStatus::Converted, 100, {}, {}};
+        rows_[2].state = JobState{JobStatus::Failed, 0, QStringLiteral("Invalid data found when processing input"), {}};
+        rows_[3].state = JobState{JobStatus::Interrupted, 0, {}, {}};
+        rows_[5].state = JobState{JobStatus::Incomplete, 100, {}, {}};
         endResetModel();
     }
 };
