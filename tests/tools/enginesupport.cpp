@@ -111,7 +111,8 @@ QStringList MalformedMarkerLines(const QByteArray &out)
 {
     static const QRegularExpression whole(QStringLiteral(
         "^(ffmpeg_release_duration=\\d{2,}:\\d{2}:\\d{2}\\.\\d{2}=ffmpeg_release_duration"
-        "|ffmpeg_release_time=\\d+\\.\\d{2}=ffmpeg_release_time)$"));
+        "|ffmpeg_release_time=\\d+\\.\\d{2}=ffmpeg_release_time"
+        "|ffmpeg_release_reason=[^\\n]*=ffmpeg_release_reason)$"));
     QStringList bad;
     for (const QString &line : QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts)) {
         if (!whole.match(line).hasMatch())
@@ -126,6 +127,16 @@ QString DurationMarkerValue(const QByteArray &out)
         QStringLiteral("ffmpeg_release_duration=([^=]*)=ffmpeg_release_duration"));
     const QRegularExpressionMatch match = marker.match(QString::fromLatin1(out));
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QStringList ReasonMarkerValues(const QByteArray &out)
+{
+    static const QRegularExpression marker(QStringLiteral("ffmpeg_release_reason=(.*)=ffmpeg_release_reason"));
+    QStringList values;
+    auto it = marker.globalMatch(QString::fromUtf8(out));
+    while (it.hasNext())
+        values << it.next().captured(1);
+    return values;
 }
 
 QList<double> TimeMarkerValues(const QByteArray &out)

@@ -54,4 +54,6 @@ bool DecodesCleanly(const QString &path, QString *log);
 // The lines of the engine's standard output that are not whole marker lines.
 QStringList MalformedMarkerLines(const QByteArray &out);
 QString DurationMarkerValue(const QByteArray &out);
+// Every reason marker's text, in UTF-8 (a failure has one).
+QStringList ReasonMarkerValues(const QByteArray &out);
 QList<double> TimeMarkerValues(const QByteArray &out);
