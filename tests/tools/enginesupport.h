@@ -48,6 +48,11 @@ QJsonObject Probe(const QString &path);
 QJsonObject FirstStream(const QJsonObject &probe, const QString &type); // "video", "audio"
 double Seconds(const QJsonObject &object, const QString &key);
 
+// An encoder's name as profiles write it, as the codec ffprobe reports.
+QString CodecOf(const QString &encoder);
+// A muxer's name as the names ffprobe gives its files.
+QStringList ContainersOf(const QString &muxer);
+
 // True when FFmpeg decodes the whole file without a single error.
 bool DecodesCleanly(const QString &path, QString *log);
 

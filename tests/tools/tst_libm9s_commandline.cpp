@@ -142,10 +142,18 @@ void TestEngineCommandLine::mapping_data()
     QTest::newRow("the source's size for WMV")
         << "-i /v/a.avi -f asf -vcodec wmv2 /o/a.wmv"
         << "-n -discard:v all -discard:V none -i /v/a.avi -f asf -c:v wmv2 " + even + " -sn -dn /o/a.wmv";
+    // x265 takes no side under 16 pixels.
     QTest::newRow("bands of odd widths for H.265")
         << "-i /v/a.avi -vcodec hevc -padleft 3 /o/a.mkv"
         << "-n -discard:v all -discard:V none -i /v/a.avi -c:v libx265 -vf pad=w=iw+3+0:h=ih+0+0:x=3:y=0:color=0x000000,"
-           + even.mid(4) + " -pix_fmt yuv420p -sn -dn /o/a.mkv";
+           "scale=w=max(16\\,trunc(iw/2)*2):h=max(16\\,trunc(ih/2)*2) -pix_fmt yuv420p -sn -dn /o/a.mkv";
+    QTest::newRow("a chosen size too small for H.265")
+        << "-i /v/a.avi -vcodec hevc -s 8x9 /o/a.mkv"
+        << "-n -discard:v all -discard:V none -i /v/a.avi -c:v libx265 -s 16x16 -pix_fmt yuv420p -sn -dn /o/a.mkv";
+    QTest::newRow("Theora at least 18 pixels a side")
+        << "-i /v/a.avi -f ogg -vcodec theora /o/a.ogv"
+        << "-n -discard:v all -discard:V none -i /v/a.avi -f ogg -c:v libtheora -vf scale=w=max(18\\,iw):h=max(18\\,ih) "
+           "-pix_fmt yuv420p -sn -dn /o/a.ogv";
     QTest::newRow("H.263+ takes fours")
         << "-i /v/a.avi -vcodec h263p /o/a.avi"
         << "-n -discard:v all -discard:V none -i /v/a.avi -c:v h263p -vf scale=w=max(4\\,trunc(iw/4)*4):h=max(4\\,trunc(ih/4)*4) "
@@ -165,7 +173,7 @@ void TestEngineCommandLine::mapping_data()
         << "-n -discard:v all -discard:V none -i /v/a.avi -f dvd -aspect 16:9 -c:v mpeg2video -vf "
            "scale=w=if(gt(dar\\,(16/9))\\,720\\,max(2\\,2*round(720*dar/(16/9)/2))):"
            "h=if(gt(dar\\,(16/9))\\,max(2\\,2*round(576*(16/9)/dar/2))\\,576),"
-           "pad=w=720:h=576:x=(ow-iw)/2:y=(oh-ih)/2,setdar=dar=16/9 -sn -dn /o/a.mpg";
+           "pad=w=720:h=576:x=(ow-iw)/2:y=(oh-ih)/2,setdar=dar=16/9 -pix_fmt yuv420p -sn -dn /o/a.mpg";
     QTest::newRow("an aspect that is no ratio stays out of the chain")
         << "-i /v/a.avi -f vcd -s 352x288 -aspect 4:3,hflip /o/a.mpg"
         << "-n -discard:v all -discard:V none -i /v/a.avi -f vcd -aspect 4:3,hflip -vf " + fit43 + " -sn -dn /o/a.mpg";
@@ -175,6 +183,13 @@ void TestEngineCommandLine::mapping_data()
            "scale=w=if(gt(dar\\,(4/3))\\,176\\,max(2\\,2*round(176*dar/(4/3)/2))):"
            "h=if(gt(dar\\,(4/3))\\,max(2\\,2*round(144*(4/3)/dar/2))\\,144),"
            "pad=w=176:h=144:x=(ow-iw)/2:y=(oh-ih)/2,setdar=dar=4/3 -sn -dn /o/a.3gp";
+    // A GIF's players ignore the pixels' aspect: the size is a box the
+    // picture fits in, its shape kept in square pixels.
+    QTest::newRow("GIF within a chosen size")
+        << "-i /v/a.avi -f gif -r 10 -s 320x240 -vcodec gif /o/a.gif"
+        << "-n -discard:v all -discard:V none -i /v/a.avi -f gif -r 10 -c:v gif -vf "
+           "scale=w=if(gt(dar\\,(320/240))\\,320\\,max(2\\,2*round(240*dar/2))):"
+           "h=if(gt(dar\\,(320/240))\\,max(2\\,2*round(320/dar/2))\\,240),setsar=1 -sn -dn /o/a.gif";
     // A song's cover: kept as a cover where the format holds one, never
     // taken for the picture (see the -discard pair in every row above).
     QTest::newRow("cover kept in M4A")

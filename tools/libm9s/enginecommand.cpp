@@ -528,20 +528,36 @@ std::string PictureEncoder(const Mapping &m)
     return Lookup(defaults, OutputFormat(m), {});
 }
 
-// What each side of the picture must be a multiple of. Encoders of 4:2:0
-// pictures that refuse odd sides (x264 in the yuv420p we give it, x265,
-// Xvid, the WMV encoders, and the usual hardware ones) need 2, H.263+ needs
-// 4; the others take any size, and their pictures are left as they are.
-int SideMultiple(const Mapping &m)
+// What the encoder takes of a picture's sides: a multiple of some number,
+// and a least size.
+struct SideRule
+{
+    int multiple = 1;
+    int minimum = 1;
+    bool any() const { return multiple == 1 && minimum == 1; }
+};
+
+// Encoders of 4:2:0 pictures that refuse odd sides (x264 in the yuv420p we
+// give it, x265, Xvid, the WMV encoders, and the usual hardware ones) need
+// a multiple of 2, H.263+ one of 4. x265 refuses pictures under 16 pixels a
+// side, and FFmpeg cannot read Theora narrower than 17. The others take any
+// size, and their pictures are left as they are.
+SideRule SidesFor(const Mapping &m)
 {
     const std::string encoder = PictureEncoder(m);
     if (encoder == "h263p")
-        return 4;
+        return {4, 4};
+    if (encoder == "libx265")
+        return {2, 16};
+    if (encoder == "libtheora")
+        return {1, 18};
     static const std::set<std::string_view> even = {
-        "libx264", "libx265", "libxvid", "wmv1", "wmv2", "libsvtav1", "libkvazaar", "libopenh264",
+        "libx264", "libxvid", "wmv1", "wmv2", "libsvtav1", "libkvazaar", "libopenh264",
     };
     const bool hardware = encoder.rfind("h264_", 0) == 0 || encoder.rfind("hevc_", 0) == 0;
-    return even.count(encoder) || hardware ? 2 : 1;
+    if (even.count(encoder) || hardware)
+        return {2, 2};
+    return {};
 }
 
 // A plain "WxH" size as its two numbers.
@@ -554,9 +570,9 @@ std::optional<std::pair<long, long>> SizeNumbers(std::string_view size)
     return std::pair{std::stol(std::string(size.substr(0, x))), std::stol(std::string(size.substr(x + 1)))};
 }
 
-long RoundedDown(long side, int multiple)
+long RoundedDown(long side, SideRule rule)
 {
-    return std::max<long>(multiple, side / multiple * multiple);
+    return std::max<long>(rule.minimum, side / rule.multiple * rule.multiple);
 }
 
 // Containers and encoders whose picture has one size only (a Video CD's,
@@ -595,13 +611,28 @@ std::string FitIntoFrame(long width, long height, const std::string &aspect)
            + ":x=(ow-iw)/2:y=(oh-ih)/2,setdar=dar=" + aspect;
 }
 
-// Both sides down to the encoder's multiple; the scale filter keeps the
-// display aspect by adjusting the pixels' aspect. A picture that already
-// fits passes untouched.
-std::string RoundSides(int multiple)
+// The source's picture scaled to fit within a chosen size, its shape kept in
+// square pixels: for formats whose players ignore the pixels' aspect (a GIF
+// in a browser), where a stretched size with its aspect noted would show
+// squeezed.
+std::string FitWithin(long width, long height)
 {
-    const std::string n = std::to_string(multiple);
-    return "scale=w=max(" + n + "\\,trunc(iw/" + n + ")*" + n + "):h=max(" + n + "\\,trunc(ih/" + n + ")*" + n + ')';
+    const std::string w = std::to_string(width), h = std::to_string(height), box = '(' + w + '/' + h + ')';
+    return "scale=w=if(gt(dar\\," + box + ")\\," + w + "\\,max(2\\,2*round(" + h + "*dar/2))):h=if(gt(dar\\," + box
+           + ")\\,max(2\\,2*round(" + w + "/dar/2))\\," + h + "),setsar=1";
+}
+
+// Both sides down to the encoder's multiple, and up to its least size; the
+// scale filter keeps the display aspect by adjusting the pixels' aspect. A
+// picture that already fits passes untouched.
+std::string RoundSides(SideRule rule)
+{
+    const std::string least = std::to_string(rule.minimum), n = std::to_string(rule.multiple);
+    const auto side = [&](const char *input) {
+        const std::string rounded = rule.multiple == 1 ? input : "trunc(" + std::string(input) + '/' + n + ")*" + n;
+        return "max(" + least + "\\," + rounded + ')';
+    };
+    return "scale=w=" + side("iw") + ":h=" + side("ih");
 }
 
 struct PictureSteps
@@ -625,20 +656,22 @@ PictureSteps VideoFilters(const Mapping &m)
         chain.push_back("crop=w=iw:h=ih-" + top + '-' + Or0(m.cropBottom) + ":x=0:y=" + top);
     }
     const bool padded = !m.padTop.empty() || !m.padBottom.empty() || !m.padLeft.empty() || !m.padRight.empty();
-    const int multiple = SideMultiple(m);
+    const SideRule sides = SidesFor(m);
     const auto numbers = SizeNumbers(m.frameSize);
     std::string size = m.frameSize;
-    if (numbers && multiple > 1)
-        size = std::to_string(RoundedDown(numbers->first, multiple)) + 'x'
-               + std::to_string(RoundedDown(numbers->second, multiple));
+    if (numbers && !sides.any())
+        size = std::to_string(RoundedDown(numbers->first, sides)) + 'x' + std::to_string(RoundedDown(numbers->second, sides));
     const bool fixed = HasFixedFrame(m);
+    const bool squarePixels = numbers && (OutputFormat(m) == "gif" || PictureEncoder(m) == "gif");
     // The size alone goes as -s, as it always has.
-    const bool sizeOnly = !size.empty() && !fixed && chain.empty() && !padded && (numbers || multiple == 1);
+    const bool sizeOnly = !size.empty() && !fixed && !squarePixels && chain.empty() && !padded && (numbers || sides.any());
     if (sizeOnly)
         return {{}, size};
 
     if (fixed)
-        chain.push_back(FitIntoFrame(RoundedDown(numbers->first, 2), RoundedDown(numbers->second, 2), FrameAspect(m)));
+        chain.push_back(FitIntoFrame(RoundedDown(numbers->first, {2, 2}), RoundedDown(numbers->second, {2, 2}), FrameAspect(m)));
+    else if (squarePixels)
+        chain.push_back(FitWithin(numbers->first, numbers->second));
     else if (!size.empty())
         chain.push_back("scale=s=" + size);
     if (padded) {
@@ -647,21 +680,22 @@ PictureSteps VideoFilters(const Mapping &m)
                         + ":x=" + left + ":y=" + top + ":color=0x"
                         + (m.padColor.empty() ? std::string("000000") : m.padColor));
     }
-    // A size of the source's, or bands of any width, may be odd.
-    if (multiple > 1 && (size.empty() || padded || !numbers))
-        chain.push_back(RoundSides(multiple));
+    // A size of the source's, or bands of any width, may not fit.
+    if (!sides.any() && (size.empty() || padded || !numbers))
+        chain.push_back(RoundSides(sides));
     std::string joined;
     for (const std::string &step : chain)
         joined += (joined.empty() ? "" : ",") + step;
     return {joined, {}};
 }
 
-// H.264, HEVC and VP9 encoders keep a source's 4:4:4 or RGB pictures, which
-// most players cannot show; converted files are meant to play anywhere.
+// H.264, HEVC, VP9 and Theora encoders keep a source's 4:4:4 or RGB
+// pictures, MPEG-2 its 4:2:2 ones, which most players (and every DVD
+// player) cannot show; converted files are meant to play anywhere.
 bool NeedsPlayablePixelFormat(const Mapping &m)
 {
-    const std::string encoder = PictureEncoder(m);
-    return encoder == "libx264" || encoder == "libx265" || encoder == "libvpx-vp9";
+    static const std::set<std::string_view> keepers = {"libx264", "libx265", "libvpx-vp9", "libtheora", "mpeg2video"};
+    return keepers.count(PictureEncoder(m)) > 0;
 }
 
 } // namespace
