@@ -16,6 +16,7 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,7 +110,7 @@ QList<SourceKind> Kinds()
          false, true, true},
         // A few frames: the size is what counts.
         {QStringLiteral("4K"), QStringLiteral("uhd.mp4"),
-         {Lavfi(picture.arg(QStringLiteral("3840x2160"), QStringLiteral("0.12"))) + Lavfi(sound.arg(48000).arg(QStringLiteral("0.12")))
+         {Lavfi(picture.arg(QStringLiteral("3840x2160"), QStringLiteral("0.08"))) + Lavfi(sound.arg(48000).arg(QStringLiteral("0.08")))
           + avc}},
     };
 }
@@ -158,6 +159,7 @@ struct Outcome {
     bool decodes = false;
     QString decodeLog;
     QSize pictureArea; // the part of a fixed frame that is not black bars
+    qint64 engineMs = 0;
 };
 
 double StreamSeconds(const QJsonObject &probe)
@@ -347,7 +349,10 @@ void TestCorpus::initTestCase()
             Outcome &outcome = outcomes[i];
             EngineOptions options;
             options.timeoutMs = 180000;
+            QElapsedTimer timer;
+            timer.start();
             outcome.run = RunEngine(arguments[i], options);
+            outcome.engineMs = timer.elapsed();
             if (!outcome.run.finished || outcome.run.exitCode != 0)
                 continue;
             outcome.probe = ProbeDecoding(tasks[i].target, &outcome.decodeLog);
@@ -479,6 +484,18 @@ void TestCorpus::cleanupTestCase()
         }
     }
     qInfo().noquote() << table;
+    // Where the time goes.
+    QList<std::pair<qint64, QString>> times;
+    for (auto it = outcomes_.cbegin(); it != outcomes_.cend(); ++it)
+        times.append({it.value().engineMs, it.key()});
+    std::sort(times.begin(), times.end(), std::greater<>());
+    qint64 total = 0;
+    for (const auto &time : std::as_const(times))
+        total += time.first;
+    QString slowest = QStringLiteral("engines: %1 s in all; slowest:").arg(total / 1000.0);
+    for (qsizetype i = 0; i < std::min<qsizetype>(10, times.size()); ++i)
+        slowest += QStringLiteral(" %1 (%2 s)").arg(times.at(i).second).arg(times.at(i).first / 1000.0);
+    qInfo().noquote() << slowest;
 }
 
 QTEST_GUILESS_MAIN(TestCorpus)
