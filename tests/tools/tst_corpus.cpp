@@ -108,10 +108,10 @@ QList<SourceKind> Kinds()
          {Lavfi(sound.arg(44100).arg(2)) + Lavfi(QStringLiteral("testsrc2=size=300x300:rate=1:duration=1"))
           + Args(QStringLiteral("-map 0 -map 1 -c:a libmp3lame -c:v mjpeg -disposition:v attached_pic -id3v2_version 3"))},
          false, true, true},
-        // A few frames: the size is what counts.
+        // Two frames in a second: the size is what counts, and a second of
+        // sound is what a raw sound format needs to be told by its frames.
         {QStringLiteral("4K"), QStringLiteral("uhd.mp4"),
-         {Lavfi(picture.arg(QStringLiteral("3840x2160"), QStringLiteral("0.08"))) + Lavfi(sound.arg(48000).arg(QStringLiteral("0.08")))
-          + avc}},
+         {Lavfi(QStringLiteral("testsrc2=size=3840x2160:rate=2:duration=1")) + Lavfi(sound.arg(48000).arg(1)) + avc}},
     };
 }
 

@@ -259,6 +259,7 @@ void TestEngine::stop()
     QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("the engine took %1 ms to stop").arg(elapsed)));
     QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.exitCode(), 0);
+    QVERIFY(ReasonMarkerValues(out + engine.readAllStandardOutput()).isEmpty()); // a stop on request is no failure
 
     QString log;
     QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
@@ -288,6 +289,8 @@ void TestEngine::noStdinOutlivesTheInputsEnd()
     QCOMPARE(engine.exitCode(), 66);
     QString log;
     QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
+    out += engine.readAllStandardOutput();
+    QCOMPARE(ReasonMarkerValues(out), QStringList{QStringLiteral("stopped before the end; the output is cut short")});
 }
 
 void TestEngine::killedEngineTakesFfmpegAlong()
