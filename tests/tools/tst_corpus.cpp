@@ -80,7 +80,8 @@ QList<SourceKind> Kinds()
           + Args(QStringLiteral("-pix_fmt yuv444p -c:v libx264 -preset ultrafast -c:a aac"))}},
         // Two frames of every five dropped, the times kept.
         {QStringLiteral("variable frame rate"), QStringLiteral("vfr.mkv"),
-         {Lavfi(picture.arg(QStringLiteral("320x240"), QStringLiteral("1")) + QStringLiteral(",select='lt(mod(n\\,5)\\,3)'"))
+         {Lavfi(picture.arg(QStringLiteral("320x240"), QStringLiteral("1"))
+                + QStringLiteral(",select='lt(mod(n\\,5)\\,3)'"))
           + Lavfi(sound.arg(44100).arg(1)) + Args(QStringLiteral("-fps_mode vfr")) + avc}},
         {QStringLiteral("5.1 sound"), QStringLiteral("surround.mkv"),
          {Lavfi(picture.arg(QStringLiteral("320x240"), QStringLiteral("1"))) + Lavfi(sound.arg(48000).arg(1))
@@ -92,8 +93,9 @@ QList<SourceKind> Kinds()
          {Lavfi(picture.arg(QStringLiteral("320x240"), QStringLiteral("1"))) + Lavfi(sound.arg(48000).arg(1))
           + Lavfi(sound.arg(22050).arg(1))
           + Args(QStringLiteral("-i %DIR%/en.srt -i %DIR%/de.srt -map 0 -map 1 -map 2 -map 3 -map 4 -ac:a:1 1 "
-                                "-metadata:s:a:0 language=eng -metadata:s:a:1 language=deu -metadata:s:s:0 language=eng "
-                                "-metadata:s:s:1 language=deu -c:v libx264 -preset ultrafast -c:a aac -c:s srt"))}},
+                                "-metadata:s:a:0 language=eng -metadata:s:a:1 language=deu "
+                                "-metadata:s:s:0 language=eng -metadata:s:s:1 language=deu "
+                                "-c:v libx264 -preset ultrafast -c:a aac -c:s srt"))}},
         // A recording from a receiver: its clock starts at one hour.
         {QStringLiteral("TS from 1:00:00"), QStringLiteral("broadcast.ts"),
          {Lavfi(picture.arg(QStringLiteral("320x240"), QStringLiteral("1"))) + Lavfi(sound.arg(48000).arg(1))
@@ -106,7 +108,8 @@ QList<SourceKind> Kinds()
           + Args(QStringLiteral("-c:v libx264 -preset ultrafast"))}, true, false},
         {QStringLiteral("song with cover"), QStringLiteral("song.mp3"),
          {Lavfi(sound.arg(44100).arg(2)) + Lavfi(QStringLiteral("testsrc2=size=300x300:rate=1:duration=1"))
-          + Args(QStringLiteral("-map 0 -map 1 -c:a libmp3lame -c:v mjpeg -disposition:v attached_pic -id3v2_version 3"))},
+          + Args(QStringLiteral("-map 0 -map 1 -c:a libmp3lame -c:v mjpeg -disposition:v attached_pic "
+                                "-id3v2_version 3"))},
          false, true, true},
         // Two frames in a second: the size is what counts, and a second of
         // sound is what a raw sound format needs to be told by its frames.
@@ -115,10 +118,9 @@ QList<SourceKind> Kinds()
     };
 }
 
-// What a profile's settings make: the format, picture and sound it holds.
+// A shipped profile and the settings a pick of it shows.
 struct ProfileCase {
     QString file;
-    QString name;
     ChosenSettings settings;
 };
 
@@ -135,13 +137,15 @@ bool FormatHoldsSound(const ChosenSettings &s)
 
 bool FormatKeepsCover(const ChosenSettings &s)
 {
-    return !s.hasVideo && (s.outputFormatName == u"mp3" || s.outputFormatName == u"ipod" || s.outputFormatName == u"flac");
+    const QString &format = s.outputFormatName;
+    return !s.hasVideo && (format == u"mp3" || format == u"ipod" || format == u"flac");
 }
 
 // Frames of one size whatever the source: the picture goes in with bars.
 bool HasFixedFrame(const ChosenSettings &s)
 {
-    return s.hasVideo && (s.outputFormatName == u"vcd" || s.outputFormatName == u"dvd" || s.boxes.videoCodec == u"h263");
+    const QString &format = s.outputFormatName;
+    return s.hasVideo && (format == u"vcd" || format == u"dvd" || s.boxes.videoCodec == u"h263");
 }
 
 // Encoders of 4:2:0 pictures that refuse odd sides.
@@ -218,9 +222,10 @@ double ShownAspect(const QJsonObject &stream, bool honoursPixelAspect = true)
 QJsonObject ProbeDecoding(const QString &file, QString *log)
 {
     QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                                              QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
-                                              QStringLiteral("-of"), QStringLiteral("json"), file});
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-show_format"), QStringLiteral("-show_streams"), QStringLiteral("-of"),
+                   QStringLiteral("json"), file});
     if (!ffprobe.waitForFinished(120000) || ffprobe.exitCode() != 0)
         return {};
     *log = QString::fromUtf8(ffprobe.readAllStandardError());
@@ -231,10 +236,10 @@ QJsonObject ProbeDecoding(const QString &file, QString *log)
 QSize PictureArea(const QString &file)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
-                                            file, QStringLiteral("-vf"),
-                                            QStringLiteral("cropdetect=limit=24:round=2:reset=0:skip=0"),
-                                            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"), file,
+                  QStringLiteral("-vf"), QStringLiteral("cropdetect=limit=24:round=2:reset=0:skip=0"),
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     if (!ffmpeg.waitForFinished(120000))
         return {};
     static const QRegularExpression crop(QStringLiteral("crop=(\\d+):(\\d+):"));
@@ -301,15 +306,15 @@ void TestCorpus::initTestCase()
         QCOMPARE(Streams(probe, QStringLiteral("video"), true).isEmpty(), !kind.cover);
         sources_.insert(kind.name, probe);
     }
-    QCOMPARE(ShownAspect(Streams(sources_.value(QStringLiteral("portrait phone")), QStringLiteral("video"), false).first()),
-             180.0 / 320.0);
+    const QJsonObject portrait = sources_.value(QStringLiteral("portrait phone"));
+    QCOMPARE(ShownAspect(Streams(portrait, QStringLiteral("video"), false).first()), 180.0 / 320.0);
 
     // Every shipped profile, as the program lists and loads them.
-    const ProfileLibrary library{BuiltAppDir() + QStringLiteral("/profile"), dir_.filePath(QStringLiteral("config.ini")),
-                                 LegacyCodePage::Windows1252};
+    const ProfileLibrary library{BuiltAppDir() + QStringLiteral("/profile"),
+                                 dir_.filePath(QStringLiteral("config.ini")), LegacyCodePage::Windows1252};
     QStringList faults;
     for (const ListedProfile &listed : ListLibraryProfiles(library, faults))
-        profiles_.append({listed.path, listed.name, ProfileSettings(LoadLibraryProfile(library, listed.path))});
+        profiles_.append({listed.path, ProfileSettings(LoadLibraryProfile(library, listed.path))});
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QVERIFY(profiles_.size() >= 25);
 
@@ -322,7 +327,8 @@ void TestCorpus::initTestCase()
     std::vector<Task> tasks;
     for (const ProfileCase &profile : std::as_const(profiles_)) {
         for (const SourceKind &kind : std::as_const(kinds_)) {
-            const QString stem = QFileInfo(profile.file).completeBaseName() + u'-' + QFileInfo(kind.file).completeBaseName();
+            const QString stem =
+                QFileInfo(profile.file).completeBaseName() + u'-' + QFileInfo(kind.file).completeBaseName();
             tasks.push_back({RowName(profile, kind), dir_.filePath(kind.file), &profile,
                              dir_.filePath(stem + u'.' + profile.settings.outputExtension)});
         }
@@ -410,7 +416,8 @@ void TestCorpus::pair()
         return;
     }
     QVERIFY2(outcome.run.exitCode == 0,
-             qPrintable(QStringLiteral("exit %1, reason \"%2\"\n").arg(outcome.run.exitCode).arg(reasons.join(u'|')) + context));
+             qPrintable(QStringLiteral("exit %1, reason \"%2\"\n").arg(outcome.run.exitCode).arg(reasons.join(u'|'))
+                        + context));
     QVERIFY(reasons.isEmpty());
     const QJsonObject &probe = outcome.probe;
     QVERIFY2(!probe.isEmpty(), qPrintable(context));
@@ -450,7 +457,8 @@ void TestCorpus::pair()
         // Its shape: the source's, or the source's inside the fixed frame's bars.
         const double shape = ShownAspect(Streams(source, QStringLiteral("video"), false).first());
         if (HasFixedFrame(s)) {
-            QVERIFY2(std::abs(ShownAspect(video) / (4.0 / 3.0) - 1.0) < 0.01, qPrintable(QString::number(ShownAspect(video))));
+            const double frame = ShownAspect(video);
+            QVERIFY2(std::abs(frame / (4.0 / 3.0) - 1.0) < 0.01, qPrintable(QString::number(frame)));
             const QSize area = outcome.pictureArea;
             QVERIFY(!area.isEmpty());
             const double inside = area.width() * PixelAspect(video) / area.height();
@@ -461,12 +469,14 @@ void TestCorpus::pair()
             // GIF players ignore the pixels' aspect.
             const double shown = ShownAspect(video, !gif);
             QVERIFY2(std::abs(shown / shape - 1.0) < 0.03,
-                     qPrintable(QStringLiteral("%1x%2 shows at %3, the source at %4").arg(width).arg(height).arg(shown).arg(shape)));
+                     qPrintable(QStringLiteral("%1x%2 shows at %3, the source at %4")
+                                    .arg(width).arg(height).arg(shown).arg(shape)));
         }
     }
     // As long as the source.
     const double length = StreamSeconds(probe), sourceLength = StreamSeconds(source);
-    QVERIFY2(std::abs(length - sourceLength) <= 0.5, qPrintable(QStringLiteral("%1 s of %2 s").arg(length).arg(sourceLength)));
+    QVERIFY2(std::abs(length - sourceLength) <= 0.5,
+             qPrintable(QStringLiteral("%1 s of %2 s").arg(length).arg(sourceLength)));
     // And it plays to its end.
     QVERIFY2(outcome.decodes, qPrintable(outcome.decodeLog.left(1500)));
     verdict = QStringLiteral("ok");

@@ -659,17 +659,21 @@ PictureSteps VideoFilters(const Mapping &m)
     const SideRule sides = SidesFor(m);
     const auto numbers = SizeNumbers(m.frameSize);
     std::string size = m.frameSize;
-    if (numbers && !sides.any())
-        size = std::to_string(RoundedDown(numbers->first, sides)) + 'x' + std::to_string(RoundedDown(numbers->second, sides));
+    if (numbers && !sides.any()) {
+        size = std::to_string(RoundedDown(numbers->first, sides)) + 'x'
+               + std::to_string(RoundedDown(numbers->second, sides));
+    }
     const bool fixed = HasFixedFrame(m);
     const bool squarePixels = numbers && (OutputFormat(m) == "gif" || PictureEncoder(m) == "gif");
     // The size alone goes as -s, as it always has.
-    const bool sizeOnly = !size.empty() && !fixed && !squarePixels && chain.empty() && !padded && (numbers || sides.any());
-    if (sizeOnly)
+    if (!size.empty() && !fixed && !squarePixels && chain.empty() && !padded && (numbers || sides.any()))
         return {{}, size};
 
-    if (fixed)
-        chain.push_back(FitIntoFrame(RoundedDown(numbers->first, {2, 2}), RoundedDown(numbers->second, {2, 2}), FrameAspect(m)));
+    if (fixed) {
+        constexpr SideRule even{2, 2};
+        chain.push_back(
+            FitIntoFrame(RoundedDown(numbers->first, even), RoundedDown(numbers->second, even), FrameAspect(m)));
+    }
     else if (squarePixels)
         chain.push_back(FitWithin(numbers->first, numbers->second));
     else if (!size.empty())
