@@ -457,8 +457,10 @@ void TestCorpus::pair()
         // Its shape: the source's, or the source's inside the fixed frame's bars.
         const double shape = ShownAspect(Streams(source, QStringLiteral("video"), false).first());
         if (HasFixedFrame(s)) {
+            // 4:3, but a DVD of a wide source is 16:9.
+            const double expected = s.outputFormatName == u"dvd" && shape >= 1.54 ? 16.0 / 9.0 : 4.0 / 3.0;
             const double frame = ShownAspect(video);
-            QVERIFY2(std::abs(frame / (4.0 / 3.0) - 1.0) < 0.01, qPrintable(QString::number(frame)));
+            QVERIFY2(std::abs(frame / expected - 1.0) < 0.01, qPrintable(QString::number(frame)));
             const QSize area = outcome.pictureArea;
             QVERIFY(!area.isEmpty());
             const double inside = area.width() * PixelAspect(video) / area.height();

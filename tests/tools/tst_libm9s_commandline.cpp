@@ -178,6 +178,15 @@ void TestEngineCommandLine::mapping_data()
            "scale=w=if(gt(dar\\,(16/9))\\,720\\,max(2\\,2*round(720*dar/(16/9)/2))):"
            "h=if(gt(dar\\,(16/9))\\,max(2\\,2*round(576*(16/9)/dar/2))\\,576),"
            "pad=w=720:h=576:x=(ow-iw)/2:y=(oh-ih)/2,setdar=dar=16/9 -pix_fmt yuv420p -sn -dn /o/a.mpg";
+    // A DVD is 16:9 for sources wider than halfway between the two.
+    const QString wide = QStringLiteral("(if(gte(dar\\,1.54)\\,16/9\\,4/3))");
+    QTest::newRow("DVD frame shown as the source is shaped")
+        << "-i /v/a.avi -f dvd -s 720x576 -vcodec mpeg2video /o/a.mpg"
+        << "-n " + noCover + "-i /v/a.avi -f dvd -c:v mpeg2video -vf "
+           "scale=w=if(gt(dar\\," + wide + ")\\,720\\,max(2\\,2*round(720*dar/" + wide + "/2))):"
+           "h=if(gt(dar\\," + wide + ")\\,max(2\\,2*round(576*" + wide + "/dar/2))\\,576),"
+           "pad=w=720:h=576:x=(ow-iw)/2:y=(oh-ih)/2,setdar=dar=if(gte(dar\\,1.54)\\,16/9\\,4/3) -pix_fmt yuv420p "
+           "-sn -dn /o/a.mpg";
     QTest::newRow("an aspect that is no ratio stays out of the chain")
         << "-i /v/a.avi -f vcd -s 352x288 -aspect 4:3,hflip /o/a.mpg"
         << "-n " + noCover + "-i /v/a.avi -f vcd -aspect 4:3,hflip -vf " + fit43 + " -sn -dn /o/a.mpg";

@@ -585,9 +585,12 @@ bool HasFixedFrame(const Mapping &m)
            && (format == "vcd" || format == "svcd" || format == "dvd" || encoder == "h263" || encoder == "h261");
 }
 
-// The display aspect of a fixed frame as a ratio the filters read ("4/3"):
-// the one asked for, else 4:3, the shape of every such frame (their pixels
-// are not square: 352x288 at 12:11, 720x576 at 16:15).
+// The display aspect of a fixed frame as the filters read it ("4/3"): the
+// one asked for, else 4:3, the shape of every such frame (their pixels are
+// not square: 352x288 at 12:11, 720x576 at 16:15); a DVD may also be 16:9,
+// and is made so for a source wider than halfway between the two (the
+// expression is read on the source's display aspect and, as the frame then
+// shows the same, again on the padded frame's).
 std::string FrameAspect(const Mapping &m)
 {
     const std::string_view aspect = Trimmed(m.aspect);
@@ -596,6 +599,8 @@ std::string FrameAspect(const Mapping &m)
         && IsDigits(aspect.substr(colon + 1)) && aspect.size() - colon - 1 < 6
         && std::stol(std::string(aspect.substr(0, colon))) > 0 && std::stol(std::string(aspect.substr(colon + 1))) > 0)
         return std::string(aspect.substr(0, colon)) + '/' + std::string(aspect.substr(colon + 1));
+    if (OutputFormat(m) == "dvd")
+        return "if(gte(dar\\,1.54)\\,16/9\\,4/3)";
     return "4/3";
 }
 
