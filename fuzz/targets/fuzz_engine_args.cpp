@@ -1,9 +1,12 @@
 // Arbitrary engine command lines (arguments separated by NUL bytes) and
 // arbitrary FFmpeg output: parsing never crashes, an accepted command names
 // its source and target, nothing from outside reaches the filter chain but
-// numbers, sizes and colours, and the relayed log holds no marker text.
+// numbers, sizes and colours (beside the engine's own expressions), the
+// relayed log holds no marker text, and a failure's reason is one line of
+// UTF-8 without a marker stem.
 #include "enginecommand.h"
 #include "engineprogress.h"
+#include "enginereason.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,13 +15,36 @@
 
 namespace {
 
+// No quote, bracket, semicolon or blank: nothing that starts another
+// filter's input, a graph of its own or a text FFmpeg would read further.
 bool IsSafeFilterText(const std::string &text)
 {
     for (char c : text) {
         const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9')
-                          || c == '=' || c == ':' || c == '+' || c == '-' || c == ',';
+                          || c == '=' || c == ':' || c == '+' || c == '-' || c == ',' || c == '(' || c == ')'
+                          || c == '*' || c == '/' || c == '\\' || c == '.';
         if (!safe)
             return false;
+    }
+    return true;
+}
+
+bool IsUtf8Line(const std::string &text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f)
+            return false;
+        const std::size_t length = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+        if (c >= 0x80 && (c < 0xc2 || c > 0xf4))
+            return false;
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80)
+                return false;
+        }
+        i += length;
     }
     return true;
 }
@@ -74,9 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ProgressReader progress;
     LogDurationScanner duration(args.front());
     MarkerNeutraliser neutraliser;
-    std::string relayed;
+    FfmpegLogReader levels;
+    std::string relayed, untagged;
     for (std::size_t at = 0; at < bytes.size(); at += 7) {
         const std::string chunk = bytes.substr(at, 7);
+        untagged += levels.feed(chunk);
         progress.feed(chunk);
         if (const auto cs = duration.feed(chunk); cs && *cs < 0)
             abort();
@@ -92,6 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
          at = expected.find("ffmpeg_release_", at + 1))
         expected[at + 14] = '-';
     if (relayed != expected)
+        abort();
+    // The level tags go, nothing else: the rest comes in order.
+    untagged += levels.flush();
+    std::size_t from = 0;
+    for (char c : untagged) {
+        from = bytes.find(c, from);
+        if (from == std::string::npos)
+            abort();
+        ++from;
+    }
+    if (levels.cause().find_first_of("\r\n") != std::string::npos)
+        abort();
+    const std::string reason = ReasonLine(levels.cause());
+    if (!IsUtf8Line(reason) || reason.find("ffmpeg_release_") != std::string::npos || reason.size() > 1003)
         abort();
     const std::string marker = TimeMarker(progress.outTimeMicroseconds());
     if (progress.outTimeMicroseconds() < 0 || marker.empty() || marker.back() != '\n')

@@ -237,8 +237,8 @@ void TestCommandLine::engineReadsEverySetting_data()
     const auto words = [](const char *text) { return QString::fromLatin1(text).split(u' '); };
     QTest::newRow("new job")
         << Job()
-        << words("-y -i /in/a.avi -f mp4 -b:v 800k -r 25 -c:v libx264 -b:a 128k -ar 44100 -ac 2 -c:a aac "
-                 "-s 640x480 -pix_fmt yuv420p -sn -dn /out/a.mp4");
+        << words("-y -discard:v all -discard:V none -i /in/a.avi -f mp4 -b:v 800k -r 25 -c:v libx264 -b:a 128k "
+                 "-ar 44100 -ac 2 -c:a aac -s 640x480 -pix_fmt yuv420p -sn -dn /out/a.mp4");
 
     JobCommandInput audio = Job();
     audio.hasVideo = false;
@@ -255,7 +255,9 @@ void TestCommandLine::engineReadsEverySetting_data()
                    QStringLiteral("auto"), QStringLiteral("auto")};
     autos.outputFormatName.clear();
     QTest::newRow("automatic settings, aspect, no format")
-        << autos << words("-y -i /in/a.avi -aspect 4:3 -c:a libmp3lame -pix_fmt yuv420p -sn -dn /out/a.mp4");
+        << autos
+        << words("-y -discard:v all -discard:V none -i /in/a.avi -aspect 4:3 -c:a libmp3lame "
+                 "-vf scale=w=max(2\\,trunc(iw/2)*2):h=max(2\\,trunc(ih/2)*2) -pix_fmt yuv420p -sn -dn /out/a.mp4");
 
     JobCommandInput asf = Job();
     asf.outputExtension = QStringLiteral("asf");
@@ -264,7 +266,9 @@ void TestCommandLine::engineReadsEverySetting_data()
                  QStringLiteral("auto"), QStringLiteral("wmav2"), QStringLiteral("auto"),
                  QStringLiteral("auto"), QStringLiteral("auto")};
     QTest::newRow("asf tag after the output path")
-        << asf << words("-y -i /in/a.avi -f asf -c:v mpeg4 -tag:v MP4S -c:a wmav2 -sn -dn /out/a.mp4");
+        << asf
+        << words("-y -discard:v all -discard:V none -i /in/a.avi -f asf -c:v mpeg4 -tag:v MP4S -c:a wmav2 -sn -dn "
+                 "/out/a.mp4");
 
     JobCommandInput blanks = Job();
     blanks.sourcePath = QStringLiteral("/home/ann/Videos/summer holiday.avi");
@@ -273,7 +277,7 @@ void TestCommandLine::engineReadsEverySetting_data()
     blanks.boxes.frameRate = QStringLiteral("-25");
     QTest::newRow("values with blanks and dashes stay values")
         << blanks
-        << QStringList{"-y", "-i", "/home/ann/Videos/summer holiday.avi", "-f", "mp4", "-b:v", "800 -f null /tmp/xk",
+        << QStringList{"-y", "-discard:v", "all", "-discard:V", "none", "-i", "/home/ann/Videos/summer holiday.avi", "-f", "mp4", "-b:v", "800 -f null /tmp/xk",
                        "-r", "-25", "-c:v", "libx264", "-b:a", "128k", "-ar", "44100", "-ac", "2", "-c:a", "aac",
                        "-s", "640x480", "-pix_fmt", "yuv420p", "-sn", "-dn", "/home/ann/Out put/summer holiday.mp4"};
 }

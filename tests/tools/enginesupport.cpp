@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 #include "protocol/enginefiles.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -111,7 +112,8 @@ QStringList MalformedMarkerLines(const QByteArray &out)
 {
     static const QRegularExpression whole(QStringLiteral(
         "^(ffmpeg_release_duration=\\d{2,}:\\d{2}:\\d{2}\\.\\d{2}=ffmpeg_release_duration"
-        "|ffmpeg_release_time=\\d+\\.\\d{2}=ffmpeg_release_time)$"));
+        "|ffmpeg_release_time=\\d+\\.\\d{2}=ffmpeg_release_time"
+        "|ffmpeg_release_reason=[^\\n]*=ffmpeg_release_reason)$"));
     QStringList bad;
     for (const QString &line : QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts)) {
         if (!whole.match(line).hasMatch())
@@ -128,6 +130,16 @@ QString DurationMarkerValue(const QByteArray &out)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+QStringList ReasonMarkerValues(const QByteArray &out)
+{
+    static const QRegularExpression marker(QStringLiteral("ffmpeg_release_reason=(.*)=ffmpeg_release_reason"));
+    QStringList values;
+    auto it = marker.globalMatch(QString::fromUtf8(out));
+    while (it.hasNext())
+        values << it.next().captured(1);
+    return values;
+}
+
 QList<double> TimeMarkerValues(const QByteArray &out)
 {
     static const QRegularExpression marker(QStringLiteral("ffmpeg_release_time=([^=]*)=ffmpeg_release_time"));
@@ -136,4 +148,44 @@ QList<double> TimeMarkerValues(const QByteArray &out)
     while (it.hasNext())
         values << it.next().captured(1).toDouble();
     return values;
+}
+
+// Encoder names as they are written in profiles, to the codec ffprobe reports.
+QString CodecOf(const QString &encoder)
+{
+    static const QHash<QString, QString> codecs = {
+        {QStringLiteral("libx264"), QStringLiteral("h264")},   {QStringLiteral("x264"), QStringLiteral("h264")},
+        {QStringLiteral("libxvid"), QStringLiteral("mpeg4")},  {QStringLiteral("xvid"), QStringLiteral("mpeg4")},
+        {QStringLiteral("msmpeg4"), QStringLiteral("msmpeg4v3")}, {QStringLiteral("libmp3lame"), QStringLiteral("mp3")},
+        {QStringLiteral("libvorbis"), QStringLiteral("vorbis")}, {QStringLiteral("libopus"), QStringLiteral("opus")},
+        {QStringLiteral("libvpx"), QStringLiteral("vp8")},     {QStringLiteral("libvpx-vp9"), QStringLiteral("vp9")},
+        {QStringLiteral("libtheora"), QStringLiteral("theora")}, {QStringLiteral("flv"), QStringLiteral("flv1")},
+        {QStringLiteral("libx265"), QStringLiteral("hevc")},   {QStringLiteral("h265"), QStringLiteral("hevc")},
+        {QStringLiteral("h263p"), QStringLiteral("h263")},     {QStringLiteral("libfaac"), QStringLiteral("aac")},
+    };
+    const QString lower = encoder.toLower();
+    return codecs.value(lower, lower);
+}
+
+// Muxer names whose files ffprobe names differently.
+QStringList ContainersOf(const QString &muxer)
+{
+    static const QHash<QString, QStringList> probed = {
+        {QStringLiteral("ipod"), {QStringLiteral("m4a"), QStringLiteral("mp4")}},
+        {QStringLiteral("psp"), {QStringLiteral("mp4")}},
+        {QStringLiteral("f4v"), {QStringLiteral("mp4")}},
+        {QStringLiteral("vob"), {QStringLiteral("mpeg")}},
+        {QStringLiteral("dvd"), {QStringLiteral("mpeg")}},
+        {QStringLiteral("svcd"), {QStringLiteral("mpeg")}},
+        {QStringLiteral("vcd"), {QStringLiteral("mpeg")}},
+        {QStringLiteral("mp2"), {QStringLiteral("mp3")}},
+        {QStringLiteral("opus"), {QStringLiteral("ogg")}},
+        {QStringLiteral("oga"), {QStringLiteral("ogg")}},
+        {QStringLiteral("ogv"), {QStringLiteral("ogg")}},
+        {QStringLiteral("adts"), {QStringLiteral("aac")}},
+        {QStringLiteral("mpeg1video"), {QStringLiteral("mpegvideo")}},
+        {QStringLiteral("mpeg2video"), {QStringLiteral("mpegvideo")}},
+    };
+    const QString lower = muxer.toLower();
+    return probed.value(lower, {lower});
 }

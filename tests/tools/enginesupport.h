@@ -48,10 +48,17 @@ QJsonObject Probe(const QString &path);
 QJsonObject FirstStream(const QJsonObject &probe, const QString &type); // "video", "audio"
 double Seconds(const QJsonObject &object, const QString &key);
 
+// An encoder's name as profiles write it, as the codec ffprobe reports.
+QString CodecOf(const QString &encoder);
+// A muxer's name as the names ffprobe gives its files.
+QStringList ContainersOf(const QString &muxer);
+
 // True when FFmpeg decodes the whole file without a single error.
 bool DecodesCleanly(const QString &path, QString *log);
 
 // The lines of the engine's standard output that are not whole marker lines.
 QStringList MalformedMarkerLines(const QByteArray &out);
 QString DurationMarkerValue(const QByteArray &out);
+// Every reason marker's text, in UTF-8 (a failure has one).
+QStringList ReasonMarkerValues(const QByteArray &out);
 QList<double> TimeMarkerValues(const QByteArray &out);

@@ -162,8 +162,11 @@ void TestEngine::markers()
     }
     QVERIFY(distinct.size() >= 4);
     QVERIFY2(qAbs(times.last() - 3.0) < 0.1, qPrintable(QString::number(times.last())));
-    // The log holds FFmpeg's own output.
+    // The log holds FFmpeg's own output, as FFmpeg writes it without the
+    // level of each line that the engine reads.
     QVERIFY(run.err.contains("Stream mapping:"));
+    QVERIFY2(!run.err.contains("[info] ") && !run.err.contains("] [info]"), run.err.constData());
+    QVERIFY(ReasonMarkerValues(run.out).isEmpty());
 }
 
 void TestEngine::trimming_data()
@@ -256,6 +259,7 @@ void TestEngine::stop()
     QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("the engine took %1 ms to stop").arg(elapsed)));
     QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.exitCode(), 0);
+    QVERIFY(ReasonMarkerValues(out + engine.readAllStandardOutput()).isEmpty()); // a stop on request is no failure
 
     QString log;
     QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
@@ -285,6 +289,8 @@ void TestEngine::noStdinOutlivesTheInputsEnd()
     QCOMPARE(engine.exitCode(), 66);
     QString log;
     QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
+    out += engine.readAllStandardOutput();
+    QCOMPARE(ReasonMarkerValues(out), QStringList{QStringLiteral("stopped before the end; the output is cut short")});
 }
 
 void TestEngine::killedEngineTakesFfmpegAlong()
@@ -384,18 +390,44 @@ void TestEngine::failures_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("exitCode"); // -1: any but 0
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason"); // what the reason marker says
 
     const QString job = QStringLiteral(" -y -f avi -vcodec mpeg4 -acodec mp2 ");
-    QTest::newRow("missing source") << "-i %DIR%/none.avi" + job + "%OUT%" << 1 << "No such file or directory";
-    QTest::newRow("corrupt source") << "-i %DIR%/corrupt.avi" + job + "%OUT%" << -1 << "Invalid data found";
-    QTest::newRow("unwritable target") << "-i %SRC%" + job + "%DIR%" << -1 << "Is a directory";
-    QTest::newRow("unknown encoder") << QStringLiteral("-i %SRC% -y -vcodec nosuchcodec %OUT%") << -1 << "Unknown encoder";
-    QTest::newRow("unknown switch") << "-i %SRC%" + job + "-frobnicate %OUT%" << 64 << "unknown switch -frobnicate";
-    QTest::newRow("switch without value") << "-i %SRC%" + job + "%OUT% -vtag" << 64 << "the switch -vtag needs a value";
-    QTest::newRow("time that is none") << "-i %SRC%" + job + "-ss 00:0x:00 %OUT%" << 64 << "needs a time";
-    QTest::newRow("output over the source") << "-i %SRC%" + job + "%SRC%" << 64 << "would overwrite the source";
-    QTest::newRow("start beyond the end") << "-i %SRC%" + job + "-ss 00:01:00 %OUT%" << 65 << "nothing was converted";
-    QTest::newRow("no arguments") << QString() << 64 << "usage:";
+    QTest::newRow("missing source") << "-i %DIR%/none.avi" + job + "%OUT%" << 1 << "No such file or directory"
+                                    << "none.avi: No such file or directory";
+    QTest::newRow("corrupt source") << "-i %DIR%/corrupt.avi" + job + "%OUT%" << -1 << "Invalid data found"
+                                    << "corrupt.avi: Invalid data found when processing input";
+    QTest::newRow("unwritable target") << "-i %SRC%" + job + "%DIR%" << -1 << "Is a directory" << ": Is a directory";
+    QTest::newRow("unknown encoder") << QStringLiteral("-i %SRC% -y -vcodec nosuchcodec %OUT%") << -1 << "Unknown encoder"
+                                     << "Unknown encoder 'nosuchcodec'";
+    QTest::newRow("unknown switch") << "-i %SRC%" + job + "-frobnicate %OUT%" << 64 << "unknown switch -frobnicate"
+                                    << "refused: unknown switch -frobnicate";
+    QTest::newRow("switch without value") << "-i %SRC%" + job + "%OUT% -vtag" << 64 << "the switch -vtag needs a value"
+                                          << "refused: the switch -vtag needs a value";
+    QTest::newRow("time that is none") << "-i %SRC%" + job + "-ss 00:0x:00 %OUT%" << 64 << "needs a time"
+                                       << "refused: the switch -ss needs a time";
+    QTest::newRow("output over the source") << "-i %SRC%" + job + "%SRC%" << 64 << "would overwrite the source"
+                                            << "refused: the output would overwrite the source";
+    QTest::newRow("start beyond the end") << "-i %SRC%" + job + "-ss 00:01:00 %OUT%" << 65 << "nothing was converted"
+                                          << "nothing was converted: the output holds no picture and no sound";
+    QTest::newRow("no arguments") << QString() << 64 << "usage:" << "refused: no command was given";
+    // FFmpeg's line that names the cause, not its last one.
+    QTest::newRow("no sound for a sound format")
+        << QStringLiteral("-i %DIR%/silent.avi -y -f wav -vn -acodec pcm_s16le %OUT%") << 1
+        << "does not contain any stream" << "Output file #0 does not contain any stream";
+    QTest::newRow("a codec the container cannot hold")
+        << QStringLiteral("-i %SRC% -y -f mp4 -acodec pcm_s16le %OUT%") << 1 << "Could not find tag"
+        << "Could not find tag for codec pcm_s16le in stream #1, codec not currently supported in container";
+    QTest::newRow("a size H.263 does not take")
+        << QStringLiteral("-i %SRC% -y -f avi -vcodec h263 -s 320x240 %OUT%") << 1 << "is not valid for the H.263 codec"
+        << "The specified picture size of 320x240 is not valid for the H.263 codec";
+    // The reason is one line that holds no marker text, whatever the names.
+    QTest::newRow("a name that reads like a marker")
+        << "-i %DIR%/ffmpeg_release_reason=x=ffmpeg_release_reason.avi" + job + "%OUT%" << 1 << "No such file"
+        << "ffmpeg_release-reason=x=ffmpeg_release-reason.avi: No such file or directory";
+    QTest::newRow("a name with a line break")
+        << "-i %DIR%/a\n[error]%BLANK%forged.avi" + job + "%OUT%" << 1 << "No such file"
+        << "ffmpeg ended with status 1 without naming the cause";
 }
 
 void TestEngine::failures()
@@ -403,10 +435,18 @@ void TestEngine::failures()
     QFETCH(QString, pattern);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
 
     QByteArray noise(20000, '\0');
     QRandomGenerator(42).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
     WriteFileBytes(path(QStringLiteral("corrupt.avi")), noise);
+    if (!QFile::exists(path(QStringLiteral("silent.avi")))) {
+        const QString error = MakeClip({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc2=size=64x48:rate=25:duration=1"), QStringLiteral("-c:v"),
+                                        QStringLiteral("mpeg4")},
+                                       path(QStringLiteral("silent.avi")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
     const QString target = path(QStringLiteral("failed.avi"));
     QFile::remove(target);
     pattern.replace(QStringLiteral("%DIR%"), dir_.path());
@@ -416,7 +456,9 @@ void TestEngine::failures()
         QVERIFY(QFile::copy(clip_, source));
     const QByteArray before = ReadFileBytes(source);
 
-    const EngineResult run = RunEngine(EngineArguments(pattern, source, target));
+    QStringList arguments = EngineArguments(pattern, source, target);
+    arguments.replaceInStrings(QStringLiteral("%BLANK%"), QStringLiteral(" "));
+    const EngineResult run = RunEngine(arguments);
     QVERIFY(run.finished);
     QCOMPARE(run.status, QProcess::NormalExit);
     if (exitCode == -1)
@@ -428,6 +470,13 @@ void TestEngine::failures()
     if (exitCode == 64) // refused before anything was started
         QVERIFY(!QFile::exists(target));
     QVERIFY(ReadFileBytes(source) == before);
+
+    // Once, last, in one line.
+    const QStringList reasons = ReasonMarkerValues(run.out);
+    QCOMPARE(reasons.size(), 1);
+    QVERIFY2(reasons.first().contains(reason), qPrintable(reasons.first()));
+    QVERIFY2(run.out.trimmed().split('\n').last().startsWith("ffmpeg_release_reason="), run.out.constData());
+    QVERIFY2(MalformedMarkerLines(run.out).isEmpty(), run.out.constData());
 }
 
 void TestEngine::outputOverTheSourceUnderAnotherName_data()
@@ -556,6 +605,8 @@ void TestEngine::stubbornFfmpegIsEnded()
     QVERIFY(engine.waitForFinished(20000));
     QCOMPARE(engine.exitCode(), 125);
     QVERIFY(engine.readAllStandardError().contains("ffmpeg did not end; killing it"));
+    QCOMPARE(ReasonMarkerValues(engine.readAllStandardOutput()),
+             QStringList{QStringLiteral("ffmpeg did not end when it was asked to stop, and was killed")});
     QTRY_VERIFY_WITH_TIMEOUT(IsDead(ffmpeg), 2000);
 }
 
@@ -589,6 +640,9 @@ void TestEngine::ffmpegMissingOrBroken()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
     QVERIFY(!QFile::exists(target));
+    const QStringList reasons = ReasonMarkerValues(run.out);
+    QCOMPARE(reasons.size(), 1);
+    QVERIFY2(reasons.first().startsWith(message), qPrintable(reasons.first()));
 }
 
 void TestEngine::engineFromCarrier()

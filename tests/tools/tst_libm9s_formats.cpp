@@ -15,6 +15,8 @@ private slots:
     void initTestCase();
     void converts_data();
     void converts();
+    void videoWithCover_data();
+    void videoWithCover();
 
 private:
     QTemporaryDir dir_;
@@ -118,6 +120,73 @@ void TestEngineFormats::converts()
     // The whole second arrived, not a stump.
     const double duration = Seconds(probe.value(QStringLiteral("format")).toObject(), QStringLiteral("duration"));
     QVERIFY2(duration > 0.8 && duration < 1.3, qPrintable(QString::number(duration)));
+}
+
+void TestEngineFormats::videoWithCover_data()
+{
+    QTest::addColumn<QString>("switches");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("picture"); // the video's own, 160x120
+    QTest::addColumn<bool>("cover");   // the 400x400 PNG, copied as a cover
+
+    QTest::newRow("mp4") << "-f mp4 -vcodec h264 -acodec aac" << "mp4" << true << false;
+    QTest::newRow("mkv") << "-f matroska -vcodec mpeg4 -acodec mp3" << "mkv" << true << false;
+    QTest::newRow("flac keeps the cover") << "-f flac -vn -acodec flac" << "flac" << false << true;
+    QTest::newRow("m4a keeps the cover") << "-f ipod -vn -acodec aac" << "m4a" << false << true;
+}
+
+// A video that carries a cover larger than its picture: the cover never
+// becomes the picture, and a sound format that holds a cover keeps it.
+void TestEngineFormats::videoWithCover()
+{
+    QFETCH(QString, switches);
+    QFETCH(QString, extension);
+    QFETCH(bool, picture);
+    QFETCH(bool, cover);
+
+    const QString source = dir_.filePath(QStringLiteral("covered.mp4"));
+    if (!QFile::exists(source)) {
+        const QString error = MakeClip(
+            {QStringLiteral("-i"), source_, QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc2=size=400x400:duration=0.04"), QStringLiteral("-map"), QStringLiteral("0"),
+             QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:v:0"), QStringLiteral("libx264"),
+             QStringLiteral("-c:v:1"), QStringLiteral("png"), QStringLiteral("-disposition:v:1"),
+             QStringLiteral("attached_pic"), QStringLiteral("-c:a"), QStringLiteral("aac")},
+            source);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    const auto videoStreams = [](const QString &file, QList<QJsonObject> *pictures, QList<QJsonObject> *covers) {
+        for (const QJsonValue &value : Probe(file).value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() != u"video")
+                continue;
+            const bool attached =
+                stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() == 1;
+            (attached ? covers : pictures)->append(stream);
+        }
+    };
+    QList<QJsonObject> pictures, covers;
+    videoStreams(source, &pictures, &covers);
+    QCOMPARE(pictures.size(), 1);
+    QCOMPARE(covers.size(), 1);
+
+    const QString target = dir_.filePath(QStringLiteral("uncovered.") + extension);
+    const EngineResult run = RunEngine(EngineArguments(QStringLiteral("-i %SRC% -y ") + switches + QStringLiteral(" %OUT%"),
+                                                       source, target));
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.right(1500).constData());
+
+    pictures.clear();
+    covers.clear();
+    videoStreams(target, &pictures, &covers);
+    QCOMPARE(pictures.size(), picture ? 1 : 0);
+    QCOMPARE(covers.size(), cover ? 1 : 0);
+    if (picture)
+        QCOMPARE(pictures.first().value(QStringLiteral("width")).toInt(), 160);
+    if (cover) {
+        QCOMPARE(covers.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("png"));
+        QCOMPARE(covers.first().value(QStringLiteral("width")).toInt(), 400);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineFormats)

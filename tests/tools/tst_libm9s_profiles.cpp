@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,46 +36,6 @@ namespace {
 QString BoxText(const ProfileOption &o)
 {
     return o.Default == u"-1" ? QStringLiteral("auto") : o.Default;
-}
-
-// Encoder names as they are written in profiles, to the codec ffprobe reports.
-QString CodecOf(const QString &encoder)
-{
-    static const QHash<QString, QString> codecs = {
-        {QStringLiteral("libx264"), QStringLiteral("h264")},   {QStringLiteral("x264"), QStringLiteral("h264")},
-        {QStringLiteral("libxvid"), QStringLiteral("mpeg4")},  {QStringLiteral("xvid"), QStringLiteral("mpeg4")},
-        {QStringLiteral("msmpeg4"), QStringLiteral("msmpeg4v3")}, {QStringLiteral("libmp3lame"), QStringLiteral("mp3")},
-        {QStringLiteral("libvorbis"), QStringLiteral("vorbis")}, {QStringLiteral("libopus"), QStringLiteral("opus")},
-        {QStringLiteral("libvpx"), QStringLiteral("vp8")},     {QStringLiteral("libvpx-vp9"), QStringLiteral("vp9")},
-        {QStringLiteral("libtheora"), QStringLiteral("theora")}, {QStringLiteral("flv"), QStringLiteral("flv1")},
-        {QStringLiteral("libx265"), QStringLiteral("hevc")},   {QStringLiteral("h265"), QStringLiteral("hevc")},
-        {QStringLiteral("h263p"), QStringLiteral("h263")},     {QStringLiteral("libfaac"), QStringLiteral("aac")},
-    };
-    const QString lower = encoder.toLower();
-    return codecs.value(lower, lower);
-}
-
-// Muxer names whose files ffprobe names differently.
-QStringList ContainersOf(const QString &muxer)
-{
-    static const QHash<QString, QStringList> probed = {
-        {QStringLiteral("ipod"), {QStringLiteral("m4a"), QStringLiteral("mp4")}},
-        {QStringLiteral("psp"), {QStringLiteral("mp4")}},
-        {QStringLiteral("f4v"), {QStringLiteral("mp4")}},
-        {QStringLiteral("vob"), {QStringLiteral("mpeg")}},
-        {QStringLiteral("dvd"), {QStringLiteral("mpeg")}},
-        {QStringLiteral("svcd"), {QStringLiteral("mpeg")}},
-        {QStringLiteral("vcd"), {QStringLiteral("mpeg")}},
-        {QStringLiteral("mp2"), {QStringLiteral("mp3")}},
-        {QStringLiteral("opus"), {QStringLiteral("ogg")}},
-        {QStringLiteral("oga"), {QStringLiteral("ogg")}},
-        {QStringLiteral("ogv"), {QStringLiteral("ogg")}},
-        {QStringLiteral("adts"), {QStringLiteral("aac")}},
-        {QStringLiteral("mpeg1video"), {QStringLiteral("mpegvideo")}},
-        {QStringLiteral("mpeg2video"), {QStringLiteral("mpegvideo")}},
-    };
-    const QString lower = muxer.toLower();
-    return probed.value(lower, {lower});
 }
 
 QStringList ProfileFiles()

@@ -3,9 +3,11 @@
 
 #include "protocol/engineswitches.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <optional>
 #include <utility>
 
@@ -21,12 +23,17 @@ struct Mapping
     std::string error;
     std::string format;
     std::string videoEncoder;    // after the names are translated; empty: the container's own
+    std::string audioEncoder;    // likewise
     std::string frameSize;
+    std::string aspect;
     std::string cropTop, cropBottom, padTop, padBottom, padLeft, padRight, padColor;
     std::string videoFlags;
     bool deinterlace = false;
     bool noVideo = false;
+    bool noAudio = false;
     bool hasMap = false;
+    bool audioBitrate = false;
+    bool sampleRate = false;
 
     void refuse(std::string text)
     {
@@ -158,7 +165,26 @@ void Bitrate(Mapping &m, const SwitchRule &rule, const std::string &value)
     const std::string_view number = Trimmed(value);
     if (number.empty() || Lower(number) == "k")
         return;
+    if (rule.id == FFSwitch::AudioBitrate)
+        m.audioBitrate = true;
     Append(m.command.outputOptions, {rule.ffmpeg, value});
+}
+
+void SampleRate(Mapping &m, const SwitchRule &rule, const std::string &value)
+{
+    m.sampleRate = true;
+    ToOutput(m, rule, value);
+}
+
+void Aspect(Mapping &m, const SwitchRule &rule, const std::string &value)
+{
+    m.aspect = value;
+    ToOutput(m, rule, value);
+}
+
+void DebugLog(Mapping &m, const SwitchRule &, const std::string &)
+{
+    m.command.debugLog = true;
 }
 
 void Source(Mapping &m, const SwitchRule &, const std::string &value)
@@ -294,13 +320,38 @@ void VideoCodec(Mapping &m, const SwitchRule &rule, const std::string &value)
 
 void AudioCodec(Mapping &m, const SwitchRule &rule, const std::string &value)
 {
-    Append(m.command.outputOptions, {rule.ffmpeg, AudioEncoderOf(value)});
+    m.audioEncoder = AudioEncoderOf(value);
+    Append(m.command.outputOptions, {rule.ffmpeg, m.audioEncoder});
+}
+
+// The output's container: the format given, else the target's extension.
+std::string OutputFormat(const Mapping &m)
+{
+    if (!m.format.empty())
+        return m.format;
+    const std::string &target = m.command.target;
+    const std::size_t dot = target.rfind('.');
+    if (dot == std::string::npos || target.find('/', dot) != std::string::npos)
+        return {};
+    return Lower(std::string_view(target).substr(dot + 1));
+}
+
+// Sound formats that hold a cover picture beside the sound.
+bool HoldsCover(const std::string &format)
+{
+    return format == "mp3" || format == "ipod" || format == "m4a" || format == "flac";
 }
 
 void NoVideo(Mapping &m, const SwitchRule &rule, const std::string &)
 {
     m.noVideo = true;
     m.command.outputOptions.emplace_back(rule.ffmpeg);
+}
+
+void NoAudio(Mapping &m, const SwitchRule &rule, const std::string &value)
+{
+    m.noAudio = true;
+    FixedOutput(m, rule, value);
 }
 
 void Deinterlace(Mapping &m, const SwitchRule &, const std::string &)
@@ -368,7 +419,7 @@ constexpr SwitchRule kRules[] = {
     {FFSwitch::VideoBitrate, Bitrate, "-b:v"},
     {FFSwitch::FrameRate, ToOutput, "-r"},
     {FFSwitch::FrameSize, FrameSize, nullptr},
-    {FFSwitch::Aspect, ToOutput, "-aspect"},
+    {FFSwitch::Aspect, Aspect, "-aspect"},
     {FFSwitch::CropTop, Band, nullptr},
     {FFSwitch::CropBottom, Band, nullptr},
     {FFSwitch::PadTop, Band, nullptr},
@@ -419,9 +470,9 @@ constexpr SwitchRule kRules[] = {
     {FFSwitch::VideoTag, ToOutput, "-tag:v"},
     {FFSwitch::NoVideo, NoVideo, "-vn"},
     {FFSwitch::AudioBitrate, Bitrate, "-b:a"},
-    {FFSwitch::SampleRate, ToOutput, "-ar"},
+    {FFSwitch::SampleRate, SampleRate, "-ar"},
     {FFSwitch::Channels, ToOutput, "-ac"},
-    {FFSwitch::NoAudio, FixedOutput, "-an"},
+    {FFSwitch::NoAudio, NoAudio, "-an"},
     {FFSwitch::AudioCodec, AudioCodec, "-c:a"},
     {FFSwitch::VideoDevice, Refuse, "capture devices are not sources of this engine"},
     {FFSwitch::VideoChannel, Refuse, "capture devices are not sources of this engine"},
@@ -429,7 +480,7 @@ constexpr SwitchRule kRules[] = {
     {FFSwitch::Dv1394, Refuse, "capture devices are not sources of this engine"},
     {FFSwitch::AudioVideoSync, Refuse, "capture devices are not sources of this engine"},
     {FFSwitch::Map, StreamMap, "-map"},
-    {FFSwitch::Debug, FixedOutput, "-loglevel debug"},
+    {FFSwitch::Debug, DebugLog, nullptr},
     {FFSwitch::Benchmark, FixedOutput, "-benchmark"},
     {FFSwitch::Hex, FixedOutput, "-hex"},
     {FFSwitch::BitExact, FixedOutput, "-bitexact"},
@@ -464,10 +515,143 @@ std::string Or0(const std::string &value)
     return value.empty() ? std::string("0") : value;
 }
 
+// The encoder that makes the picture: the one named, else the container's own.
+std::string PictureEncoder(const Mapping &m)
+{
+    if (!m.videoEncoder.empty())
+        return m.videoEncoder;
+    static const NameTable defaults = {
+        {"mp4", "libx264"}, {"mov", "libx264"},      {"ipod", "libx264"}, {"matroska", "libx264"},
+        {"f4v", "libx264"}, {"webm", "libvpx-vp9"}, {"m4v", "libx264"},  {"mkv", "libx264"},
+        {"3gp", "h263"},    {"3g2", "h263"},
+    };
+    return Lookup(defaults, OutputFormat(m), {});
+}
+
+// What the encoder takes of a picture's sides: a multiple of some number,
+// and a least size.
+struct SideRule
+{
+    int multiple = 1;
+    int minimum = 1;
+    bool any() const { return multiple == 1 && minimum == 1; }
+};
+
+// Encoders of 4:2:0 pictures that refuse odd sides (x264 in the yuv420p we
+// give it, x265, Xvid, the WMV encoders, and the usual hardware ones) need
+// a multiple of 2, H.263+ one of 4. x265 refuses pictures under 16 pixels a
+// side, and FFmpeg cannot read Theora narrower than 17. The others take any
+// size, and their pictures are left as they are.
+SideRule SidesFor(const Mapping &m)
+{
+    const std::string encoder = PictureEncoder(m);
+    if (encoder == "h263p")
+        return {4, 4};
+    if (encoder == "libx265")
+        return {2, 16};
+    if (encoder == "libtheora")
+        return {1, 18};
+    static const std::set<std::string_view> even = {
+        "libx264", "libxvid", "wmv1", "wmv2", "libsvtav1", "libkvazaar", "libopenh264",
+    };
+    const bool hardware = encoder.rfind("h264_", 0) == 0 || encoder.rfind("hevc_", 0) == 0;
+    if (even.count(encoder) || hardware)
+        return {2, 2};
+    return {};
+}
+
+// A plain "WxH" size as its two numbers.
+std::optional<std::pair<long, long>> SizeNumbers(std::string_view size)
+{
+    const std::size_t x = size.find('x');
+    if (x == std::string_view::npos || x == 0 || x > 5 || size.size() - x - 1 > 5 || !IsDigits(size.substr(0, x))
+        || !IsDigits(size.substr(x + 1)))
+        return std::nullopt;
+    return std::pair{std::stol(std::string(size.substr(0, x))), std::stol(std::string(size.substr(x + 1)))};
+}
+
+long RoundedDown(long side, SideRule rule)
+{
+    return std::max<long>(rule.minimum, side / rule.multiple * rule.multiple);
+}
+
+// Containers and encoders whose picture has one size only (a Video CD's,
+// a DVD's, H.263's few), whatever the shape of the source.
+bool HasFixedFrame(const Mapping &m)
+{
+    const std::string format = OutputFormat(m);
+    const std::string encoder = PictureEncoder(m);
+    return SizeNumbers(m.frameSize)
+           && (format == "vcd" || format == "svcd" || format == "dvd" || encoder == "h263" || encoder == "h261");
+}
+
+// The display aspect of a fixed frame as the filters read it ("4/3"): the
+// one asked for, else 4:3, the shape of every such frame (their pixels are
+// not square: 352x288 at 12:11, 720x576 at 16:15); a DVD may also be 16:9,
+// and is made so for a source wider than halfway between the two (the
+// expression is read on the source's display aspect and, as the frame then
+// shows the same, again on the padded frame's).
+std::string FrameAspect(const Mapping &m)
+{
+    const std::string_view aspect = Trimmed(m.aspect);
+    const std::size_t colon = aspect.find_first_of(":/");
+    if (colon != std::string_view::npos && colon < 6 && IsDigits(aspect.substr(0, colon))
+        && IsDigits(aspect.substr(colon + 1)) && aspect.size() - colon - 1 < 6
+        && std::stol(std::string(aspect.substr(0, colon))) > 0 && std::stol(std::string(aspect.substr(colon + 1))) > 0)
+        return std::string(aspect.substr(0, colon)) + '/' + std::string(aspect.substr(colon + 1));
+    if (OutputFormat(m) == "dvd")
+        return "if(gte(dar\\,1.54)\\,16/9\\,4/3)";
+    return "4/3";
+}
+
+// The source's picture, whatever its shape, fitted whole into the fixed
+// frame with black bars, as it shows on the frame's display aspect: the
+// scale filter's "dar" is the source's display aspect, with its rotation
+// already applied. Commas inside the expressions are escaped from the chain.
+std::string FitIntoFrame(long width, long height, const std::string &aspect)
+{
+    const std::string w = std::to_string(width), h = std::to_string(height), d = '(' + aspect + ')';
+    return "scale=w=if(gt(dar\\," + d + ")\\," + w + "\\,max(2\\,2*round(" + w + "*dar/" + d + "/2))):h=if(gt(dar\\,"
+           + d + ")\\,max(2\\,2*round(" + h + '*' + d + "/dar/2))\\," + h + "),pad=w=" + w + ":h=" + h
+           + ":x=(ow-iw)/2:y=(oh-ih)/2,setdar=dar=" + aspect;
+}
+
+// The source's picture scaled to fit within a chosen size, its shape kept in
+// square pixels: for formats whose players ignore the pixels' aspect (a GIF
+// in a browser), where a stretched size with its aspect noted would show
+// squeezed.
+std::string FitWithin(long width, long height)
+{
+    const std::string w = std::to_string(width), h = std::to_string(height), box = '(' + w + '/' + h + ')';
+    return "scale=w=if(gt(dar\\," + box + ")\\," + w + "\\,max(2\\,2*round(" + h + "*dar/2))):h=if(gt(dar\\," + box
+           + ")\\,max(2\\,2*round(" + w + "/dar/2))\\," + h + "),setsar=1";
+}
+
+// Both sides down to the encoder's multiple, and up to its least size; the
+// scale filter keeps the display aspect by adjusting the pixels' aspect. A
+// picture that already fits passes untouched.
+std::string RoundSides(SideRule rule)
+{
+    const std::string least = std::to_string(rule.minimum), n = std::to_string(rule.multiple);
+    const auto side = [&](const char *input) {
+        const std::string rounded = rule.multiple == 1 ? input : "trunc(" + std::string(input) + '/' + n + ")*" + n;
+        return "max(" + least + "\\," + rounded + ')';
+    };
+    return "scale=w=" + side("iw") + ":h=" + side("ih");
+}
+
+struct PictureSteps
+{
+    std::string filters;   // for -vf
+    std::string size;      // for -s, when the size is the only step
+};
+
 // Cropping, scaling, padding and deinterlacing as one filter chain, in the
-// order the switches mean: crop the source, scale it to -s, add the bands.
-// Every value in it has been checked to be a number or a size name.
-std::string VideoFilters(const Mapping &m)
+// order the switches mean: crop the source, scale it to -s, add the bands;
+// then what the target needs: a fixed frame filled with bars, sides the
+// encoder takes. Every value in it has been checked to be a number or a
+// size name.
+PictureSteps VideoFilters(const Mapping &m)
 {
     ArgumentList chain;
     if (m.deinterlace)
@@ -477,42 +661,50 @@ std::string VideoFilters(const Mapping &m)
         chain.push_back("crop=w=iw:h=ih-" + top + '-' + Or0(m.cropBottom) + ":x=0:y=" + top);
     }
     const bool padded = !m.padTop.empty() || !m.padBottom.empty() || !m.padLeft.empty() || !m.padRight.empty();
-    if (chain.empty() && !padded)
-        return {};
-    if (!m.frameSize.empty())
-        chain.push_back("scale=s=" + m.frameSize);
+    const SideRule sides = SidesFor(m);
+    const auto numbers = SizeNumbers(m.frameSize);
+    std::string size = m.frameSize;
+    if (numbers && !sides.any()) {
+        size = std::to_string(RoundedDown(numbers->first, sides)) + 'x'
+               + std::to_string(RoundedDown(numbers->second, sides));
+    }
+    const bool fixed = HasFixedFrame(m);
+    const bool squarePixels = numbers && (OutputFormat(m) == "gif" || PictureEncoder(m) == "gif");
+    // The size alone goes as -s, as it always has.
+    if (!size.empty() && !fixed && !squarePixels && chain.empty() && !padded && (numbers || sides.any()))
+        return {{}, size};
+
+    if (fixed) {
+        constexpr SideRule even{2, 2};
+        chain.push_back(
+            FitIntoFrame(RoundedDown(numbers->first, even), RoundedDown(numbers->second, even), FrameAspect(m)));
+    }
+    else if (squarePixels)
+        chain.push_back(FitWithin(numbers->first, numbers->second));
+    else if (!size.empty())
+        chain.push_back("scale=s=" + size);
     if (padded) {
         const std::string left = Or0(m.padLeft), top = Or0(m.padTop);
         chain.push_back("pad=w=iw+" + left + '+' + Or0(m.padRight) + ":h=ih+" + top + '+' + Or0(m.padBottom)
                         + ":x=" + left + ":y=" + top + ":color=0x"
                         + (m.padColor.empty() ? std::string("000000") : m.padColor));
     }
+    // A size of the source's, or bands of any width, may not fit.
+    if (!sides.any() && (size.empty() || padded || !numbers))
+        chain.push_back(RoundSides(sides));
     std::string joined;
     for (const std::string &step : chain)
         joined += (joined.empty() ? "" : ",") + step;
-    return joined;
+    return {joined, {}};
 }
 
-// H.264, HEVC and VP9 encoders keep a source's 4:4:4 or RGB pictures, which
-// most players cannot show; converted files are meant to play anywhere.
+// H.264, HEVC, VP9 and Theora encoders keep a source's 4:4:4 or RGB
+// pictures, MPEG-2 its 4:2:2 ones, which most players (and every DVD
+// player) cannot show; converted files are meant to play anywhere.
 bool NeedsPlayablePixelFormat(const Mapping &m)
 {
-    const auto subsampling = [](std::string_view encoder) {
-        return encoder == "libx264" || encoder == "libx265" || encoder == "libvpx-vp9";
-    };
-    if (!m.videoEncoder.empty())
-        return subsampling(m.videoEncoder);
-    static const NameTable defaults = {
-        {"mp4", "libx264"}, {"mov", "libx264"},      {"ipod", "libx264"}, {"matroska", "libx264"},
-        {"f4v", "libx264"}, {"webm", "libvpx-vp9"}, {"m4v", "libx264"},  {"mkv", "libx264"},
-    };
-    std::string format = m.format;
-    if (format.empty()) {
-        const std::size_t dot = m.command.target.rfind('.');
-        if (dot != std::string::npos)
-            format = Lower(std::string_view(m.command.target).substr(dot + 1));
-    }
-    return subsampling(Lookup(defaults, format, {}));
+    static const std::set<std::string_view> keepers = {"libx264", "libx265", "libvpx-vp9", "libtheora", "mpeg2video"};
+    return keepers.count(PictureEncoder(m)) > 0;
 }
 
 } // namespace
@@ -578,18 +770,44 @@ ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments)
         return {FfmpegCommand(), m.error};
 
     ArgumentList &out = m.command.outputOptions;
+    if (m.noVideo && !m.hasMap && HoldsCover(OutputFormat(m))) {
+        // No picture, but a song's cover stays its cover: every stream that
+        // is a picture of its own is dropped before FFmpeg chooses (the
+        // specifier V leaves out attached pictures), and the cover is copied.
+        Append(m.command.inputOptions, {"-discard:V", "all"});
+        if (const auto vn = std::find(out.begin(), out.end(), "-vn"); vn != out.end())
+            out.erase(vn);
+        const auto codec = std::find(out.begin(), out.end(), "-c:v");
+        if (codec != out.end())
+            *(codec + 1) = "copy";
+        else
+            Append(out, {"-c:v", "copy"});
+        m.videoEncoder = "copy";
+        m.noVideo = false;
+    } else if (!m.noVideo && !m.hasMap) {
+        // A song's cover is never taken for the picture: FFmpeg would choose
+        // it when there is no other picture. The specifier V leaves out
+        // attached pictures; a song then converts to its sound alone.
+        Append(m.command.inputOptions, {"-discard:v", "all", "-discard:V", "none"});
+    }
     const bool copyVideo = m.videoEncoder == "copy";
     if (!m.noVideo && !copyVideo) {
-        const std::string filters = VideoFilters(m);
-        if (!filters.empty()) // holds the scaling to -s as well
-            Append(out, {"-vf", filters});
-        else if (!m.frameSize.empty())
-            Append(out, {"-s", m.frameSize});
+        const PictureSteps picture = VideoFilters(m);
+        if (!picture.filters.empty()) // holds the scaling to -s as well
+            Append(out, {"-vf", picture.filters});
+        else if (!picture.size.empty())
+            Append(out, {"-s", picture.size});
         if (!m.videoFlags.empty())
             Append(out, {"-flags:v", m.videoFlags});
         if (NeedsPlayablePixelFormat(m))
             Append(out, {"-pix_fmt", "yuv420p"});
     }
+    // Vorbis at a bit rate takes only some sample rates, fewer the fewer the
+    // channels (160 kbit/s fails at 8 kHz, every rate fails at 96 kHz). When
+    // the rate is left to the source, FFmpeg picks the nearer of the two at
+    // which every bit rate a profile offers works.
+    if (!m.noAudio && m.audioEncoder == "libvorbis" && m.audioBitrate && !m.sampleRate)
+        Append(out, {"-af", "aformat=sample_rates=48000|44100"});
     // A conversion carries picture and sound only: a subtitle or data stream
     // that the target cannot hold would otherwise fail the whole job.
     if (!m.hasMap)

@@ -23,6 +23,7 @@ struct FfmpegCommand
     ArgumentList outputOptions;  // go between the source and the target
     bool overwrite = false;      // -y was given
     bool watchInput = true;      // false: -nostdin, the input's end stops nothing
+    bool debugLog = false;       // -debug: FFmpeg's log at its debug level
 
     // The whole argument list for ffmpeg (without the program itself),
     // with both paths in a form that ffmpeg can only read as a local file.

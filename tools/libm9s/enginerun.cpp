@@ -39,16 +39,33 @@ constexpr auto kMarkerInterval = 250ms;
 constexpr auto kStopGrace = 12000ms;
 constexpr auto kTerminateGrace = 2000ms;
 
+bool HoldsLineBreak(const std::string &name)
+{
+    return name.find_first_of("\r\n") != std::string::npos;
+}
+
 } // namespace
 
 EngineRun::EngineRun(std::string ffmpeg, const FfmpegCommand &command)
     : ffmpeg_(std::move(ffmpeg)), arguments_(command.ffmpegArguments()),
-      sourceArgument_(LocalFileArgument(command.source)), duration_(sourceArgument_)
+      sourceArgument_(LocalFileArgument(command.source)),
+      logReader_(!HoldsLineBreak(command.source) && !HoldsLineBreak(command.target)), duration_(sourceArgument_)
 {
+    // Each line of FFmpeg's log names its level, so that the engine finds
+    // the one that says why a conversion failed (see FfmpegLogReader).
+    arguments_.insert(arguments_.begin(), {"-loglevel", command.debugLog ? "level+debug" : "level+info"});
     inputOpen_ = command.watchInput;
     // Without a caller on the input nobody but the runner knows of a stop;
     // a cut-short file must not pass for a finished one there.
     stopFails_ = !command.watchInput;
+}
+
+// The engine's own reason goes to the log as well, as its own line.
+int EngineRun::fail(int status, std::string reason)
+{
+    WriteLog("libm9s: " + reason + '\n');
+    reason_ = std::move(reason);
+    return status;
 }
 
 #ifndef _WIN32
@@ -63,11 +80,9 @@ int EngineRun::exec()
     WriteLog("libm9s: " + DisplayCommandLine(ffmpeg_, args) + '\n');
     std::string error;
     const ChildProcess child = StartChild(ffmpeg_, args, &error);
-    if (child.pid < 0 || events < 0) {
-        WriteLog("libm9s: ffmpeg could not be started (" + ffmpeg_ + "): "
-                 + (error.empty() ? std::string("no signal pipe") : error) + '\n');
-        return ExitFfmpegNotStarted;
-    }
+    if (child.pid < 0 || events < 0)
+        return fail(ExitFfmpegNotStarted, "ffmpeg could not be started (" + ffmpeg_ + "): "
+                                              + (error.empty() ? std::string("no signal pipe") : error));
     pid_ = child.pid;
     input_ = child.input;
     output_ = child.output;
@@ -186,16 +201,21 @@ void EngineRun::readLog()
 {
     char buffer[4096];
     ssize_t got;
-    while ((got = read(log_, buffer, sizeof buffer)) > 0) {
-        const std::string_view log(buffer, std::size_t(got));
-        WriteLog(log);
-        if (const auto duration = duration_.feed(log))
-            WriteMarker(DurationMarker(*duration));
-    }
+    while ((got = read(log_, buffer, sizeof buffer)) > 0)
+        relayLog(logReader_.feed(std::string_view(buffer, std::size_t(got))));
     if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
         close(log_);
         log_ = -1;
     }
+}
+
+// The log as FFmpeg writes it without its level tags: the usual log, in
+// which the duration is found as it always was.
+void EngineRun::relayLog(std::string_view text)
+{
+    WriteLog(text);
+    if (const auto duration = duration_.feed(text))
+        WriteMarker(DurationMarker(*duration));
 }
 
 void EngineRun::readInput()
@@ -230,6 +250,7 @@ void EngineRun::escalate()
     } else {
         WriteLog("libm9s: ffmpeg did not end; killing it\n");
         kill(pid_, SIGKILL);
+        killed_ = true;
         escalation_.reset();
     }
 }
@@ -242,32 +263,40 @@ void EngineRun::childEnded(int status)
         readProgress();
     if (log_ >= 0)
         readLog();
+    relayLog(logReader_.flush());
 }
+
 
 int EngineRun::finish(int status)
 {
     if (!progress_.ended())
         printTime(); // FFmpeg ended without its final report
     if (WIFSIGNALED(status)) {
-        WriteLog("libm9s: ffmpeg ended abnormally\n");
-        return ExitFfmpegCrashed;
+        if (killed_)
+            return fail(ExitFfmpegCrashed, "ffmpeg did not end when it was asked to stop, and was killed");
+        return fail(ExitFfmpegCrashed, "ffmpeg ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ')');
     }
     const int code = WEXITSTATUS(status);
-    if (code != 0)
+    if (code != 0) {
+        if (terminated_)
+            reason_ = "ffmpeg did not stop within " + std::to_string(kStopGrace.count() / 1000)
+                      + " seconds of being asked to, and was terminated";
+        else if (!logReader_.cause().empty())
+            reason_ = logReader_.cause();
+        else
+            reason_ = "ffmpeg ended with status " + std::to_string(code) + " without naming the cause";
         return code;
+    }
     if (progress_.frames() == 0 && progress_.outTimeMicroseconds() == 0) {
         // FFmpeg calls this a success, yet the output holds nothing: a file
         // without a stream, which no player opens, is no result to keep.
-        WriteLog(stopRequested_
-                     ? "libm9s: stopped before anything was converted: the output holds nothing\n"
-                     : "libm9s: nothing was converted: the output holds no picture and no sound "
-                       "(does the start time lie beyond the end of the source?)\n");
-        return ExitNothingConverted;
+        return fail(ExitNothingConverted,
+                    stopRequested_ ? "stopped before anything was converted: the output holds nothing"
+                                   : "nothing was converted: the output holds no picture and no sound "
+                                     "(does the start time lie beyond the end of the source?)");
     }
-    if (stopRequested_ && stopFails_) {
-        WriteLog("libm9s: stopped before the end; the output is cut short\n");
-        return ExitStopped;
-    }
+    if (stopRequested_ && stopFails_)
+        return fail(ExitStopped, "stopped before the end; the output is cut short");
     return ExitConverted;
 }
 
@@ -285,8 +314,7 @@ int EngineRun::finish(int status)
 // through a named event the program signals, and ResumeThread undoes it.
 int EngineRun::exec()
 {
-    WriteLog("libm9s: this build of the engine cannot start ffmpeg on Windows yet\n");
-    return ExitFfmpegNotStarted;
+    return fail(ExitFfmpegNotStarted, "this build of the engine cannot start ffmpeg on Windows yet");
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "enginecommand.h"
 #include "engineprogress.h"
+#include "enginereason.h"
 #include "stdinwatcher.h"
 
 #include <chrono>
@@ -25,6 +26,8 @@ public:
 
     // Runs FFmpeg to its end; returns the engine's exit status (protocol/engineexit.h).
     int exec();
+    // Why the run failed, once exec() returned a status other than 0.
+    const std::string &reason() const { return reason_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -38,6 +41,8 @@ private:
     void readInput();
     void printTime();
     void escalate();
+    void relayLog(std::string_view text);
+    int fail(int status, std::string reason);
     int finish(int status);
 
     std::string ffmpeg_;
@@ -51,6 +56,7 @@ private:
     // A stop ends the job as unfinished (no input to ask for it: -nostdin).
     bool stopFails_ = false;
     ProgressReader progress_;
+    FfmpegLogReader logReader_;
     LogDurationScanner duration_;
     StdinWatcher stdin_;
     Clock::time_point nextTick_;
@@ -59,4 +65,6 @@ private:
     std::optional<int> childStatus_;
     bool stopRequested_ = false;
     bool terminated_ = false;
+    bool killed_ = false;
+    std::string reason_;
 };

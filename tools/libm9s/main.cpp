@@ -9,6 +9,7 @@
 #include "childprocess.h"
 #include "enginecommand.h"
 #include "enginelog.h"
+#include "enginereason.h"
 #include "enginerun.h"
 #include "protocol/engineexit.h"
 
@@ -50,12 +51,24 @@ void OpenClosedStandardStreams()
 #endif
 }
 
-[[noreturn]] void End(int code)
+// A failure says why, once, last of all the markers.
+[[noreturn]] void End(int code, const std::string &reason = {})
 {
     FlushLog();
+    if (code != ExitConverted) {
+        const std::string marker = ReasonMarker(reason);
+        std::fwrite(marker.data(), 1, marker.size(), stdout);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
+}
+
+// One of the engine's own failures: its line in the log, and its reason.
+[[noreturn]] void Fail(int code, const std::string &text)
+{
+    Say(text);
+    End(code, text);
 }
 
 } // namespace
@@ -72,26 +85,21 @@ int main(int argc, char *argv[])
 
     if (arguments.empty() || arguments == ArgumentList{"-h"} || arguments == ArgumentList{"--help"}) {
         std::fprintf(stderr, kUsage, kEngineFileName);
-        End(arguments.empty() ? ExitRefusedCommand : ExitConverted);
+        End(arguments.empty() ? ExitRefusedCommand : ExitConverted, "refused: no command was given");
     }
 
     const ParsedCommand parsed = ParseEngineCommandLine(arguments);
-    if (!parsed.ok()) {
-        Say("refused: " + parsed.error);
-        End(ExitRefusedCommand);
-    }
-    if (IsSameFile(std::filesystem::path(parsed.command.source), std::filesystem::path(parsed.command.target))) {
-        Say("refused: the output would overwrite the source " + parsed.command.source);
-        End(ExitRefusedCommand);
-    }
+    if (!parsed.ok())
+        Fail(ExitRefusedCommand, "refused: " + parsed.error);
+    if (IsSameFile(std::filesystem::path(parsed.command.source), std::filesystem::path(parsed.command.target)))
+        Fail(ExitRefusedCommand, "refused: the output would overwrite the source " + parsed.command.source);
 
     const std::string ffmpeg = FindFfmpeg(argc > 0 ? argv[0] : nullptr);
-    if (ffmpeg.empty()) {
-        Say("ffmpeg was not found beside the engine or on the PATH; "
-            "install FFmpeg (on Debian: apt install ffmpeg)");
-        End(ExitFfmpegNotFound);
-    }
+    if (ffmpeg.empty())
+        Fail(ExitFfmpegNotFound, "ffmpeg was not found beside the engine or on the PATH; "
+                                 "install FFmpeg (on Debian: apt install ffmpeg)");
 
     EngineRun run(ffmpeg, parsed.command);
-    End(run.exec());
+    const int status = run.exec();
+    End(status, run.reason());
 }
