@@ -377,10 +377,9 @@ void TestRunReal::eachJobsStateAfterARun()
     const JobListModel *jobs = main_->jobList();
     QCOMPARE(jobs->row(0).state.status, JobStatus::Converted);
     QCOMPARE(stateText(0), QStringLiteral("Converted"));
-    // A failure says how the engine ended and what it said last.
+    // A failure says why: FFmpeg's line that names the cause.
     QCOMPARE(jobs->row(1).state.status, JobStatus::Failed);
-    QVERIFY2(stateText(1).startsWith("Failed: the engine ended with status "), qPrintable(stateText(1)));
-    QVERIFY2(stateText(1).contains(" — "), qPrintable(stateText(1)));
+    QCOMPARE(stateText(1), QStringLiteral("Failed: Invalid data found when processing input"));
     QCOMPARE(jobs->row(2).state.status, JobStatus::Skipped);
     QCOMPARE(ReadFileBytes(app_->file("out put/other.mp2")), old);
     // Ended well but short: both lengths are told, the target is kept.

@@ -47,6 +47,8 @@ private slots:
     void logHoldsCommandsAndOutput();
     void endOfRunQuestionOpensFolder();
     void failedJobsShowTheirFormats();
+    void aFailureSaysWhy_data();
+    void aFailureSaysWhy();
     void stopFromTheConvertCommand();
     void stopDuringTheLastJobShowsNoOutcome_data();
     void stopDuringTheLastJobShowsNoOutcome();
@@ -257,6 +259,40 @@ void TestRunWindow::failedJobsShowTheirFormats()
     QVERIFY(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->LabelUnSupportFormat->text().contains(".mkv,.rm"));
     QVERIFY(!QFile::exists(app_->file("out/a.mp4")));
     QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("fine"));
+}
+
+void TestRunWindow::aFailureSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("state");
+    const auto reason = [](const QByteArray &text) {
+        return "out ffmpeg_release_reason=" + text + "=ffmpeg_release_reason\\n\n";
+    };
+    QTest::newRow("FFmpeg's status and its line that names the cause")
+        << reason("width not divisible by 2 (321x241)") + "err [error] Conversion failed!\nexit 1"
+        << "Failed: width not divisible by 2 (321x241)";
+    QTest::newRow("an engine that names no cause")
+        << QByteArray("err Conversion failed!\nexit 1") << "Failed: the engine ended with status 1 — Conversion failed!";
+    QTest::newRow("the engine's own status")
+        << reason("ffmpeg was not found beside the engine or on the PATH") + "exit 127"
+        << "Failed: FFmpeg was not found — ffmpeg was not found beside the engine or on the PATH";
+    QTest::newRow("a refused command")
+        << reason("refused: unknown switch -x") + "exit 64"
+        << "Failed: the engine refused the command — refused: unknown switch -x";
+    QTest::newRow("nothing converted") << QByteArray("exit 65") << "Failed: nothing was converted";
+    QTest::newRow("a crash") << QByteArray("crash") << "Failed: the engine ended abnormally";
+}
+
+void TestRunWindow::aFailureSaysWhy()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, state);
+    start();
+    addJob("a.avi", script);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    waitForRunEnd();
+    const JobListModel *jobs = main_->jobList();
+    QCOMPARE(jobs->StatusText(jobs->row(0).state), state);
 }
 
 void TestRunWindow::stopFromTheConvertCommand()

@@ -2,6 +2,7 @@
 // dying without leaving FFmpeg behind, failures, and the copy inside plug.exe.
 
 #include "enginesupport.h"
+#include "protocol/fileinuse.h"
 
 #include "base/appendedfile.h"
 #include "conversion/consolerunner.h"
@@ -33,6 +34,7 @@ private slots:
     void stop_data();
     void stop();
     void noStdinOutlivesTheInputsEnd();
+    void partFileIsHeldWhileWritten();
     void killedEngineTakesFfmpegAlong();
     void pause_data();
     void pause();
@@ -293,6 +295,25 @@ void TestEngine::noStdinOutlivesTheInputsEnd()
     QCOMPARE(ReasonMarkerValues(out), QStringList{QStringLiteral("stopped before the end; the output is cut short")});
 }
 
+void TestEngine::partFileIsHeldWhileWritten()
+{
+    // A part file as an exported job names it: the engine makes it, holds it
+    // while FFmpeg writes it, and lets it go when it ends.
+    const std::string part = path(QStringLiteral(".held.abc123.taviro-part.mp4")).toStdString();
+    QProcess engine;
+    engine.start(EnginePath(), EngineArguments(QStringLiteral("-i %SRC% -y -f mp4 -vcodec h264 %OUT% -re"),
+                                               clip_, QString::fromStdString(part)));
+    QVERIFY(engine.waitForStarted());
+    QByteArray out;
+    QVERIFY2(WaitForTime(engine, out, 0.5), engine.readAllStandardError().right(1500).constData());
+    QVERIFY(!IsLeftover(part));
+    QVERIFY(!RemoveIfLeftover(part));
+    engine.write("q\n");
+    QVERIFY(engine.waitForFinished(10000));
+    QCOMPARE(engine.exitCode(), 0);
+    QVERIFY(IsLeftover(part));
+}
+
 void TestEngine::killedEngineTakesFfmpegAlong()
 {
     // -loop repeats the source without end: only the kill ends this job.
@@ -393,10 +414,12 @@ void TestEngine::failures_data()
     QTest::addColumn<QString>("reason"); // what the reason marker says
 
     const QString job = QStringLiteral(" -y -f avi -vcodec mpeg4 -acodec mp2 ");
+    // The source's name before FFmpeg's words is left out: whoever shows
+    // the reason names the file.
     QTest::newRow("missing source") << "-i %DIR%/none.avi" + job + "%OUT%" << 1 << "No such file or directory"
-                                    << "none.avi: No such file or directory";
+                                    << "No such file or directory";
     QTest::newRow("corrupt source") << "-i %DIR%/corrupt.avi" + job + "%OUT%" << -1 << "Invalid data found"
-                                    << "corrupt.avi: Invalid data found when processing input";
+                                    << "Invalid data found when processing input";
     QTest::newRow("unwritable target") << "-i %SRC%" + job + "%DIR%" << -1 << "Is a directory" << ": Is a directory";
     QTest::newRow("unknown encoder") << QStringLiteral("-i %SRC% -y -vcodec nosuchcodec %OUT%") << -1 << "Unknown encoder"
                                      << "Unknown encoder 'nosuchcodec'";
@@ -424,7 +447,7 @@ void TestEngine::failures_data()
     // The reason is one line that holds no marker text, whatever the names.
     QTest::newRow("a name that reads like a marker")
         << "-i %DIR%/ffmpeg_release_reason=x=ffmpeg_release_reason.avi" + job + "%OUT%" << 1 << "No such file"
-        << "ffmpeg_release-reason=x=ffmpeg_release-reason.avi: No such file or directory";
+        << "No such file or directory";
     QTest::newRow("a name with a line break")
         << "-i %DIR%/a\n[error]%BLANK%forged.avi" + job + "%OUT%" << 1 << "No such file"
         << "ffmpeg ended with status 1 without naming the cause";
@@ -475,6 +498,8 @@ void TestEngine::failures()
     const QStringList reasons = ReasonMarkerValues(run.out);
     QCOMPARE(reasons.size(), 1);
     QVERIFY2(reasons.first().contains(reason), qPrintable(reasons.first()));
+    if (pattern.startsWith(QStringLiteral("-i ") + dir_.path()))
+        QVERIFY2(!reasons.first().contains(dir_.path()), qPrintable(reasons.first()));
     QVERIFY2(run.out.trimmed().split('\n').last().startsWith("ffmpeg_release_reason="), run.out.constData());
     QVERIFY2(MalformedMarkerLines(run.out).isEmpty(), run.out.constData());
 }

@@ -267,6 +267,16 @@ void EngineRun::childEnded(int status)
 }
 
 
+std::string EngineRun::WithoutSourceName(const std::string &cause) const
+{
+    // FFmpeg leads a source's errors with its name ("clip.avi: Invalid data
+    // found when processing input"); whoever shows the reason names the file.
+    const std::string lead = sourceArgument_ + ": ";
+    if (cause.size() > lead.size() && cause.compare(0, lead.size(), lead) == 0)
+        return cause.substr(lead.size());
+    return cause;
+}
+
 int EngineRun::finish(int status)
 {
     if (!progress_.ended())
@@ -282,7 +292,7 @@ int EngineRun::finish(int status)
             reason_ = "ffmpeg did not stop within " + std::to_string(kStopGrace.count() / 1000)
                       + " seconds of being asked to, and was terminated";
         else if (!logReader_.cause().empty())
-            reason_ = logReader_.cause();
+            reason_ = WithoutSourceName(logReader_.cause());
         else
             reason_ = "ffmpeg ended with status " + std::to_string(code) + " without naming the cause";
         return code;

@@ -30,6 +30,7 @@ public:
     const std::string &reason() const { return reason_; }
 
 private:
+    std::string WithoutSourceName(const std::string &cause) const;
     using Clock = std::chrono::steady_clock;
 
     void requestStop();

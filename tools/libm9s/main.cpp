@@ -14,6 +14,8 @@
 #include "protocol/engineexit.h"
 
 #include "protocol/enginefiles.h"
+#include "protocol/fileinuse.h"
+#include "protocol/partfile.h"
 #include "protocol/samefile.h"
 
 #include <cstdio>
@@ -49,6 +51,23 @@ void OpenClosedStandardStreams()
             open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     }
 #endif
+}
+
+// Our part file is held while we write it (protocol/fileinuse.h), so that
+// whoever clears leftovers leaves it alone, also once the program that made
+// it has gone. The program makes its part files; an exported job's engine
+// makes its own, where -y allows FFmpeg to write over it.
+FileInUse HoldOutput(const FfmpegCommand &command)
+{
+    const std::string name = std::filesystem::path(command.target).filename().string();
+    if (!IsPartFileName(name))
+        return FileInUse();
+    FileInUse held = FileInUse::Hold(command.target);
+    if (!held.IsHeld() && command.overwrite) {
+        int error = 0;
+        held = FileInUse::CreateExclusive(command.target, &error);
+    }
+    return held;
 }
 
 // A failure says why, once, last of all the markers.
@@ -99,6 +118,8 @@ int main(int argc, char *argv[])
         Fail(ExitFfmpegNotFound, "ffmpeg was not found beside the engine or on the PATH; "
                                  "install FFmpeg (on Debian: apt install ffmpeg)");
 
+    // Held until the engine ends, which lets it go.
+    const FileInUse output = HoldOutput(parsed.command);
     EngineRun run(ffmpeg, parsed.command);
     const int status = run.exec();
     End(status, run.reason());
