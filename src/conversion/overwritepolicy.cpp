@@ -6,12 +6,18 @@
 #include <QFileInfo>
 
 namespace {
+bool occupied(const QString &path)
+{
+    // A dangling link still occupies the name.
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 bool exists(const QString &path)
 {
-    // A dangling link still occupies the name; a placeholder of ours that no
-    // job holds any more does not.
-    const QFileInfo info(path);
-    return (info.exists() || info.isSymLink()) && !IsLeftoverPlaceholder(path);
+    // A placeholder of ours that no job holds any more does not occupy the
+    // name, nor does one that a clean-up of the folder took away meanwhile.
+    return occupied(path) && !IsLeftoverPlaceholder(path) && occupied(path);
 }
 } // namespace
 

@@ -102,6 +102,22 @@ int OpenRegular(const std::string &path, struct stat *info)
     return fd;
 }
 
+// Whether nobody else holds the file: its lock taken alone. Another look at
+// the same file (a clean-up beside a run) takes it alone for a moment too;
+// a holder keeps it for as long as it lives, so a few short tries tell
+// the two apart.
+bool TakeAlone(int fd)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        ::usleep(2000);
+    }
+    return false;
+}
+
 } // namespace
 
 FileInUse FileInUse::CreateExclusive(const std::string &path, int *error)
@@ -174,7 +190,7 @@ bool IsLeftover(const std::string &path)
     const int fd = OpenRegular(path, &info);
     if (fd < 0)
         return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool free = TakeAlone(fd);
     ::close(fd);
     return free;
 }
@@ -188,7 +204,7 @@ bool RemoveIfLeftover(const std::string &path)
     bool removed = false;
     // Removed while we hold it alone, and only if the name still names the
     // file we hold: a run that put a new file there meanwhile keeps it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (TakeAlone(fd)) {
         struct stat now {};
         if (::lstat(path.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino)
             removed = ::unlink(path.c_str()) == 0;

@@ -47,9 +47,9 @@ private slots:
     void specialFilesInPlaceOfOurs();
     void goneFileIsMissingAndPassedOverByARun();
     void removeConvertedKeepsTheRest();
+    void aFailedSaveIsToldOnce_data();
     void aFailedSaveIsToldOnce();
     void aJobCaughtConvertingIsInterruptedAndItsLeftoversGo();
-    void aFifoInItsPlaceIsNotWrittenOver();
 
 private:
     void start();
@@ -405,11 +405,23 @@ void TestJobListSave::removeConvertedKeepsTheRest()
                                            "1.mp4|00:00:00||waiting"}));
 }
 
+void TestJobListSave::aFailedSaveIsToldOnce_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("a folder in its place") << false;
+    QTest::newRow("a FIFO in its place") << true;
+}
+
 void TestJobListSave::aFailedSaveIsToldOnce()
 {
+    QFETCH(bool, fifo);
     start();
-    // A folder where the file should go: nothing can be written there.
-    QVERIFY(QDir().mkdir(listFile()));
+    // Put there while the window is open: nothing can be written there, and
+    // a FIFO stays what it is.
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(listFile()).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(listFile()));
     jobs()->AddJobFile(makeFile("a.mp4"));
     QTRY_COMPARE(errors_.size(), 1);
     QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(listFile())), qPrintable(errors_.first()));
@@ -418,8 +430,9 @@ void TestJobListSave::aFailedSaveIsToldOnce()
     const auto told = AfterQueuedCalls();
     QTRY_VERIFY(*told);
     QCOMPARE(errors_.size(), 1);
+    QVERIFY(QFileInfo::exists(listFile()) && !QFileInfo(listFile()).isFile());
     // Once the file can be written again, the whole list is there.
-    QVERIFY(QDir().rmdir(listFile()));
+    QVERIFY(fifo ? QFile::remove(listFile()) : QDir().rmdir(listFile()));
     jobs()->AddJobFile(makeFile("c.mp4"));
     QTRY_COMPARE(savedJobs().size(), 3);
     QCOMPARE(errors_.size(), 1);
@@ -478,23 +491,6 @@ void TestJobListSave::aJobCaughtConvertingIsInterruptedAndItsLeftoversGo()
     QVERIFY(!FindControl<QDialog>(main_, "frmOverWrite")->isVisible());
     QVERIFY(!Probe(out + "/clip.mp4").isEmpty());
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
-}
-
-void TestJobListSave::aFifoInItsPlaceIsNotWrittenOver()
-{
-    start();
-    // Put there while the window is open: the saves fail, told once, and the
-    // FIFO stays what it is.
-    QCOMPARE(::mkfifo(QFile::encodeName(listFile()).constData(), 0600), 0);
-    jobs()->AddJobFile(makeFile("a.mp4"));
-    QTRY_COMPARE(errors_.size(), 1);
-    QVERIFY2(errors_.first().contains(QDir::toNativeSeparators(listFile())), qPrintable(errors_.first()));
-    jobs()->AddJobFile(makeFile("b.mp4"));
-    main_->jobListStore()->flush();
-    const auto told = AfterQueuedCalls();
-    QTRY_VERIFY(*told);
-    QCOMPARE(errors_.size(), 1);
-    QVERIFY(QFileInfo::exists(listFile()) && !QFileInfo(listFile()).isFile());
 }
 
 QTEST_MAIN(TestJobListSave)
