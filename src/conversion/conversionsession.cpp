@@ -513,21 +513,30 @@ bool ConversionSession::startSkipCheck(int index)
         return false;
     if (!probe_) {
         MediaProbe::Options options = MediaProbe::DefaultOptions();
-        // Lengths only, each looked at afresh: no thumbnails, no cache.
+        // Lengths only, each looked at afresh: no thumbnails, no cache. The
+        // skipped jobs' engines do not run: every core may look.
         options.ffmpeg.clear();
         options.cacheFolder.clear();
+        options.maxProcesses = QThread::idealThreadCount();
         if (options.ffprobe.isEmpty())
             return false; // nothing to look with: the skip is taken on trust
         probe_ = new MediaProbe(options, this);
         connect(probe_, &MediaProbe::probed, this, &ConversionSession::onProbed);
     }
     const JobRow &row = jobs_->row(index);
-    const SkipCheck check{row.path, target};
-    skipChecks_.insert(index, check);
+    SkipCheck check{row.path, target};
+    // The source's length is needed unless the job's own duration says it,
+    // or the list has read it already.
     QStringList paths{target};
-    // The source's length is needed unless the job's own duration says it.
-    if (row.duration.isEmpty())
-        paths << row.path;
+    if (row.duration.isEmpty()) {
+        const MediaProbe *listed = jobs_->mediaProbe();
+        const MediaInfo known = listed ? listed->info(row.path) : MediaInfo();
+        if (known.state == MediaInfo::State::Ok && known.durationMs >= 0)
+            check.sourceMs = known.durationMs;
+        else
+            paths << row.path;
+    }
+    skipChecks_.insert(index, check);
     for (const QString &path : std::as_const(paths)) {
         probe_->forget(path);
         probe_->enqueue(path);
@@ -546,7 +555,7 @@ void ConversionSession::onProbed(const QString &path, const MediaInfo &)
             const MediaInfo::State state = probe_->info(p).state;
             return state == MediaInfo::State::Ok || state == MediaInfo::State::Unreadable;
         };
-        const bool needsSource = jobs_->row(it.key()).duration.isEmpty();
+        const bool needsSource = jobs_->row(it.key()).duration.isEmpty() && it->sourceMs < 0;
         if (known(it->target) && (!needsSource || known(it->source)))
             ready << it.key();
     }
@@ -564,6 +573,8 @@ void ConversionSession::finishSkipCheck(int index)
         const double start = double(TimeTextToSeconds(row.start + QStringLiteral(".0")));
         if (!row.duration.isEmpty())
             expected = double(TimeTextToSeconds(row.duration + QStringLiteral(".0")));
+        else if (check.sourceMs >= 0)
+            expected = std::max(0.0, double(check.sourceMs) / 1000.0 - start);
         else if (const MediaInfo source = probe_->info(check.source);
                  source.state == MediaInfo::State::Ok && source.durationMs >= 0)
             expected = std::max(0.0, double(source.durationMs) / 1000.0 - start);

@@ -235,6 +235,7 @@ private:
     struct SkipCheck {
         QString source;
         QString target;
+        qint64 sourceMs = -1; // the source's length when the list knows it
     };
     QHash<int, SkipCheck> skipChecks_;
     MediaProbe *probe_ = nullptr;
