@@ -5,6 +5,7 @@
 #include "protocol/partfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -187,13 +188,16 @@ bool IsLeftoverPlaceholder(const QString &path)
 QStringList RemoveLeftovers(const QString &folder)
 {
     QStringList removed;
-    const QDir dir(folder);
     // Hidden files are the part files; a placeholder is the size of ours.
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        const bool candidate = IsPartFileName(name)
+    // Unsorted, and a file's content is read only at that size: a folder of
+    // many thousand outputs costs little more than its listing.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString marker = QString::fromLatin1(kPartMarker.data(), qsizetype(kPartMarker.size()));
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        const QFileInfo entry = it.fileInfo();
+        const bool candidate = (name.contains(marker) && IsPartFileName(name))
                                || (entry.size() == JobOutput::Placeholder().size()
                                    && holdsPlaceholder(entry.filePath()));
         if (candidate && RemoveIfLeftover(nativePath(entry.filePath())))
