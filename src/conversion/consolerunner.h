@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/enginestop.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -82,7 +84,7 @@ private:
     void deliverOutputLines();
     void killNow();
 
-    QString terminateCommand_ = QStringLiteral("quit");
+    QString terminateCommand_ = QString::fromLatin1(kQuitWord.data(), qsizetype(kQuitWord.size()));
     int waitTimeout_ = 1000;
     QPointer<QProcess> process_;
     QByteArray pendingOutput_;

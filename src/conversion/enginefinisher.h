@@ -1,6 +1,7 @@
 #pragma once
 
 #include "joboutput.h"
+#include "protocol/enginestop.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -12,8 +13,9 @@
 struct FinishLimits {
     // Killed when it neither prints nor grows its file for this long.
     int stallMs = 5000;
-    // Killed when this long has passed since the stop, progress or not.
-    int totalMs = 15000;
+    // Killed when this long has passed since the stop, progress or not: the
+    // engine's own bounds and a margin (protocol/enginestop.h).
+    int totalMs = int(kProgramFinishBound.count());
 };
 
 // Sees a stopped engine to its end apart from the run, so that the window is

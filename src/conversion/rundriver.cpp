@@ -3,6 +3,7 @@
 #include "overwritepolicy.h"
 #include "targetnaming.h"
 #include "base/errors.h"
+#include "protocol/enginestop.h"
 #include "protocol/samefile.h"
 
 #include <QFileInfo>
@@ -429,7 +430,8 @@ void RunDriver::stopSlot(RunSlot &slot, bool asUser)
     // "q" asks the engine to finish the file it writes; "quit" is the
     // runner's own terminate command. An engine that no longer reads its
     // input is dealt with by the finisher.
-    for (const QString &line : {QStringLiteral("q"), runner.terminateCommand()}) {
+    for (const QString &line : {QString::fromLatin1(kStopWord.data(), qsizetype(kStopWord.size())),
+                                runner.terminateCommand()}) {
         try {
             runner.WriteLine(line);
         } catch (const TaviroError &) {

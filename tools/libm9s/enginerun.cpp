@@ -3,6 +3,7 @@
 #include "childprocess.h"
 #include "enginelog.h"
 #include "protocol/engineexit.h"
+#include "protocol/enginestop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,12 +33,10 @@ void WriteMarker(const std::string &marker)
 // Four times a second, as often as FFmpeg reports; Taviro's progress bar
 // expects twice a second at least.
 constexpr auto kMarkerInterval = 250ms;
-// After "q" FFmpeg only flushes its encoders and writes the trailer; with a
-// large picture and a look-ahead encoder that takes several seconds on a slow
-// machine. Taviro waits up to 15 seconds for a stopped engine, so the engine
-// gives up first and still reports it.
-constexpr auto kStopGrace = 12000ms;
-constexpr auto kTerminateGrace = 2000ms;
+// The bounds of a stop (protocol/enginestop.h): Taviro waits longer for a
+// stopped engine, so the engine gives up first and still reports it.
+constexpr auto kStopGrace = kEngineStopGrace;
+constexpr auto kTerminateGrace = kEngineTerminateGrace;
 
 bool HoldsLineBreak(const std::string &name)
 {

@@ -1,5 +1,7 @@
 #include "stdinwatcher.h"
 
+#include "protocol/enginestop.h"
+
 namespace {
 
 // No stop line is longer; a longer one is dropped rather than kept growing.
@@ -33,5 +35,5 @@ bool StdinWatcher::IsStopLine(std::string_view line)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     }
-    return word == "q" || word == "quit";
+    return word == kStopWord || word == kQuitWord;
 }
