@@ -19,6 +19,8 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "conversion/conversionsession.h"
+#include "engine/jobcommand.h"
+#include "engine/tffmpeg.h"
 #include "jobs/jobliststore.h"
 #include "jobs/settingspanel.h"
 #include "protocol/enginefiles.h"
@@ -190,11 +192,14 @@ int main(int argc, char **argv)
     QProcess probe;
     {
         const ChosenSettings settings = main.findChild<SettingsPanel *>("settingsPanel")->chosenSettings();
-        const QStringList jobArgs = main.session()
-                                        ->AssembleJobCommand(settings, sources.first(),
-                                                             directOut + "/probe" + targetExtension,
-                                                             "00:00:00", {})
-                                        .arguments;
+        TFFMpeg ffmpeg;
+        const QStringList jobArgs =
+            AssembleJobCommand(ffmpeg,
+                               MakeJobCommandInput(settings, appDir + u'/', sources.first(),
+                                                   directOut + "/probe" + targetExtension,
+                                                   QStringLiteral("00:00:00"), {}),
+                               false, {})
+                .arguments();
         probe.setStandardInputFile(QProcess::nullDevice());
         probe.start(appDir + u'/' + QLatin1StringView(kEngineFileName), jobArgs);
         probe.waitForFinished(-1);

@@ -1,13 +1,12 @@
 #include "batchrun.h"
 
 #include "batchprogress.h"
-#include "jobexport.h"
+#include "conversion/jobexport.h"
 #include "tfrmcommon.h"
 #include "base/errors.h"
 #include "base/filename.h"
 #include "base/inifile.h"
 #include "base/regularfile.h"
-#include "conversion/enginefinisher.h"
 #include "conversion/joboutput.h"
 #include "engine/progress.h"
 #include "jobs/folderscan.h"
@@ -81,9 +80,8 @@ BatchRun::BatchRun(const BatchOptions &options, TfrmCommon &common, std::FILE *p
     connect(session_, &ConversionSession::timeLeftChanged, this,
             [this](const QString &, const QString &runText, double fraction) {
                 // With several engines the last job begun stands for them.
-                const int running = session_->runDriver()->CurrentJob();
-                if (running >= 0 && session_->runDriver()->SimultaneousJobs() == 1)
-                    current_ = session_->jobs()->row(running).path;
+                if (const int shown = session_->ShownJob(); shown >= 0)
+                    current_ = session_->jobs()->row(shown).path;
                 percent_ = int(fraction * 100);
                 runTimeLeft_ = runText;
                 progress_->update(done_, session_->jobs()->count(), percent_, runTimeLeft_,
@@ -103,6 +101,10 @@ BatchRun::BatchRun(const BatchOptions &options, TfrmCommon &common, std::FILE *p
         runEnded_ = true;
         QMetaObject::invokeMethod(this, &BatchRun::onRunEnded, Qt::QueuedConnection);
     });
+    connect(session_, &ConversionSession::enginesFinished, this, [this] {
+        if (runEnded_ && session_->FinishingEngines() == 0)
+            conclude();
+    }, Qt::QueuedConnection);
 }
 
 BatchRun::~BatchRun()
@@ -139,7 +141,7 @@ int BatchRun::Start()
         return exitStatus();
     }
     runTimeLeft_ = session_->texts().estimating;
-    session_->runDriver()->setOverwriteChoice(options_.overwrite);
+    session_->setOverwriteChoice(options_.overwrite);
     session_->RunJobList(settings_, outputFolder_);
     // Either the run goes on or its end is on its way; else it could not
     // begin (the error is told).
@@ -327,14 +329,7 @@ void BatchRun::onRunEnded()
     // Stopped engines finish their files, within their limits, before the
     // batch ends; the event loop goes on meanwhile, so a second interrupt
     // is heard.
-    const QList<EngineFinisher *> finishing = session_->runDriver()->Finishers();
-    for (EngineFinisher *finisher : finishing) {
-        connect(finisher, &EngineFinisher::finished, this, [this] {
-            if (session_->runDriver()->FinishingEngines() == 0)
-                conclude();
-        }, Qt::QueuedConnection);
-    }
-    if (finishing.isEmpty())
+    if (session_->FinishingEngines() == 0)
         conclude();
 }
 
@@ -382,20 +377,7 @@ void BatchRun::Interrupt(int signalNumber)
 {
     if (interrupted_) {
         // Asked twice: no more waiting for the engines to finish their files.
-        session_->runDriver()->setFinishLimits(FinishLimits{0, 0});
-        for (EngineFinisher *finisher : session_->runDriver()->Finishers())
-            finisher->EndNow();
-        if (session_->IsRunActive()) {
-            // An aborted run tells neither its running jobs' outcomes nor its
-            // end: they were stopped, and it has ended.
-            const QList<int> running = session_->runDriver()->RunningJobs();
-            session_->Abort(); // they are stopped ones now
-            for (int index : running) {
-                if (!session_->runDriver()->HasOutcome(index))
-                    onJobFinished(index, RunDriver::Outcome::Stopped);
-            }
-            QMetaObject::invokeMethod(this, &BatchRun::onRunEnded, Qt::QueuedConnection);
-        }
+        session_->StopNow();
         return;
     }
     interrupted_ = signalNumber;

@@ -40,8 +40,15 @@ ConversionSession::ConversionSession(const ConversionServices &services, QObject
       services_(services),
       jobs_(new JobListModel(this)),
       runner_(new ConsoleRunner(this)),
-      driver_(new RunDriver(*this, *runner_, ConversionLog(services.ConversionLogFile()), this))
+      driver_(new RunDriver(*runner_, ConversionLog(services.ConversionLogFile()), this))
 {
+    connect(driver_, &RunDriver::jobStarted, this, &ConversionSession::onJobStarted);
+    connect(driver_, &RunDriver::overwriteQuestionAsked, this, &ConversionSession::overwriteQuestionAsked);
+    connect(driver_, &RunDriver::engineRunningChanged, this, &ConversionSession::engineRunningChanged);
+    connect(driver_, &RunDriver::becameReady, this, &ConversionSession::becameReady);
+    connect(driver_, &RunDriver::runFailed, this, &ConversionSession::errorOccurred);
+    connect(driver_, &RunDriver::runCompleted, this, &ConversionSession::onRunCompleted);
+    connect(driver_, &RunDriver::enginesFinished, this, &ConversionSession::enginesFinished);
     connect(driver_, &RunDriver::jobOutput, this, &ConversionSession::onJobOutput);
     connect(driver_, &RunDriver::jobFinished, this, &ConversionSession::onJobFinished);
     connect(driver_, &RunDriver::jobTargetChosen, this, [this](int index, const QString &target) {
@@ -52,7 +59,7 @@ ConversionSession::ConversionSession(const ConversionServices &services, QObject
         jobs_->SetJobState(index, state);
     });
     connect(this, &ConversionSession::jobProgress, this, [this](int index, int percentage) {
-        const qint64 duration = progressOf(index).sourceDuration;
+        const qint64 duration = jobProgress_.value(index).sourceDuration;
         if (duration > 0 && index < sourceLengths_.size())
             sourceLengths_[index] = double(duration);
         setState(index, JobStatus::Converting, percentage);
@@ -83,9 +90,6 @@ void ConversionSession::RunJobList(const ChosenSettings &settings, const QString
 {
     if (driver_->IsRunActive())
         return;
-    settings_ = settings;
-    outputFolder_ = outputFolder;
-    assemblingJob_ = -1;
     jobProgress_.clear();
     pendingLog_.clear();
     lastErrorLines_.clear();
@@ -100,8 +104,63 @@ void ConversionSession::RunJobList(const ChosenSettings &settings, const QString
     sourceLengths_ = QList<std::optional<double>>(jobs_->count());
     runClock_ = TimeLeftEstimator();
     runClock_.start(clock_.elapsed());
-    driver_->RunJobList(
-        EffectiveSimultaneousJobs(services_.SimultaneousJobsSetting(), QThread::idealThreadCount()));
+    RunPlan plan;
+    plan.jobs = jobs_->rows();
+    plan.folder = outputFolder;
+    plan.extension = settings.outputExtension;
+    plan.simultaneousJobs =
+        EffectiveSimultaneousJobs(services_.SimultaneousJobsSetting(), QThread::idealThreadCount());
+    shape_ = plan.simultaneousJobs > 1 ? RunShape::Several : RunShape::OneAtATime;
+    plan.command = [this, settings, programFolder = services_.ProgramFolder()](
+                       int index, const JobRow &job, const QString &partFile) {
+        return commandOf(settings, programFolder, index, job, partFile);
+    };
+    driver_->RunJobList(std::move(plan));
+}
+
+EngineCommand ConversionSession::commandOf(const ChosenSettings &settings,
+                                           const QString &programFolder, int index,
+                                           const JobRow &job, const QString &partFile)
+{
+    const JobCommandInput input =
+        MakeJobCommandInput(settings, programFolder, job.path, partFile, job.start, job.duration);
+    const ConversionLog &runLog = driver_->log();
+    const QString lead = logLead(index);
+    return ::AssembleJobCommand(ffmpeg_, input, services_.IsLogEnabled(),
+                                [&runLog, &lead](const QString &line) { runLog.AppendLog(lead + line); });
+}
+
+void ConversionSession::StopNow()
+{
+    driver_->setFinishLimits(FinishLimits{0, 0});
+    for (EngineFinisher *finisher : driver_->Finishers())
+        finisher->EndNow();
+    if (!driver_->IsRunActive())
+        return;
+    // An aborted run tells neither its running jobs' outcomes nor its end:
+    // they were stopped, and it has ended.
+    const QList<int> running = driver_->RunningJobs();
+    Abort();
+    for (int index : running) {
+        if (!driver_->HasOutcome(index))
+            emit jobFinished(index, RunDriver::Outcome::Stopped);
+    }
+    emit runEnded();
+}
+
+void ConversionSession::setOverwriteChoice(quint8 code)
+{
+    driver_->setOverwriteChoice(code);
+}
+
+int ConversionSession::FinishingEngines() const
+{
+    return driver_->FinishingEngines();
+}
+
+int ConversionSession::ShownJob() const
+{
+    return shape_ == RunShape::OneAtATime ? driver_->CurrentJob() : -1;
 }
 
 void ConversionSession::StopConversion()
@@ -164,22 +223,20 @@ std::optional<double> ConversionSession::expectedLength(int index) const
 {
     if (index < 0 || index >= jobs_->count())
         return std::nullopt;
-    const JobRow &row = jobs_->row(index);
-    try {
-        if (!row.duration.isEmpty())
-            return double(TimeTextToSeconds(row.duration + QStringLiteral(".0")));
-        if (index < sourceLengths_.size() && sourceLengths_.at(index))
-            return std::max(0.0, *sourceLengths_.at(index)
-                                     - double(TimeTextToSeconds(row.start + QStringLiteral(".0"))));
-    } catch (const TaviroError &) {
-        // A time that cannot be read is reported by the progress; no length.
-    }
+    // A time that cannot be read is reported by the progress; no length.
+    const JobTimes &times = jobs_->row(index).times;
+    if (times.duration)
+        return double(*times.duration);
+    if (!times.error.isEmpty())
+        return std::nullopt;
+    if (index < sourceLengths_.size() && sourceLengths_.at(index))
+        return std::max(0.0, *sourceLengths_.at(index) - double(times.start));
     return std::nullopt;
 }
 
 void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
 {
-    const ProgressState progress = progressOf(index);
+    const ProgressState progress = jobProgress_.value(index);
     switch (outcome) {
     case RunDriver::Outcome::Skipped:
         setState(index, driver_->WasMissing(index) ? JobStatus::Missing : JobStatus::Skipped);
@@ -241,14 +298,6 @@ QString ConversionSession::failureReason(int index) const
     return why.isEmpty() ? meaning : meaning + QStringLiteral(" — ") + why;
 }
 
-ProgressState ConversionSession::progressOf(int index) const
-{
-    if (severalAtOnce())
-        return jobProgress_.value(index);
-    // One at a time: the progress read belongs to the job whose turn began last.
-    return index == assemblingJob_ ? progress_ : ProgressState();
-}
-
 void ConversionSession::updateTimeLeft()
 {
     const qint64 now = clock_.elapsed();
@@ -264,22 +313,19 @@ void ConversionSession::updateTimeLeft()
         if (driver_->HasOutcome(i))
             runDone += lengths.at(i).value_or(mean);
         else
-            runDone += double(progressOf(i).maxEngineTime);
+            runDone += double(jobProgress_.value(i).maxEngineTime);
     }
     runClock_.update(now, runDone, total.value_or(0.0));
     const auto words = [&](const TimeLeftEstimator &clock, const QString &format) {
         const std::optional<qint64> left = clock.secondsLeft(now);
         return left ? FormatText(format, SpokenDuration(*left, texts_.units)) : texts_.estimating;
     };
-    QString jobText;
-    const int current = driver_->CurrentJob();
-    if (!severalAtOnce() && current >= 0) {
-        const std::optional<double> length = expectedLength(current);
-        jobClock_.update(now, double(progress_.maxEngineTime), length.value_or(0.0));
+    // The bar's time left is that of what it shows: a job, or the run.
+    QString jobText = words(runClock_, texts_.timeLeft);
+    if (const int shown = ShownJob(); shown >= 0) {
+        const std::optional<double> length = expectedLength(shown);
+        jobClock_.update(now, double(jobProgress_.value(shown).maxEngineTime), length.value_or(0.0));
         jobText = words(jobClock_, texts_.timeLeft);
-    } else {
-        // Several jobs at once: the bar shows the whole run, so does its text.
-        jobText = words(runClock_, texts_.timeLeft);
     }
     const double fraction = total && *total > 0 ? std::clamp(runDone / *total, 0.0, 1.0) : 0.0;
     emit timeLeftChanged(jobText, words(runClock_, texts_.runTimeLeft), fraction);
@@ -308,47 +354,6 @@ bool ConversionSession::IsRunning() const
     return driver_->IsEngineRunning();
 }
 
-JobCommand ConversionSession::AssembleJobCommand(const ChosenSettings &settings,
-                                                 const QString &source, const QString &target,
-                                                 const QString &start, const QString &duration)
-{
-    const JobCommandInput job = MakeJobCommandInput(settings, services_.ProgramFolder(), source,
-                                                    target, start, duration);
-    const ConversionLog &log = driver_->log();
-    const QString lead = severalAtOnce() && assemblingJob_ >= 0
-                             ? QStringLiteral("[job %1] ").arg(assemblingJob_ + 1)
-                             : QString();
-    const EngineCommand command =
-        ::AssembleJobCommand(ffmpeg_, job, services_.IsLogEnabled(),
-                             [&log, &lead](const QString &line) { log.AppendLog(lead + line); });
-    return JobCommand{command.program(), command.arguments()};
-}
-
-JobCommand ConversionSession::AssembleJobCommand(const QString &source, const QString &target,
-                                                 const QString &start, const QString &duration)
-{
-    return AssembleJobCommand(settings_, source, target, start, duration);
-}
-
-void ConversionSession::ConsoleIOReceiveOutput(const QString &cmd)
-{
-    if (services_.IsLogEnabled()) {
-        try {
-            driver_->log().AppendLog(cmd);
-        } catch (const TaviroError &e) {
-            // The engine goes on; this piece of output is not looked at.
-            emit errorOccurred(e.text());
-            return;
-        }
-    }
-    ShowJobProgress(cmd);
-}
-
-void ConversionSession::ConsoleIOReceiveError(const QString &cmd)
-{
-    ConsoleIOReceiveOutput(cmd);
-}
-
 void ConversionSession::onJobOutput(int index, const QString &text, bool fromError)
 {
     if (!fromError && index >= 0) {
@@ -367,26 +372,36 @@ void ConversionSession::onJobOutput(int index, const QString &text, bool fromErr
             }
         }
     }
-    if (!severalAtOnce()) {
-        if (fromError)
-            ConsoleIOReceiveError(text);
+    // What comes after a job's turn belongs to no job: logged as it came
+    // with one engine, left out among several.
+    if (!log(index, text, fromError) || index < 0)
+        return;
+    showJobProgress(index, text);
+}
+
+bool ConversionSession::log(int index, const QString &text, bool fromError)
+{
+    if (!services_.IsLogEnabled() || (index < 0 && shape_ == RunShape::Several))
+        return true;
+    try {
+        if (shape_ == RunShape::OneAtATime)
+            driver_->log().AppendLog(text);
         else
-            ConsoleIOReceiveOutput(text);
-        return;
-    }
-    if (index < 0)
-        return;
-    if (services_.IsLogEnabled()) {
-        try {
             // A standard-output line comes whole; standard error comes in
             // chunks that may end inside a line.
             appendJobLog(index, fromError ? text : text + u'\n');
-        } catch (const TaviroError &e) {
-            emit errorOccurred(e.text());
-            return;
-        }
+    } catch (const TaviroError &e) {
+        // The engine goes on; this piece of output is not looked at.
+        emit errorOccurred(e.text());
+        return false;
     }
-    showJobProgressOf(index, text);
+    return true;
+}
+
+QString ConversionSession::logLead(int index) const
+{
+    return shape_ == RunShape::Several && index >= 0 ? QStringLiteral("[job %1] ").arg(index + 1)
+                                                     : QString();
 }
 
 void ConversionSession::appendJobLog(int index, const QString &text)
@@ -398,7 +413,7 @@ void ConversionSession::appendJobLog(int index, const QString &text)
         return;
     const QString whole = pending.left(end);
     pending.remove(0, end + 1);
-    const QString lead = QStringLiteral("[job %1] ").arg(index + 1);
+    const QString lead = logLead(index);
     for (QString line : whole.split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -412,13 +427,13 @@ void ConversionSession::flushJobLog(int index)
     if (rest.isEmpty() || !services_.IsLogEnabled())
         return;
     try {
-        driver_->log().AppendLog(QStringLiteral("[job %1] ").arg(index + 1) + rest);
+        driver_->log().AppendLog(logLead(index) + rest);
     } catch (const TaviroError &e) {
         emit errorOccurred(e.text());
     }
 }
 
-void ConversionSession::showJobProgressOf(int index, const QString &output)
+void ConversionSession::showJobProgress(int index, const QString &output)
 {
     if (index >= jobs_->count())
         return;
@@ -430,10 +445,13 @@ void ConversionSession::showJobProgressOf(int index, const QString &output)
         emit errorOccurred(result.error);
         return;
     }
-    if (result.display) {
-        emit jobProgress(index, result.display->percentage);
+    if (!result.display)
+        return;
+    emit jobProgress(index, result.display->percentage);
+    if (shape_ == RunShape::OneAtATime)
+        emit progressChanged(result.display->percentage, result.display->statusText);
+    else
         showRunProgress();
-    }
 }
 
 void ConversionSession::showRunProgress()
@@ -449,14 +467,12 @@ void ConversionSession::showRunProgress()
         const JobRow &row = jobs_->row(i);
         const ProgressState state = jobProgress_.value(i);
         RunShare share;
-        try {
-            const qint64 start = TimeTextToSeconds(row.start + QStringLiteral(".0"));
-            if (!row.duration.isEmpty())
-                share.expectedSeconds = double(TimeTextToSeconds(row.duration + QStringLiteral(".0")));
+        // A length we cannot read weighs as an unknown one.
+        if (row.times.error.isEmpty()) {
+            if (row.times.duration)
+                share.expectedSeconds = double(*row.times.duration);
             else if (state.sourceDuration > 0)
-                share.expectedSeconds = double(state.sourceDuration - start);
-        } catch (const TaviroError &) {
-            // A length we cannot read weighs as an unknown one.
+                share.expectedSeconds = double(state.sourceDuration - row.times.start);
         }
         if (driver_->HasOutcome(i))
             share.done = 1.0;
@@ -487,23 +503,18 @@ void ConversionSession::tellJobFinished(int index, RunDriver::Outcome outcome)
     if (services_.IsLogEnabled() && (status == JobStatus::Failed || status == JobStatus::Incomplete)) {
         // Why a job did not convert whole, in words, beside what its engine said.
         const JobRow &row = jobs_->row(index);
-        const QString lead = severalAtOnce() ? QStringLiteral("[job %1] ").arg(index + 1) : QString();
-        if (severalAtOnce())
-            flushJobLog(index);
+        flushJobLog(index);
         try {
-            driver_->log().AppendLog(lead + row.path + QStringLiteral(": ")
+            driver_->log().AppendLog(logLead(index) + row.path + QStringLiteral(": ")
                                      + jobs_->StatusText(row.state));
         } catch (const TaviroError &e) {
             emit errorOccurred(e.text());
         }
     }
-    if (severalAtOnce()) {
-        flushJobLog(index);
-        emit jobFinished(index, outcome);
-        showRunProgress();
-        return;
-    }
+    flushJobLog(index);
     emit jobFinished(index, outcome);
+    if (shape_ == RunShape::Several)
+        showRunProgress();
 }
 
 bool ConversionSession::startSkipCheck(int index)
@@ -568,18 +579,17 @@ void ConversionSession::finishSkipCheck(int index)
     const SkipCheck check = skipChecks_.take(index);
     const JobRow &row = jobs_->row(index);
     const MediaInfo target = probe_->info(check.target);
+    // A time that cannot be read: no length to hold the file against.
     std::optional<double> expected;
-    try {
-        const double start = double(TimeTextToSeconds(row.start + QStringLiteral(".0")));
-        if (!row.duration.isEmpty())
-            expected = double(TimeTextToSeconds(row.duration + QStringLiteral(".0")));
+    if (const JobTimes &times = row.times; times.error.isEmpty()) {
+        const double start = double(times.start);
+        if (times.duration)
+            expected = double(*times.duration);
         else if (check.sourceMs >= 0)
             expected = std::max(0.0, double(check.sourceMs) / 1000.0 - start);
         else if (const MediaInfo source = probe_->info(check.source);
                  source.state == MediaInfo::State::Ok && source.durationMs >= 0)
             expected = std::max(0.0, double(source.durationMs) / 1000.0 - start);
-    } catch (const TaviroError &) {
-        // A time that cannot be read: no length to hold the file against.
     }
     if (target.state == MediaInfo::State::Unreadable) {
         setState(index, JobStatus::Incomplete, 0, FormatText(texts_.existingUnreadable, target.error));
@@ -607,38 +617,8 @@ void ConversionSession::endWhenSettled()
     }
 }
 
-void ConversionSession::ShowJobProgress(const QString &output)
+void ConversionSession::onJobStarted(int index)
 {
-    const int current = driver_->CurrentJob();
-    if (current < 0 || current >= jobs_->count())
-        return;
-    const JobRow &row = jobs_->row(current);
-    const JobProgress result =
-        ::ShowJobProgress(output, &row, current + 1, jobs_->count(), progress_, runStatusFormat_);
-    progress_ = result.state;
-    if (!result.error.isEmpty()) {
-        emit errorOccurred(result.error);
-        return;
-    }
-    if (result.display) {
-        emit jobProgress(current, result.display->percentage);
-        emit progressChanged(result.display->percentage, result.display->statusText);
-    }
-}
-
-int ConversionSession::JobCount() const
-{
-    return jobs_->count();
-}
-
-JobRow ConversionSession::Job(int index) const
-{
-    return jobs_->row(index);
-}
-
-void ConversionSession::JobStarted(int index)
-{
-    assemblingJob_ = index;
     jobProgress_.remove(index);
     lastErrorLines_.remove(index);
     jobClock_ = TimeLeftEstimator();
@@ -649,27 +629,7 @@ void ConversionSession::JobStarted(int index)
     emit jobStarted(index);
 }
 
-void ConversionSession::AskOverwrite(const QString &target)
-{
-    emit overwriteQuestionAsked(target);
-}
-
-void ConversionSession::ShowReadyStatus()
-{
-    emit becameReady();
-}
-
-void ConversionSession::ProcessStatusChanged(bool running)
-{
-    emit engineRunningChanged(running);
-}
-
-void ConversionSession::ShowRunError(const QString &text)
-{
-    emit errorOccurred(text);
-}
-
-void ConversionSession::RunCompleted(const QString &failedExtensions, const QString &outputFolder)
+void ConversionSession::onRunCompleted(const QString &failedExtensions, const QString &outputFolder)
 {
     if (runEndDue_) {
         // Told after the run's end, once the skipped jobs are settled.

@@ -75,7 +75,7 @@ struct RunCounts {
 // the settings and output folder chosen when it starts, the engine's output
 // and what it tells (progress, errors, the end). The window observes it
 // through its signals and answers its one question through answerOverwrite.
-class ConversionSession : public QObject, private RunHost
+class ConversionSession : public QObject
 {
     Q_OBJECT
 public:
@@ -84,6 +84,7 @@ public:
     ~ConversionSession() override;
 
     JobListModel *jobs() const { return jobs_; }
+    // The run's parts, for tests that look inside it.
     ConsoleRunner *ConsoleIO() const { return runner_; }
     RunDriver *runDriver() const { return driver_; }
 
@@ -91,12 +92,24 @@ public:
     // happens while a run is active.
     void RunJobList(const ChosenSettings &settings, const QString &outputFolder);
     void StopConversion();
+    // A second stop: the stopped engines finishing their files are ended at
+    // once, and so is the run; its running jobs are told as stopped, then
+    // its end.
+    void StopNow();
     // For closing the window: see RunDriver::Abort. The jobs that were
     // converting are stopped ones.
     void Abort();
     // The answer to the question of overwriteQuestionAsked (an
     // OverwriteCode; 0 skips the job).
     void answerOverwrite(quint8 code);
+    // The answer for all files that the next run starts with (an
+    // OverwriteCode; 0 asks).
+    void setOverwriteChoice(quint8 code);
+    // Stopped engines that are still finishing their files.
+    int FinishingEngines() const;
+    // The job the bar and the status line show: the one converting when
+    // jobs convert one at a time; -1 when they show the whole run or no job.
+    int ShownJob() const;
 
     // An engine of the run runs.
     bool IsRunning() const;
@@ -127,20 +140,6 @@ public:
     // running jobs' count, "%2" the jobs begun so far, "%3" the run's jobs.
     void setRunManyStatusFormat(const QString &format) { runManyStatusFormat_ = format; }
 
-    // The engine command of one job with settings; the command line goes
-    // into the log when logging is on.
-    JobCommand AssembleJobCommand(const ChosenSettings &settings, const QString &source,
-                                  const QString &target, const QString &start,
-                                  const QString &duration);
-
-    // One line of the engine's standard output, or one chunk of its standard
-    // error: into the log when logging is on, then to ShowJobProgress.
-    void ConsoleIOReceiveOutput(const QString &cmd);
-    void ConsoleIOReceiveError(const QString &cmd);
-    // Reads the markers of one piece of engine output against the current
-    // job and reports the progress.
-    void ShowJobProgress(const QString &output);
-
 signals:
     // The job's turn has begun (its row is the current one).
     void jobStarted(int index);
@@ -159,9 +158,11 @@ signals:
     void becameReady();
     // A file stands at target; the run waits for answerOverwrite.
     void overwriteQuestionAsked(const QString &target);
-    // The run passed its last job; failedExtensions as RunHost::RunCompleted.
+    // The run passed its last job; failedExtensions as RunDriver::runCompleted.
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
     void runEnded();
+    // The last stopped engine that was finishing its file has ended.
+    void enginesFinished();
     // The run was paused (true) or resumed.
     void pausedChanged(bool paused);
     // The time left of the current job and of the whole run, in words
@@ -172,17 +173,26 @@ signals:
     void errorOccurred(const QString &text);
 
 private:
+    // How the run shows and logs its engines' output, chosen when it starts:
+    // one engine at a time shows its job and logs its output as it comes;
+    // several show the whole run and log each entry whole, led by its job's
+    // number.
+    enum class RunShape { OneAtATime, Several };
+
+    // The engine command of one job of the run; the command line goes into
+    // the log when logging is on.
+    EngineCommand commandOf(const ChosenSettings &settings, const QString &programFolder,
+                            int index, const JobRow &job, const QString &partFile);
+    void onJobStarted(int index);
+    void onRunCompleted(const QString &failedExtensions, const QString &outputFolder);
     // The job's state from its outcome: a failure with its reason, a
     // conversion checked against the expected length.
     void settleJobState(int index, RunDriver::Outcome outcome);
-    // The engine's progress state of the job at index, as far as read.
-    ProgressState progressOf(int index) const;
     void setState(int index, JobStatus status, int percent = 0, const QString &reason = {});
     // The expected length in seconds of the job at index: the trim's, else
     // the source's less the start once known.
     std::optional<double> expectedLength(int index) const;
     void updateTimeLeft();
-    bool severalAtOnce() const { return driver_->SimultaneousJobs() > 1; }
     void onJobOutput(int index, const QString &text, bool fromError);
     void onJobFinished(int index, RunDriver::Outcome outcome);
     void tellJobFinished(int index, RunDriver::Outcome outcome);
@@ -194,38 +204,25 @@ private:
     void onProbed(const QString &path, const MediaInfo &info);
     void finishSkipCheck(int index);
     void endWhenSettled();
-    // With several jobs at once: each log entry whole and led by its job's
-    // number; progress per job and for the whole run.
+    // The run's log, in the run's shape. Returns false when it cannot be
+    // written (the error is told).
+    bool log(int index, const QString &text, bool fromError);
     void appendJobLog(int index, const QString &text);
     void flushJobLog(int index);
-    void showJobProgressOf(int index, const QString &output);
+    QString logLead(int index) const;
+    // Reads the markers of one piece of a job's engine output and reports
+    // the progress: the job's, then the bar's.
+    void showJobProgress(int index, const QString &output);
     void showRunProgress();
-
-    // RunHost
-    int JobCount() const override;
-    JobRow Job(int index) const override;
-    void JobStarted(int index) override;
-    QString OutputFolder() const override { return outputFolder_; }
-    QString OutputExtension() const override { return settings_.outputExtension; }
-    void AskOverwrite(const QString &target) override;
-    JobCommand AssembleJobCommand(const QString &source, const QString &target,
-                                  const QString &start, const QString &duration) override;
-    void ResetProgress() override { progress_ = ProgressState(); }
-    void ShowReadyStatus() override;
-    void ProcessStatusChanged(bool running) override;
-    void ShowRunError(const QString &text) override;
-    void RunCompleted(const QString &failedExtensions, const QString &outputFolder) override;
 
     const ConversionServices &services_;
     JobListModel *jobs_;
     ConsoleRunner *runner_;
     RunDriver *driver_;
     TFFMpeg ffmpeg_;
-    ChosenSettings settings_;
-    QString outputFolder_;
+    RunShape shape_ = RunShape::OneAtATime;
     QString runStatusFormat_;
     QString runManyStatusFormat_ = QStringLiteral("Converting %1 files (%2 of %3)");
-    ProgressState progress_;
     SessionTexts texts_;
     bool paused_ = false;
     bool stopped_ = false;
@@ -245,8 +242,6 @@ private:
     QElapsedTimer clock_;
     TimeLeftEstimator jobClock_;
     TimeLeftEstimator runClock_;
-    // The job whose turn began last: its command is the next assembled.
-    int assemblingJob_ = -1;
-    QHash<int, ProgressState> jobProgress_;
+    QHash<int, ProgressState> jobProgress_; // per job, what its engine told so far
     QHash<int, QString> pendingLog_;
 };

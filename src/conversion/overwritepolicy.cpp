@@ -45,7 +45,8 @@ bool NeedsOverwriteAnswer(const QString &path, quint8 overwriteChoice)
     return overwriteChoice == kOverwriteAsk && exists(path);
 }
 
-QString ApplyOverwriteChoice(const QString &path, quint8 &overwriteChoice)
+QString ApplyOverwriteChoice(const QString &path, quint8 &overwriteChoice,
+                             const std::function<bool(const QString &)> &taken)
 {
     switch (overwriteChoice) {
     case kSkipAll:
@@ -57,9 +58,9 @@ QString ApplyOverwriteChoice(const QString &path, quint8 &overwriteChoice)
         return path;
     case kAutoNameOne:
         overwriteChoice = kOverwriteAsk;
-        return MakeAutoName(path);
+        return MakeAutoName(path, taken);
     case kAutoNameAll:
-        return MakeAutoName(path);
+        return MakeAutoName(path, taken);
     default:
         // Skip this one; the question comes again for the next existing target.
         overwriteChoice = kOverwriteAsk;

@@ -33,7 +33,10 @@ bool NeedsOverwriteAnswer(const QString &path, quint8 overwriteChoice);
 // For a target where a file stands: the path to write the job's output to,
 // or empty to skip the job, by the answer in overwriteChoice (remembered, or
 // just given). An answer for one job only is forgotten again.
-QString ApplyOverwriteChoice(const QString &path, quint8 &overwriteChoice);
+// A new name is the first of the auto-name sequence that taken() does not
+// say is in use.
+QString ApplyOverwriteChoice(const QString &path, quint8 &overwriteChoice,
+                             const std::function<bool(const QString &)> &taken = IsNameTaken);
 
 // Both at once: the path to write a job's output to, or empty to skip the
 // job. When a file exists and no answer is remembered, ask() gives the

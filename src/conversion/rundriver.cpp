@@ -1,17 +1,15 @@
 #include "rundriver.h"
 
-#include "overwritepolicy.h"
 #include "targetnaming.h"
 #include "base/errors.h"
 #include "protocol/enginestop.h"
-#include "protocol/samefile.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 
-RunDriver::RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent)
-    : QObject(parent), host_(host), runner_(runner), log_(std::move(log))
+RunDriver::RunDriver(ConsoleRunner &runner, ConversionLog log, QObject *parent)
+    : QObject(parent), runner_(runner), log_(std::move(log))
 {
     addSlot(std::make_unique<RunSlot>(runner_));
 }
@@ -38,12 +36,13 @@ RunSlot &RunDriver::addSlot(std::unique_ptr<RunSlot> owned)
     return slot;
 }
 
-void RunDriver::RunJobList(int simultaneousJobs)
+void RunDriver::RunJobList(RunPlan plan)
 {
     if (active_)
         return;
+    plan_ = std::move(plan);
     // The run is idle, so every slot beyond the first is free to go or come.
-    const size_t wanted = size_t(qMax(1, simultaneousJobs));
+    const size_t wanted = size_t(qMax(1, plan_.simultaneousJobs));
     while (slots_.size() > wanted)
         slots_.pop_back();
     while (slots_.size() < wanted) {
@@ -55,18 +54,18 @@ void RunDriver::RunJobList(int simultaneousJobs)
         slot->runner->setWaitTimeout(runner_.waitTimeout());
     }
     log_.ClearLog();
-    folder_ = WithTrailingSeparator(host_.OutputFolder());
+    folder_ = WithTrailingSeparator(plan_.folder);
     // What a crash left in the folder we are about to write into goes now;
     // the files of runs that still live are held and stay.
     RemoveLeftoversLater(folder_);
-    count_ = host_.JobCount();
+    count_ = int(plan_.jobs.size());
     next_ = 0;
     failedExtensions_.clear();
     outcomes_.clear();
     missing_.clear();
     jobErrors_.clear();
     skippedTargets_.clear();
-    runTargets_.clear();
+    planner_.emplace(plan_.folder, plan_.extension);
     active_ = true;
     // Every job would fail alike: one error says it for all.
     if (!QFileInfo(folder_).isDir()) {
@@ -147,7 +146,7 @@ void RunDriver::advance()
                 endRun(false);
             return;
         }
-        if (next_ >= count_ || next_ >= host_.JobCount()) {
+        if (next_ >= count_) {
             if (busySlots() == 0)
                 endRun(true);
             return;
@@ -173,27 +172,26 @@ bool RunDriver::startJob(RunSlot &slot)
 {
     // A source that has gone is passed over without a question: the job is
     // neither converted nor failed.
-    if (!QFileInfo::exists(host_.Job(slot.index).path)) {
+    slot.job = plan_.jobs.at(slot.index);
+    if (!QFileInfo::exists(slot.job.path)) {
         missing_.insert(slot.index);
         setOutcome(slot, Outcome::Skipped);
         return false;
     }
     slot.jobStopped = false;
-    host_.ResetProgress();
-    host_.JobStarted(slot.index);
-    slot.job = host_.Job(slot.index);
+    emit jobStarted(slot.index);
 
-    const QString target = folder_ + TargetFileName(slot.job.path, host_.OutputExtension());
+    const QString target = planner_->Target(slot.job.path);
     slot.pendingTarget = target;
-    if (NeedsOverwriteAnswer(target, overwriteChoice_)) {
+    if (planner_->NeedsAnswer(target, overwriteChoice_)) {
         pendingTarget_ = target;
         awaitingAnswer_ = true;
         askingSlot_ = &slot;
-        host_.AskOverwrite(target);
+        emit overwriteQuestionAsked(target);
         return true;
     }
     // The target is free, or the answer is remembered.
-    return continueJob(slot, ResolveTargetPath(target, overwriteChoice_, {}));
+    return continueJob(slot, planner_->Settle(slot.job.path, target, overwriteChoice_));
 }
 
 void RunDriver::answerOverwrite(quint8 code)
@@ -207,7 +205,7 @@ void RunDriver::answerOverwrite(quint8 code)
         return;
     overwriteChoice_ = code;
     try {
-        if (!continueJob(*slot, ApplyOverwriteChoice(pendingTarget_, overwriteChoice_)))
+        if (!continueJob(*slot, planner_->SettleAnswered(slot->job.path, pendingTarget_, overwriteChoice_)))
             slot->index = -1;
     } catch (const TaviroError &e) {
         slot->index = -1;
@@ -223,38 +221,31 @@ bool RunDriver::continueJob(RunSlot &slot, const QString &target)
         // Skipped for the file that stands at its target, which is only as
         // good as it is whole: whoever hears of the skip may look. A target
         // that another job of this run writes is not this job's to judge.
-        if (!runTargets_.contains(slot.pendingTarget))
+        if (!planner_->IsClaimed(slot.pendingTarget))
             skippedTargets_.insert(slot.index, slot.pendingTarget);
         setOutcome(slot, Outcome::Skipped);
         return false;
     }
-    // Converting a file onto itself (also through a link) would replace the
-    // source with its own conversion.
-    const QString resolved = IsSameFile(QFileInfo(target).filesystemFilePath(),
-                                        QFileInfo(slot.job.path).filesystemFilePath())
-                                 ? MakeAutoName(target)
-                                 : target;
-
     try {
-        slot.output = JobOutput::Reserve(resolved);
+        slot.output = JobOutput::Reserve(target);
     } catch (const TaviroError &e) {
         // This job cannot write its target (a folder of that name, no right
         // to write, a name too long); the others may well.
         failJob(slot, e.text());
         return false;
     }
-    runTargets_.insert(resolved);
-    emit jobTargetChosen(slot.index, resolved);
+    planner_->Claim(target);
+    emit jobTargetChosen(slot.index, target);
 
-    const JobCommand command =
-        host_.AssembleJobCommand(slot.job.path, slot.output->part(), slot.job.start, slot.job.duration);
-    if (command.program.isEmpty()) {
+    const EngineCommand command = plan_.command ? plan_.command(slot.index, slot.job, slot.output->part())
+                                                : EngineCommand();
+    if (command.program().isEmpty()) {
         finishJob(slot, false);
         return false;
     }
     slot.jobRunning = true;
     try {
-        slot.runner->Start(command.program, command.arguments);
+        slot.runner->Start(command.program(), command.arguments());
         if (paused_)
             slot.runner->Suspend(true);
     } catch (...) {
@@ -270,7 +261,7 @@ void RunDriver::onProcessStatusChange(RunSlot &slot, bool running)
     // with one slot that is every start and end.
     runningEngines_ += running ? 1 : -1;
     if (runningEngines_ == (running ? 1 : 0))
-        host_.ProcessStatusChanged(running);
+        emit engineRunningChanged(running);
     if (running || !slot.jobRunning)
         return;
     slot.jobRunning = false;
@@ -354,14 +345,14 @@ void RunDriver::failRun(const QString &text)
         for (const auto &slot : slots_)
             if (slot->jobRunning)
                 stopSlot(*slot, true);
-        host_.ShowRunError(text);
+        emit runFailed(text);
         return;
     }
     discardOutput();
     active_ = false;
     awaitingAnswer_ = false;
     askingSlot_ = nullptr;
-    host_.ShowRunError(text);
+    emit runFailed(text);
     emit runEnded();
 }
 
@@ -386,7 +377,7 @@ void RunDriver::endRun(bool completed)
     paused_ = false;
     awaitingAnswer_ = false;
     askingSlot_ = nullptr;
-    host_.ShowReadyStatus();
+    emit becameReady();
     continueRun_ = true;
     if (completed) {
         // Shown once the engine's end has been handled, from the event loop.
@@ -394,7 +385,7 @@ void RunDriver::endRun(bool completed)
         for (const QString &extension : std::as_const(failedExtensions_))
             failed += extension;
         const QString folder = folder_;
-        QTimer::singleShot(0, this, [this, failed, folder] { host_.RunCompleted(failed, folder); });
+        QTimer::singleShot(0, this, [this, failed, folder] { emit runCompleted(failed, folder); });
     }
     emit runEnded();
 }
@@ -405,7 +396,7 @@ void RunDriver::StopConversion()
     // job held back by the pause starts any more.
     paused_ = false;
     continueRun_ = false;
-    host_.ShowReadyStatus();
+    emit becameReady();
     for (const auto &slot : slots_)
         stopSlot(*slot, true);
 }
@@ -458,7 +449,9 @@ void RunDriver::handOver(RunSlot &slot)
         finishers_.removeOne(finisher);
         finisher->deleteLater();
         if (!error.isEmpty() && !aborting_)
-            host_.ShowRunError(error);
+            emit runFailed(error);
+        if (finishers_.isEmpty())
+            emit enginesFinished();
     });
 }
 

@@ -5,6 +5,8 @@
 #include "enginefinisher.h"
 #include "joboutput.h"
 #include "runslot.h"
+#include "targetplanner.h"
+#include "engine/jobcommand.h"
 #include "engine/jobrow.h"
 
 #include <QHash>
@@ -13,50 +15,26 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
-// How the engine is started for one job: the program and its arguments, each
-// switch and each value one argument. An empty program means no engine.
-struct JobCommand {
-    QString program;
-    QStringList arguments;
-};
-
-// What the run needs of its owner: the jobs, the target extension, the
-// command of each job, and where it reports. Every call comes from the run
-// itself; none of them may wait for the user.
-class RunHost
-{
-public:
-    virtual ~RunHost() = default;
-
-    virtual int JobCount() const = 0;
-    virtual JobRow Job(int index) const = 0;
-    // The job's turn has begun; it is the current job until the next one's.
-    // With several jobs at once, the command assembled next is this job's
-    // (no other turn begins before it).
-    virtual void JobStarted(int index) = 0;
-    virtual QString OutputFolder() const = 0;
-    virtual QString OutputExtension() const = 0;
-    // A file stands at the job's target and no answer is remembered: ask the
-    // file-exists question. The run waits, without blocking, until the
-    // answer comes back through RunDriver::answerOverwrite.
-    virtual void AskOverwrite(const QString &target) = 0;
-    // May throw TaviroError (a log that cannot be written ends the run).
-    virtual JobCommand AssembleJobCommand(const QString &source, const QString &target,
-                                          const QString &start, const QString &duration) = 0;
-    virtual void ResetProgress() = 0;
-    virtual void ShowReadyStatus() = 0;
-    // The first engine started (true) or the last one ended (false): the
-    // editing controls follow.
-    virtual void ProcessStatusChanged(bool running) = 0;
-    // A run that met an error ends with it shown by the general error handler.
-    virtual void ShowRunError(const QString &text) = 0;
-    // The run has passed its last job. failedExtensions is the failed jobs'
-    // source extensions, each followed by ","; empty when none failed.
-    virtual void RunCompleted(const QString &failedExtensions, const QString &outputFolder) = 0;
+// What a run converts: the jobs as they stood when it began, where their
+// outputs go, how many engines may run at once, and how a job's engine
+// command is built. The run reads nothing else from its owner.
+struct RunPlan {
+    QVector<JobRow> jobs;
+    QString folder;
+    QString extension; // the targets' extension, without the dot
+    int simultaneousJobs = 1;
+    // The engine command of job (jobs[index]), writing into partFile; an
+    // empty argv means no engine (the job fails). May throw TaviroError (a
+    // log that cannot be written ends the run).
+    std::function<EngineCommand(int index, const JobRow &job, const QString &partFile)> command;
 };
 
 // Converts the job list, one engine process after another or up to N at once
@@ -86,16 +64,16 @@ class RunDriver : public QObject
 public:
     // log is the run's log: cleared when a run starts; the owner writes each
     // command and each piece of engine output to it.
-    RunDriver(RunHost &host, ConsoleRunner &runner, ConversionLog log, QObject *parent = nullptr);
+    RunDriver(ConsoleRunner &runner, ConversionLog log, QObject *parent = nullptr);
     // Ends the run as Abort does.
     ~RunDriver() override;
 
     // What stands at a free target while its job runs.
     static QByteArray Placeholder() { return JobOutput::Placeholder(); }
 
-    // Starts a run over the jobs with up to simultaneousJobs engines at once
-    // (at least 1); nothing happens while a run is active.
-    void RunJobList(int simultaneousJobs = 1);
+    // Starts a run over the plan's jobs with up to its simultaneousJobs
+    // engines at once (at least 1); nothing happens while a run is active.
+    void RunJobList(RunPlan plan);
     void StopConversion();
     // For closing the window: stops the engine and ends the run, then waits
     // for every stopped engine to finish its file, within the finish limits,
@@ -161,6 +139,23 @@ public:
     const ConsoleRunner *RunnerOf(int index) const;
 
 signals:
+    // The job's turn has begun (before its target is settled): its progress
+    // starts again. A question about its target comes after this.
+    void jobStarted(int index);
+    // A file stands at target and no answer is remembered: the run waits,
+    // without blocking, for answerOverwrite.
+    void overwriteQuestionAsked(const QString &target);
+    // The first engine started (true) or the last one ended (false).
+    void engineRunningChanged(bool running);
+    // A stop or the end of a run: nothing converts any more.
+    void becameReady();
+    // Something the run met ends it (or, from a stopped engine's finisher,
+    // is told after it); the text says what and names the file.
+    void runFailed(const QString &text);
+    // The run passed its last job, told from the event loop once the last
+    // engine's end has been handled. failedExtensions is the failed jobs'
+    // source extensions, each followed by ","; empty when none failed.
+    void runCompleted(const QString &failedExtensions, const QString &outputFolder);
     // A piece of a job's engine output (a line of its standard output, or a
     // chunk of its standard error when fromError), as its runner delivered
     // it. index is -1 for output that no job of the run owns any more.
@@ -170,6 +165,8 @@ signals:
     // The job's output goes to target (its files are reserved).
     void jobTargetChosen(int index, const QString &target);
     void runEnded();
+    // The last stopped engine that was finishing its file has ended.
+    void enginesFinished();
 
 private:
     RunSlot &addSlot(std::unique_ptr<RunSlot> slot);
@@ -190,8 +187,8 @@ private:
     void handOver(RunSlot &slot);
     void discardOutput();
 
-    RunHost &host_;
     ConsoleRunner &runner_;
+    RunPlan plan_;
     ConversionLog log_;
     FinishLimits finishLimits_;
     bool continueRun_ = true;
@@ -203,7 +200,7 @@ private:
     int next_ = 0;
     int count_ = 0;
     int runningEngines_ = 0;
-    QString folder_;
+    QString folder_; // the plan's, with a trailing separator
     // The failed jobs' source extensions by job, so the list keeps the
     // jobs' order whatever order they end in.
     QMap<int, QString> failedExtensions_;
@@ -216,5 +213,5 @@ private:
     QSet<int> missing_;
     QHash<int, QString> skippedTargets_;
     QHash<int, QString> jobErrors_;
-    QSet<QString> runTargets_; // every target this run has reserved
+    std::optional<TargetPlanner> planner_; // the current (or last) run's
 };

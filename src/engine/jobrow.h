@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // Where a job stands in the current run. A new run starts every job at
 // Waiting again.
 enum class JobStatus : quint8 {
@@ -30,13 +32,34 @@ struct JobState {
     QString output{}; // where the job's output went (or was going); empty before
 };
 
+// A job's times in seconds, read once from its texts when they are set.
+struct JobTimes {
+    qint64 start = 0;               // 0 when its text is no time
+    std::optional<qint64> duration; // none when the job has none, or its text is no time
+    // Why a text is no time; empty when both are. The job's progress then
+    // reports it, as the texts reach the engine as they stand.
+    QString error;
+
+    friend bool operator==(const JobTimes &, const JobTimes &) = default;
+};
+
+// The times of a start text and a duration text (empty for none).
+JobTimes ReadJobTimes(const QString &start, const QString &duration);
+
 // One job: the source path, the start time text and the duration text
-// (empty for none). The list order is the conversion order.
+// (empty for none), and both read as seconds. The list order is the
+// conversion order. The texts are set through the constructor or SetTimes,
+// so the seconds always match them.
 struct JobRow {
+    JobRow() = default;
+    JobRow(QString path, QString start, QString duration, JobState state = {});
+    void SetTimes(const QString &startText, const QString &durationText);
+
     QString path;
     QString start;
     QString duration;
     JobState state;
+    JobTimes times;
 };
 // Rows move in memory as plain bytes when the list grows.
 Q_DECLARE_TYPEINFO(JobRow, Q_RELOCATABLE_TYPE);

@@ -125,44 +125,41 @@ JobProgress ShowJobProgress(QStringView output, const JobRow *selectedRow, int r
     if (!selectedRow)
         return result;
 
-    try {
-        // A marker value that cannot be read is no marker of the engine's
-        // (which writes only numbers): it is ignored, and the previous
-        // state stands.
-        const QString duration = TrimBlanks(ExtractMarkedValue(kDurationOpen, kDurationClose, output));
-        if (!duration.isEmpty())
-            result.state.sourceDuration = ReadTimeText(duration, nullptr).value_or(result.state.sourceDuration);
+    // A marker value that cannot be read is no marker of the engine's
+    // (which writes only numbers): it is ignored, and the previous state
+    // stands.
+    const QString duration = TrimBlanks(ExtractMarkedValue(kDurationOpen, kDurationClose, output));
+    if (!duration.isEmpty())
+        result.state.sourceDuration = ReadTimeText(duration, nullptr).value_or(result.state.sourceDuration);
 
-        qint64 engineTime = result.state.maxEngineTime;
-        const QString time = TrimBlanks(ExtractMarkedValue(kTimeOpen, kTimeClose, output));
-        if (const std::optional<qint64> seconds = time.isEmpty() ? std::nullopt : ReadRoundedSeconds(time)) {
-            engineTime = *seconds;
-            if (engineTime > result.state.maxEngineTime)
-                result.state.maxEngineTime = engineTime;
-        }
-
-        const qint64 start = TimeTextToSeconds(selectedRow->start + QStringLiteral(".0"));
-        qint64 length = selectedRow->duration.isEmpty()
-                            ? result.state.sourceDuration - start
-                            : TimeTextToSeconds(selectedRow->duration + QStringLiteral(".0"));
-        if (length == 0)
-            length = 1;
-        const QString endText = SecondsToTimeText(start + length);
-
-        // A negative share (a start beyond the source's end) shows as 0: the
-        // bar would otherwise ignore the value and keep the previous one.
-        const double share = std::nearbyint(double(engineTime) / double(length) * 100.0);
-        const int percentage = share > 99.0 ? 99 : share < 0.0 ? 0 : int(share);
-
-        const QString counter = QStringLiteral("%1/%2").arg(rowPosition).arg(rowCount);
-        result.display = ProgressDisplay{
-            percentage,
-            FormatText(msgStatusRun, counter) + QStringLiteral(" [%1-%2] ").arg(selectedRow->start, endText)
-                + selectedRow->path,
-        };
-    } catch (const TaviroError &e) {
-        result.display.reset();
-        result.error = e.text();
+    qint64 engineTime = result.state.maxEngineTime;
+    const QString time = TrimBlanks(ExtractMarkedValue(kTimeOpen, kTimeClose, output));
+    if (const std::optional<qint64> seconds = time.isEmpty() ? std::nullopt : ReadRoundedSeconds(time)) {
+        engineTime = *seconds;
+        if (engineTime > result.state.maxEngineTime)
+            result.state.maxEngineTime = engineTime;
     }
+
+    const JobTimes &times = selectedRow->times;
+    if (!times.error.isEmpty()) {
+        result.error = times.error;
+        return result;
+    }
+    qint64 length = times.duration.value_or(result.state.sourceDuration - times.start);
+    if (length == 0)
+        length = 1;
+    const QString endText = SecondsToTimeText(times.start + length);
+
+    // A negative share (a start beyond the source's end) shows as 0: the
+    // bar would otherwise ignore the value and keep the previous one.
+    const double share = std::nearbyint(double(engineTime) / double(length) * 100.0);
+    const int percentage = share > 99.0 ? 99 : share < 0.0 ? 0 : int(share);
+
+    const QString counter = QStringLiteral("%1/%2").arg(rowPosition).arg(rowCount);
+    result.display = ProgressDisplay{
+        percentage,
+        FormatText(msgStatusRun, counter) + QStringLiteral(" [%1-%2] ").arg(selectedRow->start, endText)
+            + selectedRow->path,
+    };
     return result;
 }

@@ -268,8 +268,7 @@ void JobListModel::SetJobTimes(int index, const QString &start, const QString &d
 {
     if (index < 0 || index >= count())
         return;
-    rows_[index].start = start;
-    rows_[index].duration = duration;
+    rows_[index].SetTimes(start, duration);
     emit dataChanged(this->index(index, 1), this->index(index, 2));
 }
 

@@ -135,8 +135,7 @@ std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json, in
         }
         JobRow row;
         row.path = path.toString();
-        row.start = start.toString();
-        row.duration = duration.toString();
+        row.SetTimes(start.toString(), duration.toString());
         row.state.status = StatusOfCode(status.toString());
         // Converting when the list was last written: the program ended
         // before the job did.

@@ -2,7 +2,7 @@
 // as a person or a script runs them, with the real engine and FFmpeg on small
 // generated clips; the exported jobs run by GNU parallel, here and over SSH.
 #include "enginesupport.h"
-#include "app/jobexport.h"
+#include "conversion/jobexport.h"
 #include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 

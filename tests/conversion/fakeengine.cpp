@@ -11,6 +11,10 @@
 //   wait              waits for a line "q" or "quit" or the end of input
 //   wait-quit         waits for "quit" only (ignores "q")
 //   hang              never ends by itself
+//   gate <name>       waits until a file <name> stands beside the script's
+//                     file (the test opens the gate when it wants the engine
+//                     to go on), telling "." on standard error meanwhile as
+//                     an engine finishing its file shows life
 //   exit <code>       ends with that code
 //   crash             ends by a signal
 // Lines it reads on standard input are echoed to standard error as "got <line>".
@@ -71,8 +75,12 @@ int main(int argc, char **argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string script;
     std::string target;
+    std::string scriptFolder = ".";
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-i" && i + 1 < args.size()) {
+            const size_t slash = args[i + 1].rfind('/');
+            if (slash != std::string::npos)
+                scriptFolder = args[i + 1].substr(0, slash);
             std::ifstream in(args[i + 1], std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
@@ -116,6 +124,12 @@ int main(int argc, char **argv)
         } else if (cmd == "wait-quit") {
             while (!gotQuit)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else if (cmd == "gate") {
+            const std::string gate = scriptFolder + "/" + arg;
+            while (!std::ifstream(gate).good()) {
+                writeAll(stderr, ".");
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         } else if (cmd == "hang") {
             for (;;)
                 std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -11,9 +11,9 @@
 #include <csignal>
 #include <unistd.h>
 
-// The main window as the run sees it, with plain data: jobs whose source
-// files script the stand-in engine.
-class TestHost : public RunHost
+// The run's owner as the run sees it, with plain data: jobs whose source
+// files script the stand-in engine, and a record of what the run told.
+class TestHost
 {
 public:
     QVector<JobRow> jobs;
@@ -31,34 +31,41 @@ public:
     int completed = 0;
     QStringList errors;
 
-    int JobCount() const override { return int(jobs.size()); }
-    JobRow Job(int i) const override { return jobs.at(i); }
-    void JobStarted(int i) override { selected << i; }
-    QString OutputFolder() const override { return folder; }
-    QString OutputExtension() const override { return extension; }
-    // Answers as the dialog does: later, from the event loop.
-    void AskOverwrite(const QString &) override
+    void observe(RunDriver &run)
     {
-        ++askCount;
-        const quint8 answer = answers.isEmpty() ? 0 : answers.takeFirst();
-        QMetaObject::invokeMethod(driver, [this, answer] { driver->answerOverwrite(answer); },
-                                  Qt::QueuedConnection);
+        driver = &run;
+        QObject::connect(&run, &RunDriver::jobStarted, &run, [this](int i) {
+            events << "reset";
+            selected << i;
+        });
+        // Answers as the dialog does: later, from the event loop.
+        QObject::connect(&run, &RunDriver::overwriteQuestionAsked, &run, [this] {
+            ++askCount;
+            const quint8 answer = answers.isEmpty() ? 0 : answers.takeFirst();
+            QMetaObject::invokeMethod(driver, [this, answer] { driver->answerOverwrite(answer); },
+                                      Qt::QueuedConnection);
+        });
+        QObject::connect(&run, &RunDriver::becameReady, &run, [this] { events << "ready"; });
+        QObject::connect(&run, &RunDriver::engineRunningChanged, &run,
+                         [this](bool running) { events << (running ? "running" : "ended"); });
+        QObject::connect(&run, &RunDriver::runFailed, &run, [this](const QString &text) { errors << text; });
+        QObject::connect(&run, &RunDriver::runCompleted, &run, [this](const QString &failed) {
+            completedList = failed;
+            ++completed;
+        });
     }
-    JobCommand AssembleJobCommand(const QString &s, const QString &t, const QString &, const QString &) override
+
+    RunPlan plan()
     {
-        events << "command";
-        if (emptyCommand)
-            return {};
-        return {program, {"-i", s, "-y", t}};
-    }
-    void ResetProgress() override { events << "reset"; }
-    void ShowReadyStatus() override { events << "ready"; }
-    void ProcessStatusChanged(bool running) override { events << (running ? "running" : "ended"); }
-    void ShowRunError(const QString &text) override { errors << text; }
-    void RunCompleted(const QString &failed, const QString &) override
-    {
-        completedList = failed;
-        ++completed;
+        RunPlan plan{jobs, folder, extension, 1, {}};
+        plan.command = [this](int, const JobRow &job, const QString &part) {
+            events << "command";
+            EngineCommand command;
+            if (!emptyCommand)
+                command.argv = QStringList{program, "-i", job.path, "-y", part};
+            return command;
+        };
+        return plan;
     }
 };
 
@@ -108,8 +115,8 @@ void TestRunDriver::init()
     host_ = std::make_unique<TestHost>();
     host_->folder = dir_->filePath("out");
     runner_ = std::make_unique<ConsoleRunner>();
-    driver_ = std::make_unique<RunDriver>(*host_, *runner_, ConversionLog(dir_->filePath("logFile.txt")));
-    host_->driver = driver_.get();
+    driver_ = std::make_unique<RunDriver>(*runner_, ConversionLog(dir_->filePath("logFile.txt")));
+    host_->observe(*driver_);
 }
 
 QString TestRunDriver::source(const QString &name, const QByteArray &script)
@@ -123,7 +130,7 @@ QString TestRunDriver::source(const QString &name, const QByteArray &script)
 void TestRunDriver::run(RunDriver &driver)
 {
     QSignalSpy ended(&driver, &RunDriver::runEnded);
-    driver.RunJobList();
+    driver.RunJobList(host_->plan());
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
     const auto endOfRunCalled = AfterQueuedCalls();
     QTRY_VERIFY(*endOfRunCalled);
@@ -194,7 +201,7 @@ void TestRunDriver::stopBeforeLastJobCancelsTheRun()
     source("a.avi", "wait\nout stopped\\n");
     source("b.avi", "target b");
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
-    driver_->RunJobList();
+    driver_->RunJobList(host_->plan());
     QTRY_VERIFY(runner_->IsRunning());
     driver_->StopConversion();
     QVERIFY(!driver_->continueRun());
@@ -219,7 +226,7 @@ void TestRunDriver::stopDuringLastJobShowsNoOutcome()
     source("a.avi", "target a");
     source("b.avi", "target partial\nwait");
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
-    driver_->RunJobList();
+    driver_->RunJobList(host_->plan());
     QTRY_VERIFY(host_->selected.size() == 2 && runner_->IsRunning());
     driver_->StopConversion();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
@@ -240,7 +247,7 @@ void TestRunDriver::stopKillsAnEngineThatIgnoresIt()
     runner_->setWaitTimeout(300);
     driver_->setFinishLimits({500, FinishLimits().totalMs});
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
-    driver_->RunJobList();
+    driver_->RunJobList(host_->plan());
     QTRY_VERIFY(runner_->IsRunning());
     const qint64 pid = runner_->findChild<QProcess *>()->processId();
     driver_->StopConversion();
@@ -262,7 +269,8 @@ void TestRunDriver::targetOnlyEverGetsAFinishedFile_data()
     QTest::addColumn<bool>("stop");
     QTest::addColumn<bool>("existing");     // "old" stands at the target before the run
     QTest::addColumn<QByteArray>("result"); // "-" for no file
-    const QByteArray late = "target partial\nwait\nsleep 700\ntarget finished";
+    // Finishes once the test opens its gate, after the run has handed it over.
+    const QByteArray late = "target partial\nwait\ngate open\ntarget finished";
     for (bool existing : {false, true}) {
         const QByteArray old = existing ? "old" : "-";
         const char *at = existing ? ", over a file" : ", free target";
@@ -292,7 +300,7 @@ void TestRunDriver::targetOnlyEverGetsAFinishedFile()
     runner_->setWaitTimeout(200);
     driver_->setFinishLimits({500, FinishLimits().totalMs});
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
-    driver_->RunJobList();
+    driver_->RunJobList(host_->plan());
     if (stop) {
         QTRY_VERIFY(runner_->IsRunning() && partFiles().size() == 1
                     && QFileInfo(dir_->filePath("out/" + partFiles().first())).size() > 0);
@@ -304,6 +312,7 @@ void TestRunDriver::targetOnlyEverGetsAFinishedFile()
         driver_->StopConversion();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
+    WriteFileBytes(dir_->filePath("open"), "");
     QTRY_COMPARE_WITH_TIMEOUT(driver_->FinishingEngines(), 0, 5000);
     if (result == "-")
         QVERIFY(!QFile::exists(target));
@@ -315,10 +324,10 @@ void TestRunDriver::targetOnlyEverGetsAFinishedFile()
 
 void TestRunDriver::newRunWhileAStoppedEngineFinishes()
 {
-    const QString a = source("a.avi", "target partial\nwait\nsleep 1500\ntarget finished");
+    const QString a = source("a.avi", "target partial\nwait\ngate open\ntarget finished");
     runner_->setWaitTimeout(200);
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
-    driver_->RunJobList();
+    driver_->RunJobList(host_->plan());
     QTRY_VERIFY(runner_->IsRunning());
     driver_->StopConversion();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
@@ -329,6 +338,7 @@ void TestRunDriver::newRunWhileAStoppedEngineFinishes()
     run(*driver_);
     using O = RunDriver::Outcome;
     QCOMPARE(driver_->Outcomes(), QList<O>{O::Converted});
+    WriteFileBytes(dir_->filePath("open"), "");
     QTRY_COMPARE_WITH_TIMEOUT(driver_->FinishingEngines(), 0, 5000);
     // The late end of the stopped engine takes nothing from the new output.
     QCOMPARE(ReadFileBytes(dir_->filePath("out/a.out")), QByteArray("second"));
@@ -337,15 +347,16 @@ void TestRunDriver::newRunWhileAStoppedEngineFinishes()
 
 void TestRunDriver::abortWaitsForAStoppedEngine()
 {
-    source("a.avi", "target partial\nwait\nsleep 700\ntarget finished");
+    source("a.avi", "target partial\nwait\ngate open\ntarget finished");
     runner_->setWaitTimeout(100);
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
-    driver_->RunJobList();
+    driver_->RunJobList(host_->plan());
     QTRY_VERIFY(runner_->IsRunning());
     driver_->StopConversion();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 5000);
     QCOMPARE(driver_->FinishingEngines(), 1);
     const qint64 pid = driver_->Finishers().first()->ProcessId();
+    WriteFileBytes(dir_->filePath("open"), "");
     driver_->Abort();
     QVERIFY(::kill(pid_t(pid), 0) != 0);
     QCOMPARE(ReadFileBytes(dir_->filePath("out/a.out")), QByteArray("finished"));
@@ -475,7 +486,7 @@ void TestRunDriver::abortLeavesNoProcess()
     source("b.avi", "target b");
     runner_->setWaitTimeout(300);
     driver_->setFinishLimits({300, FinishLimits().totalMs});
-    driver_->RunJobList();
+    driver_->RunJobList(host_->plan());
     QTRY_VERIFY(runner_->IsRunning());
     const qint64 pid = runner_->findChild<QProcess *>()->processId();
     driver_->Abort();
@@ -493,7 +504,7 @@ void TestRunDriver::rowsAddedDuringARunWaitForTheNext()
 {
     source("a.avi", "wait\ntarget a");
     QSignalSpy ended(driver_.get(), &RunDriver::runEnded);
-    driver_->RunJobList();
+    driver_->RunJobList(host_->plan());
     QTRY_VERIFY(runner_->IsRunning());
     source("late.avi", "target late");
     runner_->WriteLine("q");

@@ -392,7 +392,8 @@ void TestRunWindow::closingDuringARunLeavesNoProcess()
 void TestRunWindow::closingWaitsForAStoppedEngine()
 {
     start();
-    addJob("a.avi", "target partial\nwait\nsleep 700\ntarget finished");
+    // Finishes once the test opens its gate, after the window has let it go.
+    addJob("a.avi", "target partial\nwait\ngate open\ntarget finished");
     runner()->setWaitTimeout(100);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY(runner()->IsRunning());
@@ -402,6 +403,7 @@ void TestRunWindow::closingWaitsForAStoppedEngine()
     QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
     QCOMPARE(driver()->FinishingEngines(), 1);
     const qint64 pid = driver()->Finishers().first()->ProcessId();
+    WriteFileBytes(app_->file("open"), "");
     main_->close();
     QVERIFY(!main_->isVisible());
     QVERIFY(::kill(pid_t(pid), 0) != 0);

@@ -1,16 +1,13 @@
 #include "jobexport.h"
 
-#include "conversion/joboutput.h"
-#include "conversion/overwritepolicy.h"
-#include "conversion/targetnaming.h"
+#include "joboutput.h"
+#include "targetplanner.h"
 #include "engine/tffmpeg.h"
 #include "protocol/engineswitches.h"
-#include "protocol/samefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 QString ShellQuoted(const QString &argument)
 {
@@ -65,28 +62,16 @@ ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &setti
                         const QString &programFolder)
 {
     ExportedJobs exported;
-    QSet<QString> planned;
-    const auto taken = [&planned](const QString &path) {
-        return planned.contains(path) || IsNameTaken(path);
-    };
+    // The jobs may run at once on the farm: no two share a target.
+    TargetPlanner planner(outputFolder, settings.outputExtension, TargetPlanner::Names::Distinct);
     TFFMpeg ffmpeg;
-    const QString folder = WithTrailingSeparator(outputFolder);
     for (const JobRow &row : rows) {
-        QString target = folder + TargetFileName(row.path, settings.outputExtension);
-        if (taken(target)) {
-            if (overwriteRule == kSkipAll) {
-                exported.skipped << row.path;
-                continue;
-            }
-            // Renamed as the run renames, free also of this export's own
-            // targets. Two jobs of one file never share a target, whatever
-            // the rule: they would run at once and write one part file.
-            if (overwriteRule == kAutoNameAll || planned.contains(target))
-                target = MakeAutoName(target, taken);
+        quint8 rule = overwriteRule;
+        const QString target = planner.Settle(row.path, planner.Target(row.path), rule);
+        if (target.isEmpty()) {
+            exported.skipped << row.path;
+            continue;
         }
-        if (IsSameFile(QFileInfo(target).filesystemFilePath(),
-                       QFileInfo(row.path).filesystemFilePath()))
-            target = MakeAutoName(target, taken);
         const QString part = ExportPartFile(target);
         QStringList argv =
             AssembleJobCommand(ffmpeg,
@@ -101,7 +86,7 @@ ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &setti
             exported.unwritable << row.path;
             continue;
         }
-        planned.insert(target);
+        planner.Claim(target);
         exported.lines << line;
     }
     return exported;
