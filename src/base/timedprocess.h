@@ -30,8 +30,8 @@ public:
     QProcess &process() { return process_; }
     const QProcess &process() const { return process_; }
 
-    // Starts the program. Neither started nor ended is emitted before this
-    // returns, also when the system refuses at once.
+    // Starts the program; ignored while one runs. Neither started nor ended
+    // is emitted before this returns, also when the system refuses at once.
     void start(const QString &program, const QStringList &arguments,
                QIODevice::OpenMode mode = QIODevice::ReadWrite);
 

@@ -1,5 +1,7 @@
 #include "mediaprobe.h"
 
+#include "base/timedprocess.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>

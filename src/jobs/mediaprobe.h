@@ -2,7 +2,6 @@
 
 #include "mediacache.h"
 #include "mediainfo.h"
-#include "base/timedprocess.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,6 +14,7 @@
 #include <functional>
 
 class QThread;
+class TimedProcess;
 
 // Reads what is in the listed files with ffprobe, in the background: a queue
 // of paths worked off by a few ffprobe processes at once, each bounded by a
