@@ -8,16 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace {
-// A killed process ends at once; the wait for it is bounded all the same.
-constexpr int kReapMs = 5000;
-} // namespace
-
-ConsoleRunner::ConsoleRunner(QObject *parent) : QObject(parent)
-{
-    killTimer_.setSingleShot(true);
-    connect(&killTimer_, &QTimer::timeout, this, &ConsoleRunner::killNow);
-}
+ConsoleRunner::ConsoleRunner(QObject *parent) : QObject(parent) {}
 
 ConsoleRunner::~ConsoleRunner()
 {
@@ -31,66 +22,60 @@ void ConsoleRunner::Start(const QString &program, const QStringList &arguments)
     if (running_)
         throw TaviroError(QStringLiteral("A program is already running"));
 
-    suspended_ = false;
-    auto *process = new QProcess(this);
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->setInputChannelMode(QProcess::ManagedInputChannel);
-    process->setProgram(program);
+    auto *process = new TimedProcess(this);
+    QProcess &io = process->process();
+    io.setProcessChannelMode(QProcess::SeparateChannels);
+    io.setInputChannelMode(QProcess::ManagedInputChannel);
 #ifdef Q_OS_UNIX
     // A terminal's Ctrl+C is the program's to answer: in a group of its own
     // the engine, and its FFmpeg, hear of a stop from us only, and finish
     // their file instead of dying with it.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    io.setChildProcessModifier([] { ::setpgid(0, 0); });
 #endif
-    process->setArguments(arguments);
-    process->start(QIODevice::ReadWrite);
-    if (!process->waitForStarted(kStartLimitMs)) {
-        if (process->state() == QProcess::NotRunning) {
-            const QString reason = process->errorString();
-            delete process;
-            throw TaviroError(QStringLiteral("Cannot start %1: %2").arg(program, reason));
-        }
-        // Still starting: it is killed and goes once it has ended; nobody
-        // waits for it.
-        process->disconnect(this);
-        connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        process->kill();
-        throw TaviroError(QStringLiteral("Cannot start %1: it did not start within %2 seconds")
-                              .arg(program)
-                              .arg(kStartLimitMs / 1000));
-    }
+    connect(&io, &QProcess::readyReadStandardOutput, this, &ConsoleRunner::onStandardOutput);
+    connect(&io, &QProcess::readyReadStandardError, this, &ConsoleRunner::onStandardError);
+    connect(process, &TimedProcess::started, this, &ConsoleRunner::onStarted);
+    connect(process, &TimedProcess::ended, this, &ConsoleRunner::onEnded);
 
     process_ = process;
+    program_ = program;
     pendingOutput_.clear();
     errorDecoder_.resetState();
+    suspended_ = false;
     killed_ = false;
+    startFailed_ = false;
     exitCode_ = 0;
     exitStatus_ = QProcess::NormalExit;
-    connect(process, &QProcess::readyReadStandardOutput, this, &ConsoleRunner::onStandardOutput);
-    connect(process, &QProcess::readyReadStandardError, this, &ConsoleRunner::onStandardError);
-    connect(process, &QProcess::finished, this, &ConsoleRunner::onFinished);
+    // Whether the system could start it is known later, from the event
+    // loop: the window is not held meanwhile.
+    process->start(program, arguments, QIODevice::ReadWrite);
     running_ = true;
     emit ProcessStatusChange(true);
 }
 
 void ConsoleRunner::WriteLine(const QString &text)
 {
-    if (!process_ || process_->state() != QProcess::Running)
+    if (!process_ || process_->process().state() == QProcess::NotRunning)
         throw TaviroError(QStringLiteral("Cannot write to the engine: it is not running"));
+    QProcess &io = process_->process();
     const QByteArray line = text.toUtf8() + '\n';
-    if (process_->write(line) != line.size())
-        throw TaviroError(QStringLiteral("Cannot write to the engine: %1").arg(process_->errorString()));
+    if (io.write(line) != line.size())
+        throw TaviroError(QStringLiteral("Cannot write to the engine: %1").arg(io.errorString()));
 }
 
 void ConsoleRunner::Suspend(bool suspended)
 {
-    if (!running_ || !process_ || process_->state() != QProcess::Running) {
+    if (!running_ || !process_ || process_->process().state() == QProcess::NotRunning) {
         suspended_ = false;
         return;
     }
     if (suspended == suspended_)
         return;
-    const long long pid = process_->processId();
+    if (!process_->hasStarted()) {
+        suspended_ = suspended; // applied once it has started
+        return;
+    }
+    const long long pid = process_->process().processId();
     if (suspended)
         suspended_ = PauseEngineProcess(pid);
     else {
@@ -99,19 +84,27 @@ void ConsoleRunner::Suspend(bool suspended)
     }
 }
 
+void ConsoleRunner::onStarted()
+{
+    if (process_ && sender() == process_ && suspended_)
+        suspended_ = PauseEngineProcess(process_->process().processId());
+}
+
 void ConsoleRunner::Stop()
 {
     if (!running_ || !process_)
         return;
     if (suspended_)
         Suspend(false);
-    if (process_->state() == QProcess::Running) {
+    QProcess &io = process_->process();
+    if (io.state() != QProcess::NotRunning) {
         // A program that no longer reads its input is killed all the same.
         const QByteArray line = terminateCommand_.toUtf8() + '\n';
-        process_->write(line);
+        io.write(line);
     }
-    if (!killTimer_.isActive())
-        killTimer_.start(waitTimeout_);
+    // A second stop does not put the kill off: the time counts from the first.
+    if (!process_->hasTimeLimit())
+        process_->setTimeLimit(waitTimeout_);
 }
 
 void ConsoleRunner::StopAndWait()
@@ -119,24 +112,25 @@ void ConsoleRunner::StopAndWait()
     if (!running_ || !process_)
         return;
     Stop();
-    if (!process_->waitForFinished(waitTimeout_)) {
-        killNow();
-        process_->waitForFinished(kReapMs);
-    }
+    // Its end is handled inside the wait; the object itself goes later.
+    TimedProcess *process = process_;
+    if (!process->waitForEnd(waitTimeout_))
+        process->killAndReap();
 }
 
-QProcess *ConsoleRunner::TakeProcess()
+TimedProcess *ConsoleRunner::TakeProcess()
 {
-    QProcess *process = process_;
+    TimedProcess *process = process_;
     if (!running_ || !process)
         return nullptr;
-    killTimer_.stop();
+    process->setTimeLimit(0);
     onStandardError();
-    pendingOutput_ += process->readAllStandardOutput();
+    pendingOutput_ += process->process().readAllStandardOutput();
     deliverOutputLines();
     const QString rest = QString::fromUtf8(pendingOutput_);
     pendingOutput_.clear();
     process->disconnect(this);
+    process->process().disconnect(this);
     process->setParent(nullptr);
     process_ = nullptr;
     exitCode_ = 0;
@@ -147,19 +141,11 @@ QProcess *ConsoleRunner::TakeProcess()
     return process;
 }
 
-void ConsoleRunner::killNow()
-{
-    if (process_ && process_->state() != QProcess::NotRunning) {
-        killed_ = true;
-        process_->kill();
-    }
-}
-
 void ConsoleRunner::onStandardOutput()
 {
     if (!process_)
         return;
-    pendingOutput_ += process_->readAllStandardOutput();
+    pendingOutput_ += process_->process().readAllStandardOutput();
     deliverOutputLines();
 }
 
@@ -182,25 +168,34 @@ void ConsoleRunner::onStandardError()
 {
     if (!process_)
         return;
-    const QByteArray chunk = process_->readAllStandardError();
+    const QByteArray chunk = process_->process().readAllStandardError();
     if (!chunk.isEmpty())
         emit ReceiveError(errorDecoder_.decode(chunk));
 }
 
-void ConsoleRunner::onFinished(int exitCode, QProcess::ExitStatus status)
+void ConsoleRunner::onEnded()
 {
-    QProcess *process = process_;
+    TimedProcess *process = process_;
     if (!process || sender() != process)
         return;
-    killTimer_.stop();
+    if (process->failedToStart()) {
+        process_ = nullptr;
+        process->deleteLater();
+        startFailed_ = true;
+        running_ = false;
+        emit StartFailed(QStringLiteral("Cannot start %1: %2").arg(program_, process->errorText()));
+        emit ProcessStatusChange(false);
+        return;
+    }
     // Whatever the pipes still hold arrives before the end is reported.
     onStandardError();
-    pendingOutput_ += process->readAllStandardOutput();
+    pendingOutput_ += process->process().readAllStandardOutput();
     deliverOutputLines();
     const QString rest = QString::fromUtf8(pendingOutput_);
     pendingOutput_.clear();
-    exitCode_ = exitCode;
-    exitStatus_ = status;
+    exitCode_ = process->process().exitCode();
+    exitStatus_ = process->process().exitStatus();
+    killed_ = process->wasKilled();
     process_ = nullptr;
     process->deleteLater();
     emit ReceiveOutput(rest);

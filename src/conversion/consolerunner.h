@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/enginestop.h"
+#include "base/timedprocess.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <QStringList>
-#include <QTimer>
 
 // Runs one console program at a time with piped standard streams and hands
 // its output to the window thread:
@@ -16,11 +16,15 @@
 //   before it stays part of the line; an unfinished last line is delivered,
 //   possibly empty, when the program has ended);
 // - standard error chunk by chunk, as read;
-// - a status change when the program starts (before Start returns) and after
-//   it has ended and its output has been delivered.
-// Stop writes the terminate command as a line and kills the program if it has
-// not ended the wait timeout later. Destroying the runner stops a running
-// program and waits for it, within bounds, so no child outlives the program.
+// - a status change to running when Start is called (before it returns) and
+//   to not running after the program has ended and its output has been
+//   delivered, or after a start that failed has been told.
+// Starting never waits for the system: the program counts as running from
+// Start on, and a start that fails is told by StartFailed from the event
+// loop. Stop writes the terminate command as a line and kills the program if
+// it has not ended the wait timeout later. Destroying the runner stops a
+// running program and waits for it, within bounds, so no child outlives the
+// program.
 class ConsoleRunner : public QObject
 {
     Q_OBJECT
@@ -34,18 +38,15 @@ public:
     int waitTimeout() const { return waitTimeout_; }
     void setWaitTimeout(int milliseconds) { waitTimeout_ = milliseconds; }
 
-    // How long Start waits for the system to start the program. Starting
-    // takes milliseconds; a program that hangs in its start (a file system
-    // that does not answer) must not freeze the window.
-    static constexpr int kStartLimitMs = 5000;
-
-    // Starts the program with an argument list (never through a shell).
-    // Throws TaviroError naming the program with the system's reason when it
-    // cannot be started, or when it has not started within kStartLimitMs.
+    // Starts the program with an argument list (never through a shell) and
+    // returns at once. When the system cannot start it, StartFailed follows
+    // from the event loop. Throws TaviroError when a program runs already.
     void Start(const QString &program, const QStringList &arguments);
+    // From Start until the program has ended or its start has failed.
     bool IsRunning() const { return running_; }
 
-    // Writes text and a line feed to the program's standard input. Throws
+    // Writes text and a line feed to the program's standard input; while the
+    // program is still starting, it reads the line once started. Throws
     // TaviroError when the write fails.
     void WriteLine(const QString &text);
 
@@ -54,44 +55,50 @@ public:
     void Stop();
 
     // Suspends (true) or resumes the running program: the engine then
-    // suspends or resumes its FFmpeg. A stop resumes it first.
+    // suspends or resumes its FFmpeg. A program still starting is suspended
+    // once started. A stop resumes it first.
     void Suspend(bool suspended);
 
     // Hands the running program over to the caller, who then owns it: what it
     // printed so far is delivered, nothing after, and the status change to
     // false follows (before this returns) as if it had ended. The runner is
     // free to start the next program at once. Null when nothing runs.
-    QProcess *TakeProcess();
+    TimedProcess *TakeProcess();
 
     // Stops and waits (at most the wait timeout, then kills and reaps, again
     // within a bound) before it returns; for closing the program.
     void StopAndWait();
 
     // How the last program ended; valid after the status change to false.
+    // A program that could not be started did not end normally.
     int LastExitCode() const { return exitCode_; }
-    bool LastEndedNormally() const { return exitStatus_ == QProcess::NormalExit; }
+    bool LastEndedNormally() const { return exitStatus_ == QProcess::NormalExit && !startFailed_; }
     bool LastWasKilled() const { return killed_; }
 
 signals:
     void ReceiveOutput(const QString &line);
     void ReceiveError(const QString &chunk);
     void ProcessStatusChange(bool isRunning);
+    // The program could not be started: text names it and gives the
+    // system's reason. The status change to false follows.
+    void StartFailed(const QString &text);
 
 private:
+    void onStarted();
     void onStandardOutput();
     void onStandardError();
-    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onEnded();
     void deliverOutputLines();
-    void killNow();
 
     QString terminateCommand_ = QString::fromLatin1(kQuitWord.data(), qsizetype(kQuitWord.size()));
     int waitTimeout_ = 1000;
-    QPointer<QProcess> process_;
+    QPointer<TimedProcess> process_;
+    QString program_;
     QByteArray pendingOutput_;
     QStringDecoder errorDecoder_{QStringDecoder::Utf8};
-    QTimer killTimer_;
     bool running_ = false;
     bool killed_ = false;
+    bool startFailed_ = false;
     bool suspended_ = false;
     int exitCode_ = 0;
     QProcess::ExitStatus exitStatus_ = QProcess::NormalExit;

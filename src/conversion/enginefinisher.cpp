@@ -4,12 +4,13 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 constexpr int kPollMs = 200;
-constexpr int kReapMs = 5000; // a killed process is gone at once; bounded all the same
 } // namespace
 
-EngineFinisher::EngineFinisher(QProcess *engine, JobOutput output, FinishLimits limits,
+EngineFinisher::EngineFinisher(TimedProcess *engine, JobOutput output, FinishLimits limits,
                                QElapsedTimer stoppedAt, QObject *parent)
     : QObject(parent), engine_(engine), output_(std::move(output)), limits_(limits), sinceStop_(stoppedAt)
 {
@@ -17,14 +18,17 @@ EngineFinisher::EngineFinisher(QProcess *engine, JobOutput output, FinishLimits 
     if (!sinceStop_.isValid())
         sinceStop_.start();
     sinceProgress_.start();
-    connect(engine_, &QProcess::readyReadStandardOutput, this, &EngineFinisher::onOutput);
-    connect(engine_, &QProcess::readyReadStandardError, this, &EngineFinisher::onOutput);
-    connect(engine_, &QProcess::finished, this, &EngineFinisher::onFinished);
+    // The total limit is the engine's own time limit; the stall is looked at here.
+    engine_->setTimeLimit(int(std::max<qint64>(1, limits_.totalMs - sinceStop_.elapsed())));
+    QProcess &io = engine_->process();
+    connect(&io, &QProcess::readyReadStandardOutput, this, &EngineFinisher::onOutput);
+    connect(&io, &QProcess::readyReadStandardError, this, &EngineFinisher::onOutput);
+    connect(engine_, &TimedProcess::ended, this, &EngineFinisher::settle);
     connect(&poll_, &QTimer::timeout, this, &EngineFinisher::check);
     poll_.start(kPollMs);
     // It may have ended while it was handed over.
-    if (engine_->state() == QProcess::NotRunning)
-        QTimer::singleShot(0, this, &EngineFinisher::onFinished);
+    if (!engine_->isRunning())
+        QTimer::singleShot(0, this, &EngineFinisher::settle);
 }
 
 EngineFinisher::~EngineFinisher()
@@ -32,30 +36,28 @@ EngineFinisher::~EngineFinisher()
     if (done_)
         return;
     blockSignals(true);
-    if (engine_->state() != QProcess::NotRunning) {
-        kill();
-        engine_->waitForFinished(kReapMs);
-    }
+    engine_->killAndReap();
     settle();
 }
 
 qint64 EngineFinisher::ProcessId() const
 {
-    return engine_->processId();
+    return engine_->process().processId();
 }
 
 void EngineFinisher::onOutput()
 {
     // Nobody reads it any more; it only shows that the engine is alive.
-    const bool printed = !engine_->readAllStandardOutput().isEmpty();
-    const bool logged = !engine_->readAllStandardError().isEmpty();
+    QProcess &io = engine_->process();
+    const bool printed = !io.readAllStandardOutput().isEmpty();
+    const bool logged = !io.readAllStandardError().isEmpty();
     if (printed || logged)
         sinceProgress_.start();
 }
 
 void EngineFinisher::check()
 {
-    if (done_ || killed_ || engine_->state() == QProcess::NotRunning)
+    if (done_ || engine_->wasKilled() || !engine_->isRunning())
         return;
     const qint64 size = QFileInfo(output_.part()).size();
     if (size != lastSize_) {
@@ -68,26 +70,18 @@ void EngineFinisher::check()
 
 void EngineFinisher::kill()
 {
-    killed_ = true;
     engine_->kill();
 }
 
 void EngineFinisher::WaitForEnd()
 {
-    // Ends: check() kills the engine at the total limit at the latest.
-    while (!done_ && !killed_ && engine_->state() != QProcess::NotRunning) {
-        if (!engine_->waitForFinished(kPollMs))
-            check();
-    }
-    if (!done_ && engine_->state() != QProcess::NotRunning)
-        engine_->waitForFinished(kReapMs);
+    // Ends: the engine's time limit holds in the wait, and check() kills a
+    // stalled one; a killed engine is reaped within a bound.
+    while (!done_ && !engine_->wasKilled() && !engine_->waitForEnd(kPollMs))
+        check();
+    if (!done_)
+        engine_->killAndReap();
     settle();
-}
-
-void EngineFinisher::onFinished()
-{
-    if (engine_->state() == QProcess::NotRunning)
-        settle();
 }
 
 void EngineFinisher::settle()
@@ -97,8 +91,7 @@ void EngineFinisher::settle()
     done_ = true;
     poll_.stop();
     // Only an engine that ended by itself with success has finished its file.
-    const bool complete = !killed_ && engine_->state() == QProcess::NotRunning
-                          && engine_->exitStatus() == QProcess::NormalExit && engine_->exitCode() == 0;
+    const bool complete = engine_->succeeded();
     QString error;
     try {
         output_.SettleStopped(complete);

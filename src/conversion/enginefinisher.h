@@ -2,10 +2,10 @@
 
 #include "joboutput.h"
 #include "protocol/enginestop.h"
+#include "base/timedprocess.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QProcess>
 #include <QTimer>
 
 // How long a stopped engine may take to finish its file. Encoders that hold
@@ -27,9 +27,9 @@ class EngineFinisher : public QObject
 {
     Q_OBJECT
 public:
-    // Takes the engine over (it has been asked to stop already); stoppedAt
-    // is when, the total limit counts from there.
-    EngineFinisher(QProcess *engine, JobOutput output, FinishLimits limits, QElapsedTimer stoppedAt,
+    // Takes the engine over (it has been asked to stop already; it may still
+    // be starting); stoppedAt is when, the total limit counts from there.
+    EngineFinisher(TimedProcess *engine, JobOutput output, FinishLimits limits, QElapsedTimer stoppedAt,
                    QObject *parent = nullptr);
     // Kills and reaps an engine that is still running, and removes its file.
     ~EngineFinisher() override;
@@ -51,16 +51,14 @@ private:
     void onOutput();
     void check();
     void kill();
-    void onFinished();
     void settle();
 
-    QProcess *engine_;
+    TimedProcess *engine_;
     JobOutput output_;
     FinishLimits limits_;
     QElapsedTimer sinceStop_;
     QElapsedTimer sinceProgress_;
     QTimer poll_;
     qint64 lastSize_ = -1;
-    bool killed_ = false;
     bool done_ = false;
 };

@@ -25,6 +25,8 @@ RunSlot &RunDriver::addSlot(std::unique_ptr<RunSlot> owned)
     slots_.push_back(std::move(owned));
     connect(slot.runner, &ConsoleRunner::ProcessStatusChange, this,
             [this, &slot](bool running) { onProcessStatusChange(slot, running); });
+    connect(slot.runner, &ConsoleRunner::StartFailed, this,
+            [this, &slot](const QString &text) { onStartFailed(slot, text); });
     connect(slot.runner, &ConsoleRunner::ReceiveOutput, this, [this, &slot](const QString &line) {
         emit jobOutput(slot.jobRunning ? slot.index : -1, line, false);
     });
@@ -279,6 +281,20 @@ void RunDriver::onProcessStatusChange(RunSlot &slot, bool running)
     advance();
 }
 
+void RunDriver::onStartFailed(RunSlot &slot, const QString &text)
+{
+    // The engine could not be started: every job would fail alike, so the
+    // run ends with the system's reason and this job's files go.
+    if (!slot.jobRunning)
+        return;
+    slot.jobRunning = false;
+    slot.handOverTimer.stop();
+    if (!active_)
+        return;
+    slot.index = -1;
+    failRun(text);
+}
+
 void RunDriver::setOutcome(RunSlot &slot, Outcome outcome)
 {
     outcomes_.insert(slot.index, outcome);
@@ -438,7 +454,7 @@ void RunDriver::handOver(RunSlot &slot)
     JobOutput output = std::move(*slot.output);
     slot.output.reset();
     // The status change inside ends the job (and the run) as stopped.
-    QProcess *engine = slot.runner->TakeProcess();
+    TimedProcess *engine = slot.runner->TakeProcess();
     if (!engine) {
         output.Discard();
         return;

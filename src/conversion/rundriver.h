@@ -178,6 +178,7 @@ private:
     bool startJob(RunSlot &slot);
     bool continueJob(RunSlot &slot, const QString &target);
     void onProcessStatusChange(RunSlot &slot, bool running);
+    void onStartFailed(RunSlot &slot, const QString &text);
     void finishJob(RunSlot &slot, bool engineRan);
     void setOutcome(RunSlot &slot, Outcome outcome);
     void failJob(RunSlot &slot, const QString &text);

@@ -1,5 +1,7 @@
 #include "mediaprobe.h"
 
+#include "base/timedprocess.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -295,63 +298,54 @@ void MediaProbe::pump()
     }
 }
 
-QProcess *MediaProbe::startProcess(const QString &program, const QStringList &arguments)
+TimedProcess *MediaProbe::startProcess(const QString &program, const QStringList &arguments,
+                                       std::function<void(TimedProcess &)> whenEnded)
 {
-    auto *process = new QProcess(this);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setProgram(program);
-    process->setArguments(arguments);
+    auto *process = new TimedProcess(this);
+    process->process().setStandardInputFile(QProcess::nullDevice());
     running_.insert(process);
     ++started_;
+    connect(process, &TimedProcess::ended, this, [this, process, whenEnded = std::move(whenEnded)] {
+        if (!running_.remove(process))
+            return;
+        process->deleteLater();
+        whenEnded(*process);
+        schedule();
+    });
+    process->setTimeLimit(options_.timeoutMs);
+    process->start(program, arguments);
     return process;
 }
 
 void MediaProbe::startProbe(const QString &path, Entry &entry)
 {
     entry.info.state = MediaInfo::State::Probing;
-    QProcess *process = startProcess(
-        options_.ffprobe,
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-         QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
-         QStringLiteral("-i"), FileArgument(path)});
-    auto *timeout = new QTimer(process);
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, process, [process] {
-        process->setProperty("timedOut", true);
-        process->kill();
-    });
-    connect(process, &QProcess::finished, this,
-            [this, path, process] { probeEnded(path, process, process->property("timedOut").toBool()); });
-    connect(process, &QProcess::errorOccurred, this, [this, path, process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            probeEnded(path, process, false);
-    });
-    timeout->start(options_.timeoutMs);
-    process->start();
+    startProcess(options_.ffprobe,
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                  QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+                  QStringLiteral("-i"), FileArgument(path)},
+                 [this, path](TimedProcess &process) { probeEnded(path, process); });
 }
 
-void MediaProbe::probeEnded(const QString &path, QProcess *process, bool timedOut)
+void MediaProbe::probeEnded(const QString &path, TimedProcess &process)
 {
-    if (!running_.remove(process))
-        return;
-    process->deleteLater();
+    QProcess &io = process.process();
     MediaInfo info;
     bool keep = true;
-    if (timedOut) {
+    if (process.timedOut()) {
         // Maybe a slow disk or network: asked again next time, not kept.
         info = Unreadable(QStringLiteral("ffprobe gave no answer within %1 s").arg(options_.timeoutMs / 1000.0));
         keep = false;
-    } else if (process->error() == QProcess::FailedToStart) {
+    } else if (process.failedToStart()) {
         info = Unreadable(QStringLiteral("%1 cannot be started: %2")
-                              .arg(QDir::toNativeSeparators(options_.ffprobe), process->errorString()));
+                              .arg(QDir::toNativeSeparators(options_.ffprobe), process.errorText()));
         keep = false;
-    } else if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
-        info = Unreadable(ProbeErrorText(process->readAllStandardError(), FileArgument(path)));
+    } else if (io.exitStatus() != QProcess::NormalExit || io.exitCode() != 0) {
+        info = Unreadable(ProbeErrorText(io.readAllStandardError(), FileArgument(path)));
     } else {
-        info = ParseProbeOutput(process->readAllStandardOutput());
+        info = ParseProbeOutput(io.readAllStandardOutput());
     }
     finishProbe(path, info, keep);
-    schedule();
 }
 
 void MediaProbe::finishProbe(const QString &path, const MediaInfo &info, bool keep)
@@ -389,41 +383,22 @@ void MediaProbe::startThumbnail(const QString &path, Entry &entry)
     // into place, so a killed run leaves no broken thumbnail.
     const QString part = file.chopped(4) + QStringLiteral(".part.png");
     const qint64 atMs = qMax<qint64>(0, entry.info.durationMs) / 10;
-    QProcess *process = startProcess(
+    startProcess(
         options_.ffmpeg,
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-ss"),
          QString::number(atMs / 1000.0, 'f', 3), QStringLiteral("-i"), FileArgument(path),
          QStringLiteral("-map"), QStringLiteral("0:V:0"), QStringLiteral("-frames:v"), QStringLiteral("1"),
          QStringLiteral("-vf"), QStringLiteral("scale=%1:-2").arg(kThumbnailWidth), QStringLiteral("-f"),
          QStringLiteral("image2"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-update"),
-         QStringLiteral("1"), QStringLiteral("-y"), FileArgument(part)});
-    auto *timeout = new QTimer(process);
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, process, [process] {
-        process->setProperty("timedOut", true);
-        process->kill();
-    });
-    const auto ended = [this, path, process, part, file] {
-        thumbnailEnded(path, process, process->property("timedOut").toBool(), part, file);
-    };
-    connect(process, &QProcess::finished, this, ended);
-    connect(process, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            ended();
-    });
-    timeout->start(options_.timeoutMs);
-    process->start();
+         QStringLiteral("1"), QStringLiteral("-y"), FileArgument(part)},
+        [this, path, part, file](TimedProcess &process) { thumbnailEnded(path, process, part, file); });
 }
 
-void MediaProbe::thumbnailEnded(const QString &path, QProcess *process, bool timedOut, const QString &part,
+void MediaProbe::thumbnailEnded(const QString &path, const TimedProcess &process, const QString &part,
                                 const QString &file)
 {
-    if (!running_.remove(process))
-        return;
-    process->deleteLater();
-    const bool made = !timedOut && process->error() != QProcess::FailedToStart
-                      && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0
-                      && QFileInfo(part).size() > 0;
+    const bool timedOut = process.timedOut();
+    const bool made = process.succeeded() && QFileInfo(part).size() > 0;
     if (made) {
         QFile::remove(file);
         if (QFile::rename(part, file)) {
@@ -456,11 +431,10 @@ void MediaProbe::killAll()
 {
     // Killed and reaped here, so no ffprobe outlives the probe and no signal
     // of theirs reaches a half-destroyed object.
-    const QSet<QProcess *> running = std::exchange(running_, {});
-    for (QProcess *process : running) {
+    const QSet<TimedProcess *> running = std::exchange(running_, {});
+    for (TimedProcess *process : running) {
         process->disconnect(this);
-        process->kill();
-        process->waitForFinished(kReapMs);
+        process->killAndReap(kReapMs);
         delete process;
     }
 }

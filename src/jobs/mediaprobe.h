@@ -11,9 +11,10 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 
-class QProcess;
 class QThread;
+class TimedProcess;
 
 // Reads what is in the listed files with ffprobe, in the background: a queue
 // of paths worked off by a few ffprobe processes at once, each bounded by a
@@ -97,9 +98,12 @@ private:
     bool takeNext(QString *path, Task *task);
     void startProbe(const QString &path, Entry &entry);
     void startThumbnail(const QString &path, Entry &entry);
-    QProcess *startProcess(const QString &program, const QStringList &arguments);
-    void probeEnded(const QString &path, QProcess *process, bool timedOut);
-    void thumbnailEnded(const QString &path, QProcess *process, bool timedOut, const QString &part,
+    // Starts a program bounded by the timeout; whenEnded gets it once it has
+    // ended, been killed or failed to start, the next step is scheduled then.
+    TimedProcess *startProcess(const QString &program, const QStringList &arguments,
+                               std::function<void(TimedProcess &)> whenEnded);
+    void probeEnded(const QString &path, TimedProcess &process);
+    void thumbnailEnded(const QString &path, const TimedProcess &process, const QString &part,
                         const QString &file);
     void finishProbe(const QString &path, const MediaInfo &info, bool keep);
     void finishThumbnail(const QString &path, const QString &file);
@@ -113,7 +117,7 @@ private:
     std::deque<QString> queue_;
     std::deque<QString> urgent_;
     std::deque<QString> thumbnails_;
-    QSet<QProcess *> running_;
+    QSet<TimedProcess *> running_;
     int started_ = 0;
     QTimer pump_;
     QTimer saveTimer_;

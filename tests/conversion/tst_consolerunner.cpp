@@ -2,6 +2,7 @@
 #include "conversion/consolerunner.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,7 @@ struct Recorder {
         QObject::connect(&r, &ConsoleRunner::ReceiveError, [this](const QString &s) { events << "err:" + s; });
         QObject::connect(&r, &ConsoleRunner::ProcessStatusChange,
                          [this](bool running) { events << (running ? "running" : "ended"); });
+        QObject::connect(&r, &ConsoleRunner::StartFailed, [this](const QString &s) { events << "failed:" + s; });
     }
 };
 
@@ -27,12 +29,13 @@ private slots:
     void outputLinesAndFinalRest_data();
     void outputLinesAndFinalRest();
     void errorChunksAsRead();
-    void startFailureRaisesWithoutEvent();
+    void startFailureIsToldFromTheEventLoop();
     void exitStatus_data();
     void exitStatus();
     void stopSendsQuitThenKills();
     void destroyingStopsTheProgram();
     void takingTheProgramFreesTheRunner();
+    void suspendAskedWhileStartingHolds();
 
 private:
     static void runScript(ConsoleRunner &runner, const QByteArray &script)
@@ -75,15 +78,24 @@ void TestConsoleRunner::errorChunksAsRead()
     QCOMPARE(rec.events, (QStringList{"running", "err:one\ntwo\nthr", "err:ee\n", "out:", "ended"}));
 }
 
-void TestConsoleRunner::startFailureRaisesWithoutEvent()
+void TestConsoleRunner::startFailureIsToldFromTheEventLoop()
 {
     ConsoleRunner runner;
     Recorder rec;
     rec.attach(runner);
-    QVERIFY_THROWS_EXCEPTION(TaviroError, runner.Start("/nonexistent/libm9s.exe", {"-i", "x"}));
-    QVERIFY(!runner.IsRunning());
-    QVERIFY(rec.events.isEmpty());
+    // Start does not wait for the system: the program counts as running
+    // until the failure is told, then the status goes back.
+    runner.Start("/nonexistent/libm9s.exe", {"-i", "x"});
+    QVERIFY(runner.IsRunning());
+    QCOMPARE(rec.events, QStringList{"running"});
+    QTRY_VERIFY(!runner.IsRunning());
+    QCOMPARE(rec.events.size(), 3);
+    QVERIFY2(rec.events.at(1).startsWith("failed:Cannot start /nonexistent/libm9s.exe: "), qPrintable(rec.events.at(1)));
+    QVERIFY(rec.events.at(1).size() > QStringLiteral("failed:Cannot start /nonexistent/libm9s.exe: ").size());
+    QCOMPARE(rec.events.at(2), QStringLiteral("ended"));
+    QVERIFY(!runner.LastEndedNormally());
     // The runner is usable afterwards.
+    rec.events.clear();
     runScript(runner, "out ok\\n");
     QCOMPARE(rec.events.value(1), QStringLiteral("out:ok"));
 }
@@ -168,12 +180,12 @@ void TestConsoleRunner::takingTheProgramFreesTheRunner()
     qputenv("FAKE_ENGINE_SCRIPT", "out one\\npart\nwait\nout later\\n");
     runner.Start(QStringLiteral(FAKE_ENGINE), {});
     QTRY_VERIFY(rec.events.contains("out:one"));
-    std::unique_ptr<QProcess> taken(runner.TakeProcess());
+    std::unique_ptr<TimedProcess> taken(runner.TakeProcess());
     QVERIFY(taken);
     QVERIFY(!runner.IsRunning());
     // What came before is delivered, the unfinished line too; the end follows.
     QCOMPARE(rec.events, (QStringList{"running", "out:one", "out:part", "ended"}));
-    QCOMPARE(taken->state(), QProcess::Running);
+    QCOMPARE(taken->process().state(), QProcess::Running);
     QCOMPARE(taken->parent(), nullptr);
     QVERIFY(!runner.TakeProcess());
 
@@ -181,10 +193,35 @@ void TestConsoleRunner::takingTheProgramFreesTheRunner()
     rec.events.clear();
     runScript(runner, "out next\\n");
     QCOMPARE(rec.events, (QStringList{"running", "out:next", "out:", "ended"}));
-    taken->write("q\n");
-    QVERIFY(taken->waitForFinished(5000));
-    QVERIFY(taken->readAllStandardOutput().contains("later"));
+    taken->process().write("q\n");
+    QVERIFY(taken->process().waitForFinished(5000));
+    QVERIFY(taken->process().readAllStandardOutput().contains("later"));
     QVERIFY(!rec.events.join('|').contains("later"));
+}
+
+void TestConsoleRunner::suspendAskedWhileStartingHolds()
+{
+    // A run that is paused when a job's engine starts: the engine is held
+    // once it has started. The stand-in does not answer the pause signal,
+    // so the system stops it.
+    const auto state = [](qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1);
+    };
+    ConsoleRunner runner;
+    runner.setWaitTimeout(300);
+    qputenv("FAKE_ENGINE_SCRIPT", "wait");
+    runner.Start(QStringLiteral(FAKE_ENGINE), {});
+    runner.Suspend(true);
+    const qint64 pid = runner.findChild<QProcess *>()->processId();
+    QTRY_COMPARE(state(pid), QByteArray("T"));
+    runner.Suspend(false);
+    QTRY_VERIFY(state(pid) != "T");
+    runner.Stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!runner.IsRunning(), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestConsoleRunner)

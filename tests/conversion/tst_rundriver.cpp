@@ -375,7 +375,10 @@ void TestRunDriver::engineThatCannotStart()
     QVERIFY(!QFile::exists(dir_->filePath("out/a.out"))); // no placeholder left
     QCOMPARE(host_->selected, QList<int>{0});
     QVERIFY(driver_->continueRun());
-    QVERIFY(!host_->events.contains("running"));
+    // The start is not waited for: the window hears of the engine at once
+    // and gets its controls back when the failure is told; no second job
+    // was begun.
+    QCOMPARE(host_->events, (QStringList{"reset", "command", "running", "ended"}));
 }
 
 void TestRunDriver::unwritableOutputFolder()

@@ -53,7 +53,7 @@ void TestEngineSwitches::switchIsTaken_data()
                           << QStringLiteral("avi");
     QTest::newRow("-target pal-vcd") << QStringLiteral("-i %SRC% -y -t 00:00:00.4 -target pal-vcd %OUT%")
                                      << QStringLiteral("mpg");
-    QTest::newRow("-s vga") << QStringLiteral("-i %SRC% -y -t 00:00:00.4 -f avi -s qvga %OUT%") << QStringLiteral("avi");
+    QTest::newRow("-s vga") << QStringLiteral("-i %SRC% -y -t 00:00:00.4 -f avi -s vga %OUT%") << QStringLiteral("avi");
     QTest::newRow("-umv on H.263+") << QStringLiteral("-i %SRC% -y -t 00:00:00.4 -s 176x144 -vcodec h263p -umv -aic %OUT%")
                                     << QStringLiteral("avi");
 }
