@@ -9,6 +9,7 @@
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 // Gives the failed-input dialog its texts as a language file would.
@@ -43,6 +46,8 @@ private slots:
     void emptyEmailAsksAndSendsNothing();
     void sendShowsReplyAndHides();
     void failedSendKeepsDialogOpen();
+    void reportBoxesWaitForNobody_data();
+    void reportBoxesWaitForNobody();
 
 private:
     QStringList boxes_, errors_;
@@ -224,6 +229,54 @@ void TestConversionDialogs::failedSendKeepsDialogOpen()
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.isEnabled());
     QCOMPARE(email->text(), QStringLiteral("me@example.org"));
+}
+
+void TestConversionDialogs::reportBoxesWaitForNobody_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("shownAfter");
+    QTest::newRow("no address: asked for one") << "" << "Please enter your e-mail" << true;
+    QTest::newRow("sent: the reply") << "me@example.org" << "Thanks" << false;
+}
+
+void TestConversionDialogs::reportBoxesWaitForNobody()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, told);
+    QFETCH(bool, shownAfter);
+    HttpTestServer server;
+    server.reply = HttpTestServer::response(200, "Thanks");
+    TempAppFolder app;
+    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
+    TfrmCommon common(app.path());
+    TfrmUnSupportFormat dialog(common);
+    loadTexts(dialog, "msgPleaseInputEmail=Please enter your e-mail");
+    dialog.ShowFailedFormats(".avi");
+    FindControl<QLineEdit>(&dialog, "EditUserEmail")->setText(email);
+    SetMessageBoxResponder({}); // real boxes this time
+    // The test itself runs no event loop: a box shown inside one waits in a
+    // loop of its own. It is closed, so that the test fails instead of hanging.
+    bool nested = false;
+    QTimer guard;
+    guard.callOnTimeout([&] {
+        auto *box = dialog.findChild<QMessageBox *>();
+        if (box && box->isVisible() && QThread::currentThread()->loopLevel() > 0) {
+            nested = true;
+            box->reject();
+        }
+    });
+    guard.start(20);
+
+    FindControl<QPushButton>(&dialog, "ButtonSendErrorReport")->click();
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = dialog.findChild<QMessageBox *>()) && box->isVisible());
+    QVERIFY(!nested);
+    QCOMPARE(box->text(), told);
+    QVERIFY(dialog.isVisible()); // until the box is answered
+    box->button(QMessageBox::Ok)->click();
+    QCOMPARE(dialog.isVisible(), shownAfter);
+    QVERIFY(!nested);
 }
 
 QTEST_MAIN(TestConversionDialogs)
