@@ -8,35 +8,47 @@
 #include <QLabel>
 #include <QPushButton>
 
+struct TfrmHelpDialog::Ui {
+    QLabel *LabelWelcom = nullptr;
+    QLabel *LabelIntroduction = nullptr;
+    QPushButton *ButtonYes = nullptr;
+    QPushButton *ButtonNo = nullptr;
+    QCheckBox *CheckBoxDontDisplay = nullptr;
+};
+
 TfrmHelpDialog::TfrmHelpDialog(TfrmCommon &common, QWidget *parent)
-    : QDialog(parent), common_(common)
+    : QDialog(parent), ui_(std::make_unique<Ui>()), common_(common)
 {
+    Ui &ui = *ui_;
     MakeFixedDialog(this, "frmHelpDialog", 363, 206);
-    LabelWelcom = PlaceControl<QLabel>(
+    ui.LabelWelcom = PlaceControl<QLabel>(
         this, "LabelWelcom", {8, 25, 345, 64},
         QStringLiteral("Welcome to Taviro, the best software for  converting video files between "
                        "almost all popular video and audio formats."));
-    LabelWelcom->setWordWrap(true);
-    LabelIntroduction = PlaceControl<QLabel>(
+    ui.LabelWelcom->setWordWrap(true);
+    ui.LabelIntroduction = PlaceControl<QLabel>(
         this, "LabelIntroduction", {8, 101, 345, 36},
         QStringLiteral("Would you like to view a short demo of how to use it quickly and easily?"));
-    LabelIntroduction->setWordWrap(true);
-    ButtonYes = PlaceControl<QPushButton>(this, "ButtonYes", {63, 144, 105, 25},
-                                          QStringLiteral("&YES"));
-    ButtonNo = PlaceControl<QPushButton>(this, "ButtonNo", {195, 144, 105, 25},
-                                         QStringLiteral("&NO"));
-    CheckBoxDontDisplay = PlaceControl<QCheckBox>(this, "CheckBoxDontDisplay", {0, 184, 361, 17},
-                                                  QStringLiteral("Don't show this dialog again"));
+    ui.LabelIntroduction->setWordWrap(true);
+    ui.ButtonYes =
+        PlaceControl<QPushButton>(this, "ButtonYes", {63, 144, 105, 25}, QStringLiteral("&YES"));
+    ui.ButtonNo =
+        PlaceControl<QPushButton>(this, "ButtonNo", {195, 144, 105, 25}, QStringLiteral("&NO"));
+    ui.CheckBoxDontDisplay =
+        PlaceControl<QCheckBox>(this, "CheckBoxDontDisplay", {0, 184, 361, 17},
+                                QStringLiteral("Don't show this dialog again"));
 
-    connectGuarded(ButtonYes, &QPushButton::clicked, this, &TfrmHelpDialog::ButtonYesClick);
-    connectGuarded(ButtonNo, &QPushButton::clicked, this, &TfrmHelpDialog::ButtonNoClick);
+    connectGuarded(ui.ButtonYes, &QPushButton::clicked, this, &TfrmHelpDialog::ButtonYesClick);
+    connectGuarded(ui.ButtonNo, &QPushButton::clicked, this, &TfrmHelpDialog::ButtonNoClick);
     // Every change of the box counts, however it was made: a click, the
     // space key, or a screen reader's toggle (which sends no click). The box
     // starts clear by construction, so the program itself never toggles it.
-    connectGuarded(CheckBoxDontDisplay, &QCheckBox::toggled, this,
+    connectGuarded(ui.CheckBoxDontDisplay, &QCheckBox::toggled, this,
                    &TfrmHelpDialog::CheckBoxDontDisplayClick);
     // The close box and Escape hide the dialog like No (QDialog's own reject).
 }
+
+TfrmHelpDialog::~TfrmHelpDialog() = default;
 
 void TfrmHelpDialog::ButtonYesClick()
 {
@@ -52,7 +64,7 @@ void TfrmHelpDialog::ButtonNoClick()
 void TfrmHelpDialog::CheckBoxDontDisplayClick()
 {
     common_.Config().WriteInteger(u"setting", u"displayHelpDialog",
-                                  CheckBoxDontDisplay->isChecked() ? 0 : 1);
+                                  ui_->CheckBoxDontDisplay->isChecked() ? 0 : 1);
 }
 
 LanguageBindings TfrmHelpDialog::languageBindings()

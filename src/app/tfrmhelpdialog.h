@@ -4,26 +4,24 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
+#include <memory>
+
 class TfrmCommon;
 
 // The welcome dialog, shown over the main window at its first paint unless the
-// user turned it off.
+// user turned it off. Its controls are its own; tests and the language file
+// reach them by their object names.
 class TfrmHelpDialog : public QDialog, public LanguageTarget
 {
     Q_OBJECT
 public:
     explicit TfrmHelpDialog(TfrmCommon &common, QWidget *parent = nullptr);
+    ~TfrmHelpDialog() override;
 
     LanguageBindings languageBindings() override;
 
-    QLabel *LabelWelcom = nullptr;
-    QLabel *LabelIntroduction = nullptr;
-    QPushButton *ButtonYes = nullptr;
-    QPushButton *ButtonNo = nullptr;
-    QCheckBox *CheckBoxDontDisplay = nullptr;
+private:
+    struct Ui;
 
     void ButtonYesClick();
     void ButtonNoClick();
@@ -31,6 +29,6 @@ public:
     // ticked, 1 when cleared. The dialog stays open.
     void CheckBoxDontDisplayClick();
 
-private:
+    std::unique_ptr<Ui> ui_;
     TfrmCommon &common_;
 };

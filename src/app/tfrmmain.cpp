@@ -1,4 +1,5 @@
 #include "tfrmmain.h"
+#include "tfrmmain_ui.h"
 
 #include "startmarks.h"
 #include "suiskinengine.h"
@@ -36,7 +37,7 @@
 #include <utility>
 
 TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
-    : QMainWindow(parent), common_(common)
+    : QMainWindow(parent), ui_(std::make_unique<Ui>()), common_(common)
 {
     setObjectName(QStringLiteral("frmMain"));
     // Fixed border, a minimise box, no maximise box.
@@ -52,15 +53,15 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     // The session holds the job list that the list shows.
     createRun();
     jobList_ = session_->jobs();
-    fileList_->setModel(jobList_);
+    ui_->fileList->setModel(jobList_);
     // The file column takes what the two time columns leave, so the columns
     // always fit the list (whatever the skin's frame and scroll bar) and no
     // sideways scroll bar appears; a long path shows in full as a tooltip.
-    QHeaderView *header = fileList_->header();
+    QHeaderView *header = ui_->fileList->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    fileList_->setColumnWidth(1, 70);
-    fileList_->setColumnWidth(2, 90);
+    ui_->fileList->setColumnWidth(1, 70);
+    ui_->fileList->setColumnWidth(2, 90);
 
     // What is in each listed file, read in the background. The cache lives
     // in the program's folder when that can be written (a portable folder
@@ -73,10 +74,10 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     connect(mediaProbe_, &MediaProbe::cacheSetAside, this, &ShowErrorMessage);
     jobList_->setMediaProbe(mediaProbe_);
     header->setSectionResizeMode(JobListModel::kMediaColumn, QHeaderView::Interactive);
-    fileList_->setColumnWidth(JobListModel::kMediaColumn, 110);
+    ui_->fileList->setColumnWidth(JobListModel::kMediaColumn, 110);
 
-    connectGuarded(exitAction_, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
-    connectGuarded(outputFolderEdit_, &QLineEdit::textChanged, this,
+    connectGuarded(ui_->exitAction, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
+    connectGuarded(ui_->outputFolderEdit, &QLineEdit::textChanged, this,
                    &TfrmMain::editOutputFolderChange);
     connectJobs();
 
@@ -112,11 +113,11 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::CreateDialogs()
 {
-    helpDialog_ = new TfrmHelpDialog(common_, this);
-    unsupportedFormatDialog_ = new TfrmUnSupportFormat(common_, this);
-    overwriteDialog_ = new TfrmOverWrite(this);
-    batchAddDialog_ = new TFrmBatchAdd(this);
-    directoryDialog_ = new TFrmDirectory(this);
+    ui_->helpDialog = new TfrmHelpDialog(common_, this);
+    ui_->unsupportedFormatDialog = new TfrmUnSupportFormat(common_, this);
+    ui_->overwriteDialog = new TfrmOverWrite(this);
+    ui_->batchAddDialog = new TFrmBatchAdd(this);
+    ui_->directoryDialog = new TFrmDirectory(this);
     connectJobDialogs();
     connectRunDialogs();
 }
@@ -167,7 +168,7 @@ void TfrmMain::FormShow()
             ShowErrorMessage(std::exchange(skinError_, QString()));
         if (!jobListError_.isEmpty())
             ShowErrorMessage(std::exchange(jobListError_, QString()));
-        outputFolderEdit_->setText(ReadOutputFolder());
+        ui_->outputFolderEdit->setText(ReadOutputFolder());
         StartMark("output-folder");
         removeLeftovers();
     }
@@ -183,7 +184,7 @@ void TfrmMain::removeLeftovers()
     // crash, a kill, a power cut): the output folder and the folders of the
     // kept jobs' outputs. Files that a live run holds stay.
     QSet<QString> folders;
-    const QString output = outputFolderEdit_->text().trimmed();
+    const QString output = ui_->outputFolderEdit->text().trimmed();
     if (!output.isEmpty())
         folders.insert(QDir::cleanPath(output));
     for (const JobRow &row : jobList_->rows()) {
@@ -199,8 +200,8 @@ void TfrmMain::FormPaint()
     if (firstPaintDone_)
         return;
     firstPaintDone_ = true;
-    if (helpDialog_ && common_.IsWelcomeEnabled()) {
-        helpDialog_->show();
+    if (ui_->helpDialog && common_.IsWelcomeEnabled()) {
+        ui_->helpDialog->show();
     }
 }
 
@@ -246,7 +247,7 @@ QString TfrmMain::ReadOutputFolder() const
 
 void TfrmMain::SaveOutputFolder()
 {
-    common_.Config().WriteString(u"setting", u"outputFolder", outputFolderEdit_->text());
+    common_.Config().WriteString(u"setting", u"outputFolder", ui_->outputFolderEdit->text());
 }
 
 void TfrmMain::editOutputFolderChange()

@@ -1,6 +1,7 @@
 // The main window's handlers of the job list, the "Add Files" dialog, the job
 // edit panel and the output folder. Each one delegates to src/jobs.
 #include "tfrmmain.h"
+#include "tfrmmain_ui.h"
 
 #include "tfrmcommon.h"
 #include "base/dialogframe.h"
@@ -25,41 +26,45 @@
 
 void TfrmMain::connectJobs()
 {
-    jobListView_ = new JobListView(fileList_, jobList_, this);
+    jobListView_ = new JobListView(ui_->fileList, jobList_, this);
+    // Tests reach the list's selection rules by this name.
+    jobListView_->setObjectName(QStringLiteral("jobListView"));
     jobListView_->setMediaProbe(mediaProbe_);
-    editPanel_ = new JobEditPanel(editItemBox_, editItemFileNameLabel_, startTimeEdit_,
-                                  durationEdit_, jobList_, this);
+    editPanel_ = new JobEditPanel(ui_->editItemBox, ui_->editItemFileNameLabel, ui_->startTimeEdit,
+                                  ui_->durationEdit, jobList_, this);
     folderScanner_ = new FolderScanner(this);
 
     const auto handle = [this](QAction *action, void (TfrmMain::*handler)()) {
         connectGuarded(action, &QAction::triggered, this, handler);
     };
-    handle(fileAddAction_, &TfrmMain::ActionFileAddExecute);
-    handle(fileBatchAddAction_, &TfrmMain::ActionFileBatchAddExecute);
-    handle(fileDeleteAction_, &TfrmMain::ActionFileDeleteExecute);
-    handle(fileClearAllAction_, &TfrmMain::ActionFileClearAllExecute);
-    handle(removeConvertedAction_, &TfrmMain::ActionRemoveConvertedExecute);
-    handle(fileMoveUpAction_, &TfrmMain::ActionFileMoveUpExecute);
-    handle(fileMoveDownAction_, &TfrmMain::ActionFileMoveDownExecute);
-    handle(setDirectoryAction_, &TfrmMain::ActionSetDirectoryExecute);
+    handle(ui_->fileAddAction, &TfrmMain::ActionFileAddExecute);
+    handle(ui_->fileBatchAddAction, &TfrmMain::ActionFileBatchAddExecute);
+    handle(ui_->fileDeleteAction, &TfrmMain::ActionFileDeleteExecute);
+    handle(ui_->fileClearAllAction, &TfrmMain::ActionFileClearAllExecute);
+    handle(ui_->removeConvertedAction, &TfrmMain::ActionRemoveConvertedExecute);
+    handle(ui_->fileMoveUpAction, &TfrmMain::ActionFileMoveUpExecute);
+    handle(ui_->fileMoveDownAction, &TfrmMain::ActionFileMoveDownExecute);
+    handle(ui_->setDirectoryAction, &TfrmMain::ActionSetDirectoryExecute);
 
     connectGuarded(jobListView_, &JobListView::leftButtonReleased, this,
                    [this](const QPoint &pos) { listViewFilesMouseUp(Qt::LeftButton, pos); });
-    connectGuarded(editItemOkButton_, &QPushButton::clicked, this, &TfrmMain::ButtonEditItemOKClick);
-    connectGuarded(editItemCancelButton_, &QPushButton::clicked, this,
+    connectGuarded(ui_->editItemOkButton, &QPushButton::clicked, this,
+                   &TfrmMain::ButtonEditItemOKClick);
+    connectGuarded(ui_->editItemCancelButton, &QPushButton::clicked, this,
                    &TfrmMain::ButtonEditItemCancelClick);
     connect(folderScanner_, &FolderScanner::filesFound, jobList_, &JobListModel::AddJobFiles);
     connect(folderScanner_, &FolderScanner::undecodableNamesFound, this,
             &TfrmMain::tellUndecodableNames);
-    connect(settingsPanel_, &SettingsPanel::profileFailed, this, &ShowErrorMessage);
+    connect(ui_->settingsPanel, &SettingsPanel::profileFailed, this, &ShowErrorMessage);
 }
 
 void TfrmMain::connectJobDialogs()
 {
-    connectGuarded(batchAddDialog_, &TFrmBatchAdd::AddFolderRequested, this, &TfrmMain::AddJobFolder);
-    connectGuarded(directoryDialog_, &QDialog::finished, this, [this](int result) {
+    connectGuarded(ui_->batchAddDialog, &TFrmBatchAdd::AddFolderRequested, this,
+                   &TfrmMain::AddJobFolder);
+    connectGuarded(ui_->directoryDialog, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            outputFolderEdit_->setText(directoryDialog_->ChosenFolder());
+            ui_->outputFolderEdit->setText(ui_->directoryDialog->ChosenFolder());
     });
 }
 
@@ -77,19 +82,20 @@ void TfrmMain::AddJobFolder(const QString &folder, bool includeSubFolders, const
 {
     // The outputs of our runs are never taken for sources of a folder that
     // holds them.
-    folderScanner_->Start(folder, includeSubFolders, extension, outputFolderEdit_->text().trimmed());
+    folderScanner_->Start(folder, includeSubFolders, extension,
+                          ui_->outputFolderEdit->text().trimmed());
 }
 
 void TfrmMain::ActionFileAddExecute()
 {
-    addNamedFiles(ChooseJobFiles(this));
+    OpenJobFileDialog(this, [this](const QStringList &paths) { addNamedFiles(paths); });
 }
 
 void TfrmMain::ActionFileBatchAddExecute()
 {
-    batchAddDialog_->show();
-    batchAddDialog_->raise();
-    batchAddDialog_->activateWindow();
+    ui_->batchAddDialog->show();
+    ui_->batchAddDialog->raise();
+    ui_->batchAddDialog->activateWindow();
 }
 
 void TfrmMain::ActionFileDeleteExecute()
@@ -99,9 +105,11 @@ void TfrmMain::ActionFileDeleteExecute()
 
 void TfrmMain::ActionFileClearAllExecute()
 {
-    if (ShowMessageBox(this, texts_.msgClearAll, QMessageBox::Ok | QMessageBox::Cancel)
-        == QMessageBox::Ok)
-        jobList_->ClearJobs();
+    OpenMessageBox(this, texts_.msgClearAll, QMessageBox::Ok | QMessageBox::Cancel,
+                   [this](QMessageBox::StandardButton answer) {
+                       if (answer == QMessageBox::Ok)
+                           jobList_->ClearJobs();
+                   });
 }
 
 void TfrmMain::ActionRemoveConvertedExecute()
@@ -153,7 +161,7 @@ void TfrmMain::listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos)
     const int row = jobListView_->SelectedRow();
     if (button != Qt::LeftButton || row < 0)
         return;
-    editPanel_->Open(row, fileList_->y() + pos.y());
+    editPanel_->Open(row, ui_->fileList->y() + pos.y());
 }
 
 void TfrmMain::ButtonEditItemOKClick()
@@ -169,28 +177,28 @@ void TfrmMain::ButtonEditItemCancelClick()
 void TfrmMain::ActionSetDirectoryExecute()
 {
     // The tree starts at the folder in use until the user picks another.
-    if (directoryDialog_->SelectedFolder().isEmpty())
-        directoryDialog_->SelectFolder(outputFolderEdit_->text());
-    CentreOn(directoryDialog_, this);
-    directoryDialog_->open();
+    if (ui_->directoryDialog->SelectedFolder().isEmpty())
+        ui_->directoryDialog->SelectFolder(ui_->outputFolderEdit->text());
+    CentreOn(ui_->directoryDialog, this);
+    ui_->directoryDialog->open();
 }
 
 void TfrmMain::ActionLoadProfileExecute()
 {
-    const QString faults = settingsPanel_->ActionLoadProfileExecute();
+    const QString faults = ui_->settingsPanel->ActionLoadProfileExecute();
     if (!faults.isEmpty())
         ShowErrorMessage(faults);
-    if (!settingsPanel_->HasProfiles()) {
+    if (!ui_->settingsPanel->HasProfiles()) {
         // Without a profile there is no format to convert to.
-        convertNowAction_->setEnabled(false);
+        ui_->convertNowAction->setEnabled(false);
         showProfileStatus();
     }
 }
 
 void TfrmMain::showProfileStatus()
 {
-    if (settingsPanel_->HasProfiles())
+    if (ui_->settingsPanel->HasProfiles())
         return;
-    currentInfoLabel_->setText(texts_.msgNoProfile);
-    currentInfoLabel_->setToolTip(texts_.msgNoProfile);
+    ui_->currentInfoLabel->setText(texts_.msgNoProfile);
+    ui_->currentInfoLabel->setToolTip(texts_.msgNoProfile);
 }

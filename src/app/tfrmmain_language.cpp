@@ -1,5 +1,6 @@
 // The main window's texts from the interface language file.
 #include "tfrmmain.h"
+#include "tfrmmain_ui.h"
 
 #include "runnotifier.h"
 #include "tfrmcommon.h"
@@ -26,8 +27,8 @@ void TfrmMain::LoadLanguage(const QString &languageFile)
 {
     ApplyLanguageBindings(IniDocument::fromFile(languageFile, common_.FileCodePage()),
                           AllLanguageBindings());
-    if (helpDialog_)
-        helpDialog_->update();
+    if (ui_->helpDialog)
+        ui_->helpDialog->update();
 }
 
 LanguageBindings TfrmMain::AllLanguageBindings()
@@ -38,8 +39,9 @@ LanguageBindings TfrmMain::AllLanguageBindings()
     all += languageBindings();
     if (notifier_)
         all += notifier_->languageBindings();
-    const QList<LanguageTarget *> dialogs = {directoryDialog_, batchAddDialog_, overwriteDialog_,
-                                             unsupportedFormatDialog_, helpDialog_};
+    const QList<LanguageTarget *> dialogs = {ui_->directoryDialog, ui_->batchAddDialog,
+                                             ui_->overwriteDialog, ui_->unsupportedFormatDialog,
+                                             ui_->helpDialog};
     for (LanguageTarget *dialog : dialogs) {
         if (dialog)
             all += dialog->languageBindings();
@@ -68,7 +70,7 @@ LanguageBindings TfrmMain::languageBindings()
     b.append({s, QStringLiteral("Caption"), [this](const QString &t) { setWindowTitle(t); }});
     for (int column = 0; column <= JobListModel::kMediaColumn; ++column) {
         b.append({s, QStringLiteral("ListViewItem%1").arg(column), [this, column](const QString &t) {
-                      if (auto *model = qobject_cast<JobListModel *>(fileList_->model()))
+                      if (auto *model = qobject_cast<JobListModel *>(ui_->fileList->model()))
                           model->setColumnCaption(column, t);
                   }});
     }
@@ -76,8 +78,8 @@ LanguageBindings TfrmMain::languageBindings()
     keep("StringStopCaption", &texts_.StringStopCaption);
     b.append({s, QStringLiteral("msgStatusReady"), [this](const QString &t) {
                   texts_.msgStatusReady = t;
-                  currentInfoLabel_->setText(t);
-                  currentInfoLabel_->setToolTip(t);
+                  ui_->currentInfoLabel->setText(t);
+                  ui_->currentInfoLabel->setToolTip(t);
               }});
     b.append({s, QStringLiteral("msgStatusRun"), [this](const QString &t) {
                   texts_.msgStatusRun = t;

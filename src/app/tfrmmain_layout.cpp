@@ -1,5 +1,6 @@
 // The main window's frame: controls at their fixed places, actions and menus.
 #include "tfrmmain.h"
+#include "tfrmmain_ui.h"
 
 #include "tfrmcommon.h"
 #include "base/actionbinding.h"
@@ -43,126 +44,130 @@ QAction *makeAction(QObject *parent, const char *name, const QString &caption)
 
 void TfrmMain::createControls()
 {
+    Ui &ui = *ui_;
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
     client->setFixedSize(472, 495);
     setCentralWidget(client);
 
     // Job list and the edit panel that lies over it.
-    fileList_ = PlaceControl<QTreeView>(client, "listViewFiles", {2, 2, 463, 137});
-    fileList_->setRootIsDecorated(false);
-    fileList_->setUniformRowHeights(true);
-    fileList_->setAllColumnsShowFocus(true);
-    fileList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    fileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
-    fileList_->setMouseTracking(true);
+    ui.fileList = PlaceControl<QTreeView>(client, "listViewFiles", {2, 2, 463, 137});
+    ui.fileList->setRootIsDecorated(false);
+    ui.fileList->setUniformRowHeights(true);
+    ui.fileList->setAllColumnsShowFocus(true);
+    ui.fileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.fileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui.fileList->setMouseTracking(true);
 
-    editItemBox_ = makeGroup(client, "GroupBoxEditItem", {7, 20, 453, 65}, QString());
-    editItemFileLabel_ = makeLabel(editItemBox_, "LabelEditItemFile", {8, 12, 40, 18},
-                                  QStringLiteral("File"));
-    editItemFileNameLabel_ = makeLabel(editItemBox_, "LabelEditItemFileName",
-                                      {50, 12, 395, 18}, QString());
-    startTimeLabel_ = makeLabel(editItemBox_, "LabelFileStartTime", {8, 37, 66, 18},
-                                   QStringLiteral("Start Time:"));
-    startTimeEdit_ = PlaceControl<QLineEdit>(editItemBox_, "MaskEditFileStartTime",
-                                            {74, 35, 66, 22});
-    durationLabel_ = makeLabel(editItemBox_, "LabelFileDuration", {146, 37, 58, 18},
-                                  QStringLiteral("Duration:"));
-    durationEdit_ = PlaceControl<QLineEdit>(editItemBox_, "MaskEditItemFileDuration",
-                                               {204, 35, 66, 22});
-    minutesLabel_ = makeLabel(editItemBox_, "LabelEditItemMinutes", {274, 37, 56, 18},
-                                     QStringLiteral("(Second)"));
-    editItemOkButton_ = PlaceControl<QPushButton>(editItemBox_, "ButtonEditItemOK", {332, 34, 56, 24},
-                                         QStringLiteral("OK"));
-    editItemCancelButton_ = PlaceControl<QPushButton>(editItemBox_, "ButtonEditItemCancel",
-                                             {391, 34, 56, 24}, QStringLiteral("Cancel"));
-    editItemBox_->setAutoFillBackground(true);
-    editItemBox_->hide();
+    ui.editItemBox = makeGroup(client, "GroupBoxEditItem", {7, 20, 453, 65}, QString());
+    ui.editItemFileLabel =
+        makeLabel(ui.editItemBox, "LabelEditItemFile", {8, 12, 40, 18}, QStringLiteral("File"));
+    ui.editItemFileNameLabel =
+        makeLabel(ui.editItemBox, "LabelEditItemFileName", {50, 12, 395, 18}, QString());
+    ui.startTimeLabel = makeLabel(ui.editItemBox, "LabelFileStartTime", {8, 37, 66, 18},
+                                  QStringLiteral("Start Time:"));
+    ui.startTimeEdit =
+        PlaceControl<QLineEdit>(ui.editItemBox, "MaskEditFileStartTime", {74, 35, 66, 22});
+    ui.durationLabel = makeLabel(ui.editItemBox, "LabelFileDuration", {146, 37, 58, 18},
+                                 QStringLiteral("Duration:"));
+    ui.durationEdit =
+        PlaceControl<QLineEdit>(ui.editItemBox, "MaskEditItemFileDuration", {204, 35, 66, 22});
+    ui.minutesLabel = makeLabel(ui.editItemBox, "LabelEditItemMinutes", {274, 37, 56, 18},
+                                QStringLiteral("(Second)"));
+    ui.editItemOkButton = PlaceControl<QPushButton>(ui.editItemBox, "ButtonEditItemOK",
+                                                    {332, 34, 56, 24}, QStringLiteral("OK"));
+    ui.editItemCancelButton = PlaceControl<QPushButton>(
+        ui.editItemBox, "ButtonEditItemCancel", {391, 34, 56, 24}, QStringLiteral("Cancel"));
+    ui.editItemBox->setAutoFillBackground(true);
+    ui.editItemBox->hide();
 
     // The five list commands.
-    listButtonsBox_ = makeGroup(client, "groupBoxButtons", {2, 140, 463, 38}, QString());
+    ui.listButtonsBox = makeGroup(client, "groupBoxButtons", {2, 140, 463, 38}, QString());
     const int buttonWidth = 87, buttonGap = 3, firstButton = 8;
     const char *buttonNames[] = {"buttonAdd", "buttonDelete", "buttonClearAll", "buttonMoveUp",
                                  "buttonMoveDown"};
     QPushButton *buttons[5];
     for (int i = 0; i < 5; ++i)
-        buttons[i] = PlaceControl<QPushButton>(listButtonsBox_, buttonNames[i],
-                                       {firstButton + i * (buttonWidth + buttonGap), 7,
-                                        buttonWidth, 25});
-    addButton_ = buttons[0];
-    deleteButton_ = buttons[1];
-    clearAllButton_ = buttons[2];
-    moveUpButton_ = buttons[3];
-    moveDownButton_ = buttons[4];
+        buttons[i] = PlaceControl<QPushButton>(
+            ui.listButtonsBox, buttonNames[i],
+            {firstButton + i * (buttonWidth + buttonGap), 7, buttonWidth, 25});
+    ui.addButton = buttons[0];
+    ui.deleteButton = buttons[1];
+    ui.clearAllButton = buttons[2];
+    ui.moveUpButton = buttons[3];
+    ui.moveDownButton = buttons[4];
 
     // Progress of the current job.
-    statusBox_ = makeGroup(client, "groupBoxStatus", {2, 179, 463, 57}, QString());
-    currentDescriptionLabel_ = makeLabel(statusBox_, "labelCurrentDecrption", {8, 14, 96, 17},
-                                      QStringLiteral("当前操作描述"));
-    currentInfoLabel_ = makeLabel(statusBox_, "labelCurrentInfo", {106, 14, 349, 17},
-                                 QStringLiteral("准备就绪"));
-    currentInfoLabel_->setTextFormat(Qt::PlainText);
-    currentProgressLabel_ = makeLabel(statusBox_, "labelCurrentProgress", {8, 34, 96, 17},
-                                     QStringLiteral("当前文件进度"));
-    progressBar_ = PlaceControl<QProgressBar>(statusBox_, "progressBarCurrent",
-                                            {106, 35, 349, 15});
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    progressBar_->setTextVisible(false);
+    ui.statusBox = makeGroup(client, "groupBoxStatus", {2, 179, 463, 57}, QString());
+    ui.currentDescriptionLabel = makeLabel(ui.statusBox, "labelCurrentDecrption", {8, 14, 96, 17},
+                                           QStringLiteral("当前操作描述"));
+    ui.currentInfoLabel =
+        makeLabel(ui.statusBox, "labelCurrentInfo", {106, 14, 349, 17}, QStringLiteral("准备就绪"));
+    ui.currentInfoLabel->setTextFormat(Qt::PlainText);
+    ui.currentProgressLabel = makeLabel(ui.statusBox, "labelCurrentProgress", {8, 34, 96, 17},
+                                        QStringLiteral("当前文件进度"));
+    ui.progressBar =
+        PlaceControl<QProgressBar>(ui.statusBox, "progressBarCurrent", {106, 35, 349, 15});
+    ui.progressBar->setRange(0, 100);
+    ui.progressBar->setValue(0);
+    ui.progressBar->setTextVisible(false);
 
     // Output format and its settings, at 2,240 of the client area.
-    settingsPanel_ = new SettingsPanel(
-        ProfileLibrary{common_.AppFile(QStringLiteral("profile")), common_.ConfigFile(),
-                       common_.FileCodePage()},
-        client);
-    settingsPanel_->move(2, 240);
+    ui.settingsPanel =
+        new SettingsPanel(ProfileLibrary{common_.AppFile(QStringLiteral("profile")),
+                                         common_.ConfigFile(), common_.FileCodePage()},
+                          client);
+    ui.settingsPanel->move(2, 240);
 
     // Output folder.
-    outputBox_ = makeGroup(client, "groupBoxOutput", {2, 417, 463, 39},
-                               QStringLiteral("输出"));
-    outputLabel_ = makeLabel(outputBox_, "labelOutput", {8, 15, 78, 18},
-                            QStringLiteral("输出目录"));
-    outputFolderEdit_ = PlaceControl<QLineEdit>(outputBox_, "editOutputFolder", {88, 13, 284, 21});
-    outputFolderEdit_->setReadOnly(true);
-    outputFolderEdit_->setText(QStringLiteral("C:\\"));
-    outputFolderButton_ = PlaceControl<QPushButton>(outputBox_, "BitBtnOutput", {377, 12, 79, 23});
+    ui.outputBox = makeGroup(client, "groupBoxOutput", {2, 417, 463, 39}, QStringLiteral("输出"));
+    ui.outputLabel =
+        makeLabel(ui.outputBox, "labelOutput", {8, 15, 78, 18}, QStringLiteral("输出目录"));
+    ui.outputFolderEdit =
+        PlaceControl<QLineEdit>(ui.outputBox, "editOutputFolder", {88, 13, 284, 21});
+    ui.outputFolderEdit->setReadOnly(true);
+    ui.outputFolderEdit->setText(QStringLiteral("C:\\"));
+    ui.outputFolderButton =
+        PlaceControl<QPushButton>(ui.outputBox, "BitBtnOutput", {377, 12, 79, 23});
 
-    convertButton_ = PlaceControl<QPushButton>(client, "buttonConvert", {183, 459, 105, 33});
+    ui.convertButton = PlaceControl<QPushButton>(client, "buttonConvert", {183, 459, 105, 33});
 }
 
 void TfrmMain::createActions()
 {
-    fileAddAction_ = makeAction(this, "ActionFileAdd", QStringLiteral("Add"));
-    fileBatchAddAction_ = makeAction(this, "ActionFileBatchAdd",
-                                    QStringLiteral("ActionFileBatchAdd"));
-    fileDeleteAction_ = makeAction(this, "ActionFileDelete", QStringLiteral("Remove"));
-    fileClearAllAction_ = makeAction(this, "ActionFileClearAll", QStringLiteral("ClearAll"));
-    removeConvertedAction_ = makeAction(this, "ActionRemoveConverted",
-                                        QStringLiteral("ActionRemoveConverted"));
-    fileMoveUpAction_ = makeAction(this, "ActionFileMoveUp", QStringLiteral("MoveUp"));
-    fileMoveDownAction_ = makeAction(this, "ActionFileMoveDown", QStringLiteral("MoveDown"));
-    convertNowAction_ = makeAction(this, "ActionConvertNow", QStringLiteral("ActionConvertNow"));
-    pauseAction_ = makeAction(this, "ActionPause", QStringLiteral("Pause"));
-    pauseAction_->setCheckable(true);
-    pauseAction_->setEnabled(false);
-    pauseAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::Key_Pause)});
-    exitAction_ = makeAction(this, "ActionExit", QStringLiteral("ActionExit"));
-    setDirectoryAction_ = makeAction(this, "ActionSetDirectory",
-                                    QStringLiteral("ActionSetDirectory"));
+    Ui &ui = *ui_;
+    ui.fileAddAction = makeAction(this, "ActionFileAdd", QStringLiteral("Add"));
+    ui.fileBatchAddAction =
+        makeAction(this, "ActionFileBatchAdd", QStringLiteral("ActionFileBatchAdd"));
+    ui.fileDeleteAction = makeAction(this, "ActionFileDelete", QStringLiteral("Remove"));
+    ui.fileClearAllAction = makeAction(this, "ActionFileClearAll", QStringLiteral("ClearAll"));
+    ui.removeConvertedAction =
+        makeAction(this, "ActionRemoveConverted", QStringLiteral("ActionRemoveConverted"));
+    ui.fileMoveUpAction = makeAction(this, "ActionFileMoveUp", QStringLiteral("MoveUp"));
+    ui.fileMoveDownAction = makeAction(this, "ActionFileMoveDown", QStringLiteral("MoveDown"));
+    ui.convertNowAction = makeAction(this, "ActionConvertNow", QStringLiteral("ActionConvertNow"));
+    ui.pauseAction = makeAction(this, "ActionPause", QStringLiteral("Pause"));
+    ui.pauseAction->setCheckable(true);
+    ui.pauseAction->setEnabled(false);
+    ui.pauseAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::Key_Pause)});
+    ui.exitAction = makeAction(this, "ActionExit", QStringLiteral("ActionExit"));
+    ui.setDirectoryAction =
+        makeAction(this, "ActionSetDirectory", QStringLiteral("ActionSetDirectory"));
 
-    BindButtonToAction(addButton_, fileAddAction_);
-    BindButtonToAction(deleteButton_, fileDeleteAction_);
-    BindButtonToAction(clearAllButton_, fileClearAllAction_);
-    BindButtonToAction(moveUpButton_, fileMoveUpAction_);
-    BindButtonToAction(moveDownButton_, fileMoveDownAction_);
-    BindButtonToAction(convertButton_, convertNowAction_);
-    BindButtonToAction(outputFolderButton_, setDirectoryAction_);
+    BindButtonToAction(ui.addButton, ui.fileAddAction);
+    BindButtonToAction(ui.deleteButton, ui.fileDeleteAction);
+    BindButtonToAction(ui.clearAllButton, ui.fileClearAllAction);
+    BindButtonToAction(ui.moveUpButton, ui.fileMoveUpAction);
+    BindButtonToAction(ui.moveDownButton, ui.fileMoveDownAction);
+    BindButtonToAction(ui.convertButton, ui.convertNowAction);
+    BindButtonToAction(ui.outputFolderButton, ui.setDirectoryAction);
 }
 
 void TfrmMain::createMenus()
 {
+    Ui &ui = *ui_;
     auto *bar = menuBar();
     const auto menu = [](QWidget *parent, const char *name, const QString &caption) {
         auto *m = new QMenu(caption, parent);
@@ -170,63 +175,64 @@ void TfrmMain::createMenus()
         return m;
     };
 
-    fileMenu_ = menu(bar, "N_1", QStringLiteral("文件"));
-    fileMenu_->addAction(fileAddAction_);
-    fileMenu_->addAction(fileBatchAddAction_);
-    fileMenu_->addAction(fileDeleteAction_);
-    fileMenu_->addAction(fileClearAllAction_);
-    fileMenu_->addAction(removeConvertedAction_);
-    fileMenu_->addSeparator();
-    fileMenu_->addAction(fileMoveUpAction_);
-    fileMenu_->addAction(fileMoveDownAction_);
-    fileMenu_->addSeparator();
-    fileMenu_->addAction(convertNowAction_);
-    fileMenu_->addAction(pauseAction_);
-    fileMenu_->addSeparator();
-    fileMenu_->addAction(exitAction_);
-    bar->addMenu(fileMenu_);
+    ui.fileMenu = menu(bar, "N_1", QStringLiteral("文件"));
+    ui.fileMenu->addAction(ui.fileAddAction);
+    ui.fileMenu->addAction(ui.fileBatchAddAction);
+    ui.fileMenu->addAction(ui.fileDeleteAction);
+    ui.fileMenu->addAction(ui.fileClearAllAction);
+    ui.fileMenu->addAction(ui.removeConvertedAction);
+    ui.fileMenu->addSeparator();
+    ui.fileMenu->addAction(ui.fileMoveUpAction);
+    ui.fileMenu->addAction(ui.fileMoveDownAction);
+    ui.fileMenu->addSeparator();
+    ui.fileMenu->addAction(ui.convertNowAction);
+    ui.fileMenu->addAction(ui.pauseAction);
+    ui.fileMenu->addSeparator();
+    ui.fileMenu->addAction(ui.exitAction);
+    bar->addMenu(ui.fileMenu);
 
-    skinMenu_ = menu(bar, "N_Skin", QStringLiteral("皮肤"));
+    ui.skinMenu = menu(bar, "N_Skin", QStringLiteral("皮肤"));
     for (int i = 1; i <= 18; ++i) {
-        auto *item = makeAction(skinMenu_, "", QStringLiteral("Skin%1").arg(i));
+        auto *item = makeAction(ui.skinMenu, "", QStringLiteral("Skin%1").arg(i));
         item->setObjectName(QStringLiteral("N_Skin%1").arg(i));
-        skinMenu_->addAction(item);
-        skinActions_.append(item);
+        ui.skinMenu->addAction(item);
+        ui.skinActions.append(item);
     }
-    bar->addMenu(skinMenu_);
+    bar->addMenu(ui.skinMenu);
 
-    toolsMenu_ = menu(bar, "N_Tools", QStringLiteral("工具"));
-    otherProductsMenu_ = menu(toolsMenu_, "N_OtherProducts", QStringLiteral("其它产品"));
+    ui.toolsMenu = menu(bar, "N_Tools", QStringLiteral("工具"));
+    ui.otherProductsMenu = menu(ui.toolsMenu, "N_OtherProducts", QStringLiteral("其它产品"));
     for (int i = 1; i <= 7; ++i) {
-        auto *item = makeAction(otherProductsMenu_, "", QString());
+        auto *item = makeAction(ui.otherProductsMenu, "", QString());
         item->setObjectName(QStringLiteral("N_Product%1").arg(i));
-        otherProductsMenu_->addAction(item);
-        productActions_.append(item);
+        ui.otherProductsMenu->addAction(item);
+        ui.productActions.append(item);
     }
-    toolsMenu_->addMenu(otherProductsMenu_);
-    bar->addMenu(toolsMenu_);
+    ui.toolsMenu->addMenu(ui.otherProductsMenu);
+    bar->addMenu(ui.toolsMenu);
 
-    helpMenu_ = menu(bar, "N_Help", QStringLiteral("帮助"));
-    localHelpAction_ = makeAction(helpMenu_, "N_LocalHelp", QStringLiteral("联机帮组"));
-    homePageAction_ = makeAction(helpMenu_, "N_HomePage", QStringLiteral("网站主页"));
-    supportAction_ = makeAction(helpMenu_, "N_Support", QStringLiteral("技术支持"));
-    feedBackAction_ = makeAction(helpMenu_, "N_FeedBack", QStringLiteral("意见反馈"));
-    updateAction_ = makeAction(helpMenu_, "N_Update", QStringLiteral("在线升级"));
-    helpMenu_->addActions({localHelpAction_, homePageAction_, supportAction_, feedBackAction_, updateAction_});
-    bar->addMenu(helpMenu_);
+    ui.helpMenu = menu(bar, "N_Help", QStringLiteral("帮助"));
+    ui.localHelpAction = makeAction(ui.helpMenu, "N_LocalHelp", QStringLiteral("联机帮组"));
+    ui.homePageAction = makeAction(ui.helpMenu, "N_HomePage", QStringLiteral("网站主页"));
+    ui.supportAction = makeAction(ui.helpMenu, "N_Support", QStringLiteral("技术支持"));
+    ui.feedBackAction = makeAction(ui.helpMenu, "N_FeedBack", QStringLiteral("意见反馈"));
+    ui.updateAction = makeAction(ui.helpMenu, "N_Update", QStringLiteral("在线升级"));
+    ui.helpMenu->addActions({ui.localHelpAction, ui.homePageAction, ui.supportAction,
+                             ui.feedBackAction, ui.updateAction});
+    bar->addMenu(ui.helpMenu);
 
-    filesPopupMenu_ = menu(this, "popupMenuFiles", QString());
-    filesPopupMenu_->addAction(fileAddAction_);
-    filesPopupMenu_->addAction(fileBatchAddAction_);
-    filesPopupMenu_->addAction(fileDeleteAction_);
-    filesPopupMenu_->addAction(fileClearAllAction_);
-    filesPopupMenu_->addAction(removeConvertedAction_);
-    filesPopupMenu_->addSeparator();
-    filesPopupMenu_->addAction(fileMoveUpAction_);
-    filesPopupMenu_->addAction(fileMoveDownAction_);
-    filesPopupMenu_->addSeparator();
-    filesPopupMenu_->addAction(pauseAction_);
-    connect(fileList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        filesPopupMenu_->popup(fileList_->viewport()->mapToGlobal(pos));
+    ui.filesPopupMenu = menu(this, "popupMenuFiles", QString());
+    ui.filesPopupMenu->addAction(ui.fileAddAction);
+    ui.filesPopupMenu->addAction(ui.fileBatchAddAction);
+    ui.filesPopupMenu->addAction(ui.fileDeleteAction);
+    ui.filesPopupMenu->addAction(ui.fileClearAllAction);
+    ui.filesPopupMenu->addAction(ui.removeConvertedAction);
+    ui.filesPopupMenu->addSeparator();
+    ui.filesPopupMenu->addAction(ui.fileMoveUpAction);
+    ui.filesPopupMenu->addAction(ui.fileMoveDownAction);
+    ui.filesPopupMenu->addSeparator();
+    ui.filesPopupMenu->addAction(ui.pauseAction);
+    connect(ui.fileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        ui_->filesPopupMenu->popup(ui_->fileList->viewport()->mapToGlobal(pos));
     });
 }

@@ -1,6 +1,7 @@
 // The conversion run as the main window takes part in it: the convert
 // command, and what the window shows of the session's run.
 #include "tfrmmain.h"
+#include "tfrmmain_ui.h"
 
 #include "runnotifier.h"
 #include "tfrmcommon.h"
@@ -38,12 +39,13 @@ void TfrmMain::createRun()
     connectGuarded(session_, &ConversionSession::overwriteQuestionAsked, this,
                    &TfrmMain::askOverwrite);
     connectGuarded(session_, &ConversionSession::runCompleted, this, &TfrmMain::runCompleted);
-    connectGuarded(convertNowAction_, &QAction::triggered, this, &TfrmMain::ActionConvertNowExecute);
-    connectGuarded(pauseAction_, &QAction::triggered, this, &TfrmMain::ActionPauseExecute);
+    connectGuarded(ui_->convertNowAction, &QAction::triggered, this,
+                   &TfrmMain::ActionConvertNowExecute);
+    connectGuarded(ui_->pauseAction, &QAction::triggered, this, &TfrmMain::ActionPauseExecute);
     connect(session_, &ConversionSession::pausedChanged, this, [this](bool paused) {
-        pauseAction_->setChecked(paused);
-        progressBar_->setFormat(paused ? QStringLiteral("%p% · ") + texts().msgPaused
-                                       : QStringLiteral("%p%"));
+        ui_->pauseAction->setChecked(paused);
+        ui_->progressBar->setFormat(paused ? QStringLiteral("%p% · ") + texts().msgPaused
+                                           : QStringLiteral("%p%"));
     });
     connect(session_, &ConversionSession::timeLeftChanged, this, &TfrmMain::showTimeLeft);
     connect(session_, &ConversionSession::runEnded, this, &TfrmMain::notifyRunEnd);
@@ -67,9 +69,9 @@ void TfrmMain::ActionPauseExecute()
 void TfrmMain::showTimeLeft(const QString &jobText, const QString &runText, double runFraction)
 {
     if (!session_->IsPaused())
-        progressBar_->setFormat(QStringLiteral("%p% · ") + jobText);
+        ui_->progressBar->setFormat(QStringLiteral("%p% · ") + jobText);
     runTimeLeft_ = runText;
-    currentInfoLabel_->setToolTip(currentInfoLabel_->text() + u'\n' + runText);
+    ui_->currentInfoLabel->setToolTip(ui_->currentInfoLabel->text() + u'\n' + runText);
     notifier_->setProgress(runFraction);
 }
 
@@ -90,27 +92,30 @@ void TfrmMain::createSimultaneousJobsMenu()
 {
     // In the File menu, below Convert: a menu bar entry of its own would
     // change nothing of the window's layout either, but belongs with the run.
-    simultaneousJobsMenu_ = new QMenu(QStringLiteral("Simultaneous conversions"), fileMenu_);
-    simultaneousJobsMenu_->setObjectName(QStringLiteral("N_SimultaneousJobs"));
-    auto *group = new QActionGroup(simultaneousJobsMenu_);
+    ui_->simultaneousJobsMenu =
+        new QMenu(QStringLiteral("Simultaneous conversions"), ui_->fileMenu);
+    ui_->simultaneousJobsMenu->setObjectName(QStringLiteral("N_SimultaneousJobs"));
+    auto *group = new QActionGroup(ui_->simultaneousJobsMenu);
     group->setExclusive(true);
     const int current = common_.SimultaneousJobsSetting();
     for (int setting = 0; setting <= kMaxSimultaneousJobs; ++setting) {
-        auto *item = new QAction(setting == 0 ? QStringLiteral("Automatic") : QString::number(setting),
-                                 simultaneousJobsMenu_);
+        auto *item =
+            new QAction(setting == 0 ? QStringLiteral("Automatic") : QString::number(setting),
+                        ui_->simultaneousJobsMenu);
         item->setObjectName(setting == 0 ? QStringLiteral("N_SimultaneousAuto")
                                          : QStringLiteral("N_Simultaneous%1").arg(setting));
         item->setCheckable(true);
         item->setChecked(setting == current);
         group->addAction(item);
-        simultaneousJobsMenu_->addAction(item);
+        ui_->simultaneousJobsMenu->addAction(item);
         connectGuarded(item, &QAction::triggered, this,
                        [this, setting] { N_SimultaneousJobsClick(setting); });
     }
     // Before the separator above Exit.
-    const QList<QAction *> items = fileMenu_->actions();
-    const qsizetype exit = items.indexOf(exitAction_);
-    fileMenu_->insertMenu(exit > 0 ? items.at(exit - 1) : exitAction_, simultaneousJobsMenu_);
+    const QList<QAction *> items = ui_->fileMenu->actions();
+    const qsizetype exit = items.indexOf(ui_->exitAction);
+    ui_->fileMenu->insertMenu(exit > 0 ? items.at(exit - 1) : ui_->exitAction,
+                              ui_->simultaneousJobsMenu);
 }
 
 void TfrmMain::N_SimultaneousJobsClick(int setting)
@@ -121,8 +126,8 @@ void TfrmMain::N_SimultaneousJobsClick(int setting)
 void TfrmMain::connectRunDialogs()
 {
     // The question waits for nobody: the run goes on with its answer.
-    connectGuarded(overwriteDialog_, &QDialog::finished, session_,
-                   [this] { session_->answerOverwrite(overwriteDialog_->choice()); });
+    connectGuarded(ui_->overwriteDialog, &QDialog::finished, session_,
+                   [this] { session_->answerOverwrite(ui_->overwriteDialog->choice()); });
 }
 
 void TfrmMain::ActionConvertNowExecute()
@@ -139,7 +144,7 @@ void TfrmMain::RunJobList()
 {
     runEndTold_ = false;
     runTimeLeft_.clear();
-    session_->RunJobList(settingsPanel_->chosenSettings(), outputFolderEdit_->text());
+    session_->RunJobList(ui_->settingsPanel->chosenSettings(), ui_->outputFolderEdit->text());
 }
 
 void TfrmMain::StopConversion()
@@ -150,27 +155,29 @@ void TfrmMain::StopConversion()
 void TfrmMain::SetEditingEnabled(bool enabled)
 {
     const QList<QWidget *> widgets = {
-        fileList_, addButton_,        deleteButton_,     clearAllButton_,
-        moveUpButton_,  moveDownButton_,   outputFolderEdit_, outputFolderButton_,
+        ui_->fileList,     ui_->addButton,      ui_->deleteButton,     ui_->clearAllButton,
+        ui_->moveUpButton, ui_->moveDownButton, ui_->outputFolderEdit, ui_->outputFolderButton,
     };
-    const QList<QAction *> actions = {fileAddAction_,      fileDeleteAction_,   fileClearAllAction_,
-                                      fileMoveUpAction_,   fileMoveDownAction_, setDirectoryAction_,
-                                      fileBatchAddAction_, removeConvertedAction_};
+    const QList<QAction *> actions = {ui_->fileAddAction,      ui_->fileDeleteAction,
+                                      ui_->fileClearAllAction, ui_->fileMoveUpAction,
+                                      ui_->fileMoveDownAction, ui_->setDirectoryAction,
+                                      ui_->fileBatchAddAction, ui_->removeConvertedAction};
     for (QAction *action : actions)
         action->setEnabled(enabled);
     for (QWidget *widget : widgets)
         widget->setEnabled(enabled);
-    settingsPanel_->SetEditingEnabled(enabled);
-    convertNowAction_->setText(enabled ? texts().StringStartCaption : texts().StringStopCaption);
-    pauseAction_->setEnabled(!enabled);
+    ui_->settingsPanel->SetEditingEnabled(enabled);
+    ui_->convertNowAction->setText(enabled ? texts().StringStartCaption
+                                           : texts().StringStopCaption);
+    ui_->pauseAction->setEnabled(!enabled);
 }
 
 void TfrmMain::ShowReadyStatus()
 {
-    currentInfoLabel_->setText(texts().msgStatusReady);
-    currentInfoLabel_->setToolTip(texts().msgStatusReady);
-    progressBar_->setValue(0);
-    progressBar_->setFormat(QStringLiteral("%p%"));
+    ui_->currentInfoLabel->setText(texts().msgStatusReady);
+    ui_->currentInfoLabel->setToolTip(texts().msgStatusReady);
+    ui_->progressBar->setValue(0);
+    ui_->progressBar->setFormat(QStringLiteral("%p%"));
 }
 
 void TfrmMain::ConsoleIOProcessStatusChange(bool isRunning)
@@ -180,16 +187,16 @@ void TfrmMain::ConsoleIOProcessStatusChange(bool isRunning)
 
 void TfrmMain::showJobProgress(int percentage, const QString &statusText)
 {
-    progressBar_->setValue(percentage);
-    currentInfoLabel_->setText(statusText);
-    currentInfoLabel_->setToolTip(runTimeLeft_.isEmpty() ? statusText
-                                                         : statusText + u'\n' + runTimeLeft_);
+    ui_->progressBar->setValue(percentage);
+    ui_->currentInfoLabel->setText(statusText);
+    ui_->currentInfoLabel->setToolTip(runTimeLeft_.isEmpty() ? statusText
+                                                             : statusText + u'\n' + runTimeLeft_);
 }
 
 void TfrmMain::askOverwrite()
 {
-    if (overwriteDialog_)
-        overwriteDialog_->Ask();
+    if (ui_->overwriteDialog)
+        ui_->overwriteDialog->Ask();
     else
         session_->answerOverwrite(0);
 }
@@ -202,7 +209,7 @@ void TfrmMain::runCompleted(const QString &failedExtensions, const QString &outp
         QString list = failedExtensions;
         if (list.endsWith(u','))
             list.chop(1);
-        unsupportedFormatDialog_->ShowFailedFormats(list);
+        ui_->unsupportedFormatDialog->ShowFailedFormats(list);
         return;
     }
     // Two paragraphs with an empty line between them.

@@ -1,5 +1,6 @@
 // The main window's Skin, Tools and Help menus.
 #include "tfrmmain.h"
+#include "tfrmmain_ui.h"
 
 #include "skintable.h"
 #include "suiskinengine.h"
@@ -15,33 +16,33 @@ void TfrmMain::connectSkinAndHelpMenus()
     skinEngine_ = new TsuiSkinEngine(this);
 
     // The Skin menu's entries share one handler, each with its own index.
-    for (int i = 0; i < skinActions_.size() && i < kSkinCount; ++i) {
+    for (int i = 0; i < ui_->skinActions.size() && i < kSkinCount; ++i) {
         const int index = i + 1;
-        connectGuarded(skinActions_.at(i), &QAction::triggered, this,
+        connectGuarded(ui_->skinActions.at(i), &QAction::triggered, this,
                        [this, index] { N_SkinClick(index); });
     }
     // A posted skin is applied once the events already pending are handled.
     connectGuarded(this, &TfrmMain::applySkinPosted, this, &TfrmMain::WMApplySkin,
                    Qt::QueuedConnection);
 
-    connectGuarded(localHelpAction_, &QAction::triggered, this, &TfrmMain::N_LocalHelpClick);
-    connectGuarded(homePageAction_, &QAction::triggered, this, &TfrmMain::N_HomePageClick);
-    connectGuarded(supportAction_, &QAction::triggered, this, &TfrmMain::N_SupportClick);
-    connectGuarded(feedBackAction_, &QAction::triggered, this, &TfrmMain::N_FeedBackClick);
-    connectGuarded(updateAction_, &QAction::triggered, this, &TfrmMain::N_UpdateClick);
+    connectGuarded(ui_->localHelpAction, &QAction::triggered, this, &TfrmMain::N_LocalHelpClick);
+    connectGuarded(ui_->homePageAction, &QAction::triggered, this, &TfrmMain::N_HomePageClick);
+    connectGuarded(ui_->supportAction, &QAction::triggered, this, &TfrmMain::N_SupportClick);
+    connectGuarded(ui_->feedBackAction, &QAction::triggered, this, &TfrmMain::N_FeedBackClick);
+    connectGuarded(ui_->updateAction, &QAction::triggered, this, &TfrmMain::N_UpdateClick);
 
     // Products without a page are left out; a menu left empty goes too.
     bool anyProduct = false;
-    for (int i = 0; i < productActions_.size(); ++i) {
+    for (int i = 0; i < ui_->productActions.size(); ++i) {
         const int number = i + 1;
         const bool hasPage = !common_.ProductPage(number).isEmpty();
-        productActions_.at(i)->setVisible(hasPage);
+        ui_->productActions.at(i)->setVisible(hasPage);
         anyProduct = anyProduct || hasPage;
-        connectGuarded(productActions_.at(i), &QAction::triggered, this,
+        connectGuarded(ui_->productActions.at(i), &QAction::triggered, this,
                        [this, number] { N_ProductClick(number); });
     }
-    otherProductsMenu_->menuAction()->setVisible(anyProduct);
-    toolsMenu_->menuAction()->setVisible(anyProduct);
+    ui_->otherProductsMenu->menuAction()->setVisible(anyProduct);
+    ui_->toolsMenu->menuAction()->setVisible(anyProduct);
 }
 
 void TfrmMain::N_SkinClick(int index)

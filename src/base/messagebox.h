@@ -8,8 +8,10 @@ class QWidget;
 
 // The program's own message boxes, titled with the application title.
 
-// Shows the box and waits for the answer; returns the button pressed. Only
-// for questions outside a run, whose asker can do nothing else meanwhile.
+// Shows the box and waits for the answer in a loop of its own; returns the
+// button pressed. Only where no window is there yet to own a box (an error
+// at the start, which is read before the start goes on); every other box is
+// opened with OpenMessageBox.
 QMessageBox::StandardButton ShowMessageBox(QWidget *owner, const QString &text,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::Icon icon = QMessageBox::NoIcon);

@@ -16,54 +16,75 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+struct TfrmUnSupportFormat::Ui {
+    QGroupBox *GroupBoxNotice = nullptr;
+    QLabel *LabelUnSupportFormat = nullptr;
+    QPushButton *ButtonDownloadCodecs = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    QLabel *LabelErrorMsg = nullptr;
+    QLabel *LabelUserName = nullptr;
+    QLineEdit *EditUserName = nullptr;
+    QLabel *LabelUserEmail = nullptr;
+    QLineEdit *EditUserEmail = nullptr;
+    QLabel *LabelOrderID = nullptr;
+    QLineEdit *EditOrderID = nullptr;
+    QLabel *LabelOrderIDNotice = nullptr;
+    QPlainTextEdit *RichEditErrorMsg = nullptr;
+    QPushButton *ButtonSendErrorReport = nullptr;
+};
+
 TfrmUnSupportFormat::TfrmUnSupportFormat(const FailedInputServices &services, QWidget *parent)
-    : QDialog(parent), services_(services), poster_(new ErrorReportPoster(this))
+    : QDialog(parent), ui_(std::make_unique<Ui>()), services_(services),
+      poster_(new ErrorReportPoster(this))
 {
+    Ui &ui = *ui_;
     MakeFixedDialog(this, "frmUnSupportFormat", 394, 366);
     setWindowTitle(QStringLiteral("Error"));
-    GroupBoxNotice = PlaceControl<QGroupBox>(this, "GroupBoxNotice", {8, 4, 378, 112});
-    LabelUnSupportFormat = PlaceControl<QLabel>(
-        GroupBoxNotice, "LabelUnSupportFormat", {10, 14, 358, 58},
+    ui.GroupBoxNotice = PlaceControl<QGroupBox>(this, "GroupBoxNotice", {8, 4, 378, 112});
+    ui.LabelUnSupportFormat = PlaceControl<QLabel>(
+        ui.GroupBoxNotice, "LabelUnSupportFormat", {10, 14, 358, 58},
         QStringLiteral("由于系统中缺少%s格式的解码器，故此类文件未转换成功。"
                        "现在是否打开我们的官方网站以下载相关的解码器并安装？"));
-    LabelUnSupportFormat->setWordWrap(true);
-    LabelUnSupportFormat->setTextFormat(Qt::PlainText);
-    ButtonDownloadCodecs = PlaceControl<QPushButton>(GroupBoxNotice, "ButtonDownloadCodecs",
-                                                     {84, 78, 100, 25}, QStringLiteral("Yes"));
-    ButtonCancel = PlaceControl<QPushButton>(GroupBoxNotice, "ButtonCancel", {194, 78, 100, 25},
-                                             QStringLiteral("No"));
-    LabelErrorMsg = PlaceControl<QLabel>(
+    ui.LabelUnSupportFormat->setWordWrap(true);
+    ui.LabelUnSupportFormat->setTextFormat(Qt::PlainText);
+    ui.ButtonDownloadCodecs = PlaceControl<QPushButton>(ui.GroupBoxNotice, "ButtonDownloadCodecs",
+                                                        {84, 78, 100, 25}, QStringLiteral("Yes"));
+    ui.ButtonCancel = PlaceControl<QPushButton>(ui.GroupBoxNotice, "ButtonCancel",
+                                                {194, 78, 100, 25}, QStringLiteral("No"));
+    ui.LabelErrorMsg = PlaceControl<QLabel>(
         this, "LabelErrorMsg", {8, 120, 378, 32},
         QStringLiteral("如您安装解码器后，仍然无法转换，请将以下错误信息发送给我们："));
-    LabelErrorMsg->setWordWrap(true);
-    LabelUserName = PlaceControl<QLabel>(this, "LabelUserName", {8, 158, 96, 20},
-                                         QStringLiteral("您的姓名："));
-    EditUserName = PlaceControl<QLineEdit>(this, "EditUserName", {106, 156, 170, 22});
-    LabelUserEmail = PlaceControl<QLabel>(this, "LabelUserEmail", {8, 184, 96, 20},
-                                          QStringLiteral("您的EMAIL："));
-    EditUserEmail = PlaceControl<QLineEdit>(this, "EditUserEmail", {106, 182, 170, 22});
-    LabelOrderID = PlaceControl<QLabel>(this, "LabelOrderID", {8, 210, 96, 20},
-                                        QStringLiteral("订单编号："));
-    EditOrderID = PlaceControl<QLineEdit>(this, "EditOrderID", {106, 208, 170, 22});
-    LabelOrderIDNotice = PlaceControl<QLabel>(this, "LabelOrderIDNotice", {282, 206, 104, 26});
-    LabelOrderIDNotice->setWordWrap(true);
-    RichEditErrorMsg = PlaceControl<QPlainTextEdit>(this, "RichEditErrorMsg", {8, 238, 378, 90});
-    ButtonSendErrorReport = PlaceControl<QPushButton>(this, "ButtonSendErrorReport",
-                                                      {137, 334, 120, 26},
-                                                      QStringLiteral("Send Report"));
+    ui.LabelErrorMsg->setWordWrap(true);
+    ui.LabelUserName =
+        PlaceControl<QLabel>(this, "LabelUserName", {8, 158, 96, 20}, QStringLiteral("您的姓名："));
+    ui.EditUserName = PlaceControl<QLineEdit>(this, "EditUserName", {106, 156, 170, 22});
+    ui.LabelUserEmail = PlaceControl<QLabel>(this, "LabelUserEmail", {8, 184, 96, 20},
+                                             QStringLiteral("您的EMAIL："));
+    ui.EditUserEmail = PlaceControl<QLineEdit>(this, "EditUserEmail", {106, 182, 170, 22});
+    ui.LabelOrderID =
+        PlaceControl<QLabel>(this, "LabelOrderID", {8, 210, 96, 20}, QStringLiteral("订单编号："));
+    ui.EditOrderID = PlaceControl<QLineEdit>(this, "EditOrderID", {106, 208, 170, 22});
+    ui.LabelOrderIDNotice = PlaceControl<QLabel>(this, "LabelOrderIDNotice", {282, 206, 104, 26});
+    ui.LabelOrderIDNotice->setWordWrap(true);
+    ui.RichEditErrorMsg = PlaceControl<QPlainTextEdit>(this, "RichEditErrorMsg", {8, 238, 378, 90});
+    ui.ButtonSendErrorReport = PlaceControl<QPushButton>(
+        this, "ButtonSendErrorReport", {137, 334, 120, 26}, QStringLiteral("Send Report"));
 
-    connectGuarded(ButtonDownloadCodecs, &QPushButton::clicked, this,
+    connectGuarded(ui.ButtonDownloadCodecs, &QPushButton::clicked, this,
                    &TfrmUnSupportFormat::ButtonDownloadCodecsClick);
-    connectGuarded(ButtonCancel, &QPushButton::clicked, this, &TfrmUnSupportFormat::ButtonCancelClick);
-    connectGuarded(ButtonSendErrorReport, &QPushButton::clicked, this,
+    connectGuarded(ui.ButtonCancel, &QPushButton::clicked, this,
+                   &TfrmUnSupportFormat::ButtonCancelClick);
+    connectGuarded(ui.ButtonSendErrorReport, &QPushButton::clicked, this,
                    &TfrmUnSupportFormat::ButtonSendErrorReportClick);
     connect(poster_, &ErrorReportPoster::replied, this, &TfrmUnSupportFormat::onReplied);
     connect(poster_, &ErrorReportPoster::failed, this, &TfrmUnSupportFormat::onFailed);
 }
 
+TfrmUnSupportFormat::~TfrmUnSupportFormat() = default;
+
 void TfrmUnSupportFormat::ShowFailedFormats(const QString &formats)
 {
-    failedFormats = formats;
+    failedFormats_ = formats;
     if (isVisible())
         FormShow(); // a second run's list replaces the first one's
     CentreOn(this, parentWidget());
@@ -81,7 +102,7 @@ void TfrmUnSupportFormat::showEvent(QShowEvent *event)
 
 void TfrmUnSupportFormat::FormShow()
 {
-    LabelUnSupportFormat->setText(FormatText(messageTemplate, failedFormats));
+    ui_->LabelUnSupportFormat->setText(FormatText(texts_.messageTemplate, failedFormats_));
     LoadLogIntoReport();
 }
 
@@ -96,12 +117,12 @@ void TfrmUnSupportFormat::LoadLogIntoReport()
     QStringList lines = QString::fromUtf8(log.readAll()).split(lineBreak);
     if (lines.last().isEmpty())
         lines.removeLast();
-    RichEditErrorMsg->setPlainText(lines.join(u'\n'));
+    ui_->RichEditErrorMsg->setPlainText(lines.join(u'\n'));
 }
 
 void TfrmUnSupportFormat::ButtonDownloadCodecsClick()
 {
-    services_.OpenCodecsPage(failedFormats);
+    services_.OpenCodecsPage(failedFormats_);
 }
 
 void TfrmUnSupportFormat::ButtonCancelClick()
@@ -118,16 +139,18 @@ void TfrmUnSupportFormat::ButtonSendErrorReportClick()
 {
     if (poster_->IsBusy())
         return;
-    if (EditUserEmail->text().isEmpty()) {
-        ShowMessageBox(this, emailPrompt, QMessageBox::Ok);
-        EditUserEmail->setFocus();
+    if (ui_->EditUserEmail->text().isEmpty()) {
+        // The field takes the focus once the box is answered; the box waits
+        // for nobody meanwhile.
+        OpenMessageBox(this, texts_.emailPrompt, QMessageBox::Ok,
+                       [this](QMessageBox::StandardButton) { ui_->EditUserEmail->setFocus(); });
         return;
     }
     ErrorReport report;
-    report.userName = EditUserName->text();
-    report.userEmail = EditUserEmail->text();
-    report.orderId = EditOrderID->text();
-    report.debugInfo = RichEditErrorMsg->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    report.userName = ui_->EditUserName->text();
+    report.userEmail = ui_->EditUserEmail->text();
+    report.orderId = ui_->EditOrderID->text();
+    report.debugInfo = ui_->RichEditErrorMsg->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
     report.productName = services_.ReadProductName();
     // The window keeps painting while the report travels; the dialog waits.
     setEnabled(false);
@@ -137,8 +160,8 @@ void TfrmUnSupportFormat::ButtonSendErrorReportClick()
 void TfrmUnSupportFormat::onReplied(const QString &text)
 {
     setEnabled(true);
-    ShowMessageBox(this, text, QMessageBox::Ok);
-    hide();
+    // The dialog goes once its reply has been read.
+    OpenMessageBox(this, text, QMessageBox::Ok, [this](QMessageBox::StandardButton) { hide(); });
 }
 
 void TfrmUnSupportFormat::onFailed(const QString &error)
@@ -156,7 +179,9 @@ LanguageBindings TfrmUnSupportFormat::languageBindings()
     LanguageBindings b = CaptionBindings(
         s, this, {QStringLiteral("GroupBoxNotice"), QStringLiteral("LabelUnSupportFormat")});
     b.append({s, QStringLiteral("caption"), [this](const QString &t) { setWindowTitle(t); }});
-    b.append({s, QStringLiteral("msgUnSupportFormat"), [this](const QString &t) { messageTemplate = t; }});
-    b.append({s, QStringLiteral("msgPleaseInputEmail"), [this](const QString &t) { emailPrompt = t; }});
+    b.append({s, QStringLiteral("msgUnSupportFormat"),
+              [this](const QString &t) { texts_.messageTemplate = t; }});
+    b.append({s, QStringLiteral("msgPleaseInputEmail"),
+              [this](const QString &t) { texts_.emailPrompt = t; }});
     return b;
 }

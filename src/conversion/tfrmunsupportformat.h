@@ -4,13 +4,9 @@
 
 #include <QDialog>
 
-class ErrorReportPoster;
+#include <memory>
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+class ErrorReportPoster;
 
 // What the failed-input dialog needs of the program's shared services.
 class FailedInputServices
@@ -25,52 +21,49 @@ public:
 };
 
 // The failed-input dialog: which source formats failed, a link to the codecs
-// page, and the error report.
+// page, and the error report. Its controls are its own; tests and the
+// language file reach them by their object names.
 class TfrmUnSupportFormat : public QDialog, public LanguageTarget
 {
     Q_OBJECT
 public:
     explicit TfrmUnSupportFormat(const FailedInputServices &services, QWidget *parent = nullptr);
+    ~TfrmUnSupportFormat() override;
 
     LanguageBindings languageBindings() override;
+
+    // Texts kept from the language file for later use.
+    struct Texts {
+        QString messageTemplate; // the notice; %s takes the failed formats
+        QString emailPrompt;     // asked for when a report has no address
+    };
+    const Texts &texts() const { return texts_; }
 
     // Takes the failed extensions of a run and shows the dialog without
     // waiting for it.
     void ShowFailedFormats(const QString &formats);
+    // The failed extensions the dialog shows (and passes to the codecs page).
+    const QString &failedFormats() const { return failedFormats_; }
+    // Whether a report is on its way.
+    bool IsSending() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Ui;
 
     void FormShow();
     void LoadLogIntoReport();
     void ButtonDownloadCodecsClick();
     void ButtonCancelClick();
     void ButtonSendErrorReportClick();
-    bool IsSending() const;
-
-    QString failedFormats;
-    QString messageTemplate;
-    QString emailPrompt;
-
-    QGroupBox *GroupBoxNotice = nullptr;
-    QLabel *LabelUnSupportFormat = nullptr;
-    QPushButton *ButtonDownloadCodecs = nullptr;
-    QPushButton *ButtonCancel = nullptr;
-    QLabel *LabelErrorMsg = nullptr;
-    QLabel *LabelUserName = nullptr;
-    QLineEdit *EditUserName = nullptr;
-    QLabel *LabelUserEmail = nullptr;
-    QLineEdit *EditUserEmail = nullptr;
-    QLabel *LabelOrderID = nullptr;
-    QLineEdit *EditOrderID = nullptr;
-    QLabel *LabelOrderIDNotice = nullptr;
-    QPlainTextEdit *RichEditErrorMsg = nullptr;
-    QPushButton *ButtonSendErrorReport = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void onReplied(const QString &text);
     void onFailed(const QString &error);
 
+    std::unique_ptr<Ui> ui_;
     const FailedInputServices &services_;
     ErrorReportPoster *poster_;
+    Texts texts_;
+    QString failedFormats_;
 };

@@ -24,6 +24,17 @@
 #include <QUrl>
 #include <memory>
 
+namespace {
+// The Other Products menu's entries, N_Product1 .. N_Product7.
+QList<QAction *> productEntries(const TfrmMain &window)
+{
+    QList<QAction *> entries;
+    for (int number = 1; number <= 7; ++number)
+        entries << FindControl<QAction>(&window, QStringLiteral("N_Product%1").arg(number));
+    return entries;
+}
+} // namespace
+
 class TestHelpLinks : public QObject
 {
     Q_OBJECT
@@ -114,14 +125,14 @@ void TestHelpLinks::productEntriesFollowTheirPages()
         auto s = start(app);
         TfrmMain &m = *s.main;
         QList<bool> visible;
-        for (QAction *item : m.productActions())
+        for (QAction *item : productEntries(m))
             visible << item->isVisible();
         QCOMPARE(visible, (QList<bool>{false, true, false, false, true, false, false}));
         QVERIFY(FindControl<QMenu>(&m, "N_Tools")->menuAction()->isVisible());
         QVERIFY(FindControl<QMenu>(&m, "N_OtherProducts")->menuAction()->isVisible());
-        QCOMPARE(m.productActions().at(1)->text(), QStringLiteral("Taviro DVD Ripper"));
-        m.productActions().at(1)->trigger();
-        m.productActions().at(4)->trigger();
+        QCOMPARE(productEntries(m).at(1)->text(), QStringLiteral("Taviro DVD Ripper"));
+        productEntries(m).at(1)->trigger();
+        productEntries(m).at(4)->trigger();
         QCOMPARE(recorder_.opened, (QList<QUrl>{QUrl("https://taviro.example/dvd.html"),
                                                 QUrl("https://taviro.example/recorder.html")}));
     }
@@ -130,7 +141,7 @@ void TestHelpLinks::productEntriesFollowTheirPages()
         TempAppFolder app;
         app.writeConfig("[setting]\ndisplayHelpDialog=0\n");
         auto s = start(app);
-        for (QAction *item : s.main->productActions())
+        for (QAction *item : productEntries(*s.main))
             QVERIFY(!item->isVisible());
         QVERIFY(!FindControl<QMenu>(s.main, "N_Tools")->menuAction()->isVisible());
         QVERIFY(FindControl<QMenu>(s.main, "N_Help")->menuAction()->isVisible());
@@ -194,7 +205,7 @@ void TestHelpLinks::welcomeCheckBoxWritesAtEveryChange()
     auto s = start(app);
     TfrmHelpDialog *d = FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog");
     QVERIFY(d->isVisible());
-    QCheckBox *box = d->CheckBoxDontDisplay;
+    QCheckBox *box = FindControl<QCheckBox>(d, "CheckBoxDontDisplay");
     QVERIFY(!box->isChecked());
     const auto stored = [&] { return IniFile(app.file("config.ini")).ReadString(u"setting", u"displayHelpDialog", "none"); };
     // Setting the box up at the start wrote nothing.
@@ -235,13 +246,13 @@ void TestHelpLinks::welcomeButtonsAndCloseBoxHide()
     QCOMPARE(d->windowTitle(), QStringLiteral("Welcome to Taviro"));
     QCOMPARE(d->size(), QSize(363, 206));
 
-    QTest::mouseClick(d->ButtonYes, Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(d, "ButtonYes"), Qt::LeftButton);
     QVERIFY(!d->isVisible());
     QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(s.common->OnlineHelpPage())});
     QVERIFY(s.main->isVisible());
 
     d->show();
-    QTest::mouseClick(d->ButtonNo, Qt::LeftButton);
+    QTest::mouseClick(FindControl<QPushButton>(d, "ButtonNo"), Qt::LeftButton);
     QVERIFY(!d->isVisible());
     d->show();
     d->close(); // the close box
@@ -264,10 +275,11 @@ void TestHelpLinks::welcomeWriteErrorKeepsDialogOpen()
     QFile::remove(app.file("config.ini"));
     QDir().mkpath(app.file("config.ini"));
     errors_.clear();
-    QTest::mouseClick(d->CheckBoxDontDisplay, Qt::LeftButton);
+    QCheckBox *box = FindControl<QCheckBox>(d, "CheckBoxDontDisplay");
+    QTest::mouseClick(box, Qt::LeftButton);
     QCOMPARE(errors_, QStringList{"Unable to write to " + s.common->ConfigFile()});
     QVERIFY(d->isVisible());
-    QVERIFY(d->CheckBoxDontDisplay->isChecked());
+    QVERIFY(box->isChecked());
 }
 
 void TestHelpLinks::welcomeTurnedOffStaysOff()
@@ -275,13 +287,16 @@ void TestHelpLinks::welcomeTurnedOffStaysOff()
     TempAppFolder app;
     {
         auto s = start(app);
-        QTest::mouseClick(FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog")->CheckBoxDontDisplay, Qt::LeftButton);
-        QTest::mouseClick(FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog")->ButtonNo, Qt::LeftButton);
+        TfrmHelpDialog *d = FindControl<TfrmHelpDialog>(s.main, "frmHelpDialog");
+        QTest::mouseClick(FindControl<QCheckBox>(d, "CheckBoxDontDisplay"), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(d, "ButtonNo"), Qt::LeftButton);
     }
     auto again = start(app);
     QVERIFY(!FindControl<TfrmHelpDialog>(again.main, "frmHelpDialog")->isVisible());
     // The box starts clear at every start; the setting decides.
-    QVERIFY(!FindControl<TfrmHelpDialog>(again.main, "frmHelpDialog")->CheckBoxDontDisplay->isChecked());
+    QVERIFY(!FindControl<QCheckBox>(FindControl<TfrmHelpDialog>(again.main, "frmHelpDialog"),
+                                    "CheckBoxDontDisplay")
+                 ->isChecked());
 }
 
 void TestHelpLinks::updaterMissingStillCloses()

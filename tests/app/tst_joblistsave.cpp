@@ -393,9 +393,9 @@ void TestJobListSave::removeConvertedKeepsTheRest()
     QAction *remove = FindControl<QAction>(main_, "ActionRemoveConverted");
     QCOMPARE(remove->text(), QStringLiteral("Remove Converted"));
 
-    main_->SetEditingEnabled(false); // as while an engine runs
+    emit main_->session()->engineRunningChanged(true); // as while an engine runs
     QVERIFY(!remove->isEnabled());
-    main_->SetEditingEnabled(true);
+    emit main_->session()->engineRunningChanged(false);
     QVERIFY(remove->isEnabled());
     remove->trigger();
     QCOMPARE(paths(), (QStringList{"2.mp4", "5.mp4"}));

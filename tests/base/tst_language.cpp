@@ -103,8 +103,8 @@ void TestLanguage::missingFileEmptiesEveryCaption()
     QCOMPARE(FindControl<QMenu>(&main, "N_Help")->title(), QString());
     QCOMPARE(FindControl<QLabel>(&main, "labelCurrentInfo")->text(), QString());
     QCOMPARE(main.texts().msgStatusRun, QString());
-    QCOMPARE(FindControl<TfrmHelpDialog>(&main, "frmHelpDialog")->ButtonYes->text(), QString());
-    QCOMPARE(FindControl<TfrmUnSupportFormat>(&main, "frmUnSupportFormat")->messageTemplate, QString());
+    QCOMPARE(FindControl<QPushButton>(FindControl<TfrmHelpDialog>(&main, "frmHelpDialog"), "ButtonYes")->text(), QString());
+    QCOMPARE(FindControl<TfrmUnSupportFormat>(&main, "frmUnSupportFormat")->texts().messageTemplate, QString());
 }
 
 void TestLanguage::titleOnlyFile()
@@ -133,8 +133,8 @@ void TestLanguage::keysInOtherCapitals()
     QCOMPARE(FindControl<QLabel>(&main, "labelCurrentInfo")->text(), QStringLiteral("Idle"));
     QCOMPARE(FindControl<QLabel>(&main, "labelCurrentInfo")->toolTip(), QStringLiteral("Idle"));
     QCOMPARE(main.texts().msgStatusReady, QStringLiteral("Idle"));
-    QCOMPARE(main.skinActions().at(6)->text(), QStringLiteral("Seven"));
-    QCOMPARE(FindControl<TfrmHelpDialog>(&main, "frmHelpDialog")->ButtonYes->text(), QStringLiteral("Sure"));
+    QCOMPARE(FindControl<QAction>(&main, "N_Skin7")->text(), QStringLiteral("Seven"));
+    QCOMPARE(FindControl<QPushButton>(FindControl<TfrmHelpDialog>(&main, "frmHelpDialog"), "ButtonYes")->text(), QStringLiteral("Sure"));
 }
 
 void TestLanguage::filesMadeInWindowsCodePages_data()

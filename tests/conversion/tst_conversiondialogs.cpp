@@ -1,6 +1,7 @@
 #include "httptestserver.h"
 #include "app/tfrmcommon.h"
 #include "base/errorhandler.h"
+#include "base/language.h"
 #include "base/messagebox.h"
 #include "conversion/errorreport.h"
 #include "conversion/tfrmoverwrite.h"
@@ -8,6 +9,7 @@
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -16,6 +18,17 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+// Gives the failed-input dialog its texts as a language file would.
+void loadTexts(TfrmUnSupportFormat &dialog, const QByteArray &lines)
+{
+    ApplyLanguageBindings(IniDocument::fromBytes("[frmUnSupportFormat]\n" + lines),
+                          dialog.languageBindings());
+}
+} // namespace
 
 class TestConversionDialogs : public QObject
 {
@@ -33,6 +46,8 @@ private slots:
     void emptyEmailAsksAndSendsNothing();
     void sendShowsReplyAndHides();
     void failedSendKeepsDialogOpen();
+    void reportBoxesWaitForNobody_data();
+    void reportBoxesWaitForNobody();
 
 private:
     QStringList boxes_, errors_;
@@ -118,11 +133,11 @@ void TestConversionDialogs::noticeText()
     TempAppFolder app;
     TfrmCommon common(app.path());
     TfrmUnSupportFormat dialog(common);
-    dialog.messageTemplate = format;
+    loadTexts(dialog, "msgUnSupportFormat=" + format.toUtf8());
     dialog.ShowFailedFormats(list);
     QVERIFY(dialog.isVisible());
     QVERIFY(!dialog.isModal());
-    QCOMPARE(dialog.LabelUnSupportFormat->text(), shown);
+    QCOMPARE(FindControl<QLabel>(&dialog, "LabelUnSupportFormat")->text(), shown);
 }
 
 void TestConversionDialogs::logIntoReport()
@@ -130,13 +145,14 @@ void TestConversionDialogs::logIntoReport()
     TempAppFolder app;
     TfrmCommon common(app.path());
     TfrmUnSupportFormat dialog(common);
-    dialog.RichEditErrorMsg->setPlainText("typed by the user");
+    auto *report = FindControl<QPlainTextEdit>(&dialog, "RichEditErrorMsg");
+    report->setPlainText("typed by the user");
     dialog.ShowFailedFormats(".avi");
-    QCOMPARE(dialog.RichEditErrorMsg->toPlainText(), QStringLiteral("typed by the user"));
+    QCOMPARE(report->toPlainText(), QStringLiteral("typed by the user"));
     dialog.hide();
     WriteFileBytes(app.file("logFile.txt"), "libm9s.exe -i a\r\nline\r\r\nchunk\r\n");
     dialog.ShowFailedFormats(".avi");
-    QCOMPARE(dialog.RichEditErrorMsg->toPlainText(), QStringLiteral("libm9s.exe -i a\nline\n\nchunk"));
+    QCOMPARE(report->toPlainText(), QStringLiteral("libm9s.exe -i a\nline\n\nchunk"));
 }
 
 void TestConversionDialogs::codecsButtonOpensPage()
@@ -146,11 +162,11 @@ void TestConversionDialogs::codecsButtonOpensPage()
     TfrmCommon common(app.path());
     TfrmUnSupportFormat dialog(common);
     dialog.ShowFailedFormats(".mkv,.rm");
-    dialog.ButtonDownloadCodecs->click();
+    FindControl<QPushButton>(&dialog, "ButtonDownloadCodecs")->click();
     QCOMPARE(recorder.opened.size(), 1);
     QCOMPARE(recorder.opened.at(0).toEncoded(), common.CodecsPage().toUtf8() + "?format=.mkv,.rm");
     QVERIFY(dialog.isVisible());
-    dialog.ButtonCancel->click();
+    FindControl<QPushButton>(&dialog, "ButtonCancel")->click();
     QVERIFY(!dialog.isVisible());
 }
 
@@ -162,9 +178,9 @@ void TestConversionDialogs::emptyEmailAsksAndSendsNothing()
     app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
     TfrmCommon common(app.path());
     TfrmUnSupportFormat dialog(common);
-    dialog.emailPrompt = "Please enter your e-mail";
+    loadTexts(dialog, "msgPleaseInputEmail=Please enter your e-mail");
     dialog.ShowFailedFormats(".avi");
-    dialog.ButtonSendErrorReport->click();
+    FindControl<QPushButton>(&dialog, "ButtonSendErrorReport")->click();
     QCOMPARE(boxes_, QStringList{"Please enter your e-mail"});
     QVERIFY(!dialog.IsSending()); // a report goes out only through a request under way
     QVERIFY(server.requests.isEmpty());
@@ -180,11 +196,11 @@ void TestConversionDialogs::sendShowsReplyAndHides()
     TfrmCommon common(app.path());
     TfrmUnSupportFormat dialog(common);
     dialog.ShowFailedFormats(".avi");
-    dialog.EditUserName->setText("Li Lei");
-    dialog.EditUserEmail->setText(" ");
-    dialog.EditOrderID->setText("1,2");
-    dialog.RichEditErrorMsg->setPlainText("a\nb");
-    dialog.ButtonSendErrorReport->click();
+    FindControl<QLineEdit>(&dialog, "EditUserName")->setText("Li Lei");
+    FindControl<QLineEdit>(&dialog, "EditUserEmail")->setText(" ");
+    FindControl<QLineEdit>(&dialog, "EditOrderID")->setText("1,2");
+    FindControl<QPlainTextEdit>(&dialog, "RichEditErrorMsg")->setPlainText("a\nb");
+    FindControl<QPushButton>(&dialog, "ButtonSendErrorReport")->click();
     QVERIFY(!dialog.isEnabled()); // waits for the answer without blocking the window
     QTRY_COMPARE(boxes_, QStringList{"Thanks"});
     QVERIFY(!dialog.isVisible());
@@ -204,14 +220,63 @@ void TestConversionDialogs::failedSendKeepsDialogOpen()
     TfrmCommon common(app.path());
     TfrmUnSupportFormat dialog(common);
     dialog.ShowFailedFormats(".avi");
-    dialog.EditUserEmail->setText("me@example.org");
-    dialog.ButtonSendErrorReport->click();
+    auto *email = FindControl<QLineEdit>(&dialog, "EditUserEmail");
+    email->setText("me@example.org");
+    FindControl<QPushButton>(&dialog, "ButtonSendErrorReport")->click();
     QTRY_COMPARE(errors_.size(), 1);
     QVERIFY(errors_.first().contains("500"));
     QVERIFY(boxes_.isEmpty());
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.isEnabled());
-    QCOMPARE(dialog.EditUserEmail->text(), QStringLiteral("me@example.org"));
+    QCOMPARE(email->text(), QStringLiteral("me@example.org"));
+}
+
+void TestConversionDialogs::reportBoxesWaitForNobody_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("shownAfter");
+    QTest::newRow("no address: asked for one") << "" << "Please enter your e-mail" << true;
+    QTest::newRow("sent: the reply") << "me@example.org" << "Thanks" << false;
+}
+
+void TestConversionDialogs::reportBoxesWaitForNobody()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, told);
+    QFETCH(bool, shownAfter);
+    HttpTestServer server;
+    server.reply = HttpTestServer::response(200, "Thanks");
+    TempAppFolder app;
+    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
+    TfrmCommon common(app.path());
+    TfrmUnSupportFormat dialog(common);
+    loadTexts(dialog, "msgPleaseInputEmail=Please enter your e-mail");
+    dialog.ShowFailedFormats(".avi");
+    FindControl<QLineEdit>(&dialog, "EditUserEmail")->setText(email);
+    SetMessageBoxResponder({}); // real boxes this time
+    // The test itself runs no event loop: a box shown inside one waits in a
+    // loop of its own. It is closed, so that the test fails instead of hanging.
+    bool nested = false;
+    QTimer guard;
+    guard.callOnTimeout([&] {
+        auto *box = dialog.findChild<QMessageBox *>();
+        if (box && box->isVisible() && QThread::currentThread()->loopLevel() > 0) {
+            nested = true;
+            box->reject();
+        }
+    });
+    guard.start(20);
+
+    FindControl<QPushButton>(&dialog, "ButtonSendErrorReport")->click();
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = dialog.findChild<QMessageBox *>()) && box->isVisible());
+    QVERIFY(!nested);
+    QCOMPARE(box->text(), told);
+    QVERIFY(dialog.isVisible()); // until the box is answered
+    box->button(QMessageBox::Ok)->click();
+    QCOMPARE(dialog.isVisible(), shownAfter);
+    QVERIFY(!nested);
 }
 
 QTEST_MAIN(TestConversionDialogs)

@@ -148,7 +148,7 @@ void TestRunWindow::controlsFollowTheEngine()
     QVERIFY(FindControl<QAction>(main_, "ActionConvertNow")->isEnabled());
     QVERIFY(FindControl<QAction>(main_, "ActionExit")->isEnabled());
     QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Stop"));
-    QCOMPARE(main_->jobListView()->SelectedRow(), 0);
+    QCOMPARE(FindControl<JobListView>(main_, "jobListView")->SelectedRow(), 0);
 
     runner()->WriteLine("q"); // the stand-in goes on and finishes the job
     waitForRunEnd();
@@ -188,7 +188,7 @@ void TestRunWindow::progressFollowsTheRunNotTheSelection()
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY(runner()->IsRunning());
     // Another row selected meanwhile: the first job's output still tells the first job.
-    main_->jobListView()->SelectRow(1);
+    FindControl<JobListView>(main_, "jobListView")->SelectRow(1);
     runner()->WriteLine("q");
     QTRY_COMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 50);
     QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(),
@@ -255,8 +255,8 @@ void TestRunWindow::failedJobsShowTheirFormats()
     waitForRunEnd();
     QVERIFY(boxes_.isEmpty());
     QTRY_VERIFY(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
-    QCOMPARE(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->failedFormats, QStringLiteral(".mkv,.rm"));
-    QVERIFY(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->LabelUnSupportFormat->text().contains(".mkv,.rm"));
+    QCOMPARE(FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->failedFormats(), QStringLiteral(".mkv,.rm"));
+    QVERIFY(FindControl<QLabel>(main_, "LabelUnSupportFormat")->text().contains(".mkv,.rm"));
     QVERIFY(!QFile::exists(app_->file("out/a.mp4")));
     QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("fine"));
 }
@@ -314,7 +314,7 @@ void TestRunWindow::stopFromTheConvertCommand()
     driver()->setOverwriteChoice(4);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QTRY_VERIFY(runner()->IsRunning());
-    QCOMPARE(main_->jobListView()->SelectedRow(), 0);
+    QCOMPARE(FindControl<JobListView>(main_, "jobListView")->SelectedRow(), 0);
     runner()->WriteLine("q");
     waitForRunEnd();
     QCOMPARE(ReadFileBytes(app_->file("out/b.mp4")), QByteArray("b"));
@@ -341,7 +341,7 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
     const int lastRow = first.isEmpty() ? 0 : 1;
     answer_ = QMessageBox::Yes;
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
-    QTRY_VERIFY(runner()->IsRunning() && main_->jobListView()->SelectedRow() == lastRow);
+    QTRY_VERIFY(runner()->IsRunning() && FindControl<JobListView>(main_, "jobListView")->SelectedRow() == lastRow);
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     waitForRunEnd(); // an outcome, if one were to come, has been shown by now
     QVERIFY(boxes_.isEmpty());

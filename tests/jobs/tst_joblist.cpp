@@ -10,6 +10,7 @@
 #include "jobs/tfrmdirectory.h"
 #include "support/testsupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +37,25 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace {
+// Drags the files from the desktop onto target and drops them there.
+void dropFiles(QWidget *target, const QStringList &files)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    data.setText(urls.first().toString());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &dropped);
+    QVERIFY(dropped.isAccepted());
+}
+} // namespace
+
 // The job list, the "Add Files" dialog, the job edit panel and the output
 // folder, driven through the main window as a user would.
 class TestJobList : public QObject
@@ -57,6 +77,8 @@ private slots:
     void removeRules();
     void clearAll_data();
     void clearAll();
+    void clearAllBoxWaitsForNobody_data();
+    void clearAllBoxWaitsForNobody();
     void move_data();
     void move();
     void clickOnEmptyPartClearsSelection();
@@ -85,6 +107,7 @@ private:
         std::unique_ptr<TfrmMain> main;
         TfrmMain *operator->() const { return main.get(); }
         JobListModel &jobs() const { return *main->jobList(); }
+        JobListView *listView() const { return FindControl<JobListView>(main, "jobListView"); }
     };
     std::unique_ptr<Window> open();
     static QStringList paths(const JobListModel &jobs);
@@ -278,35 +301,32 @@ void TestJobList::addCommandTakesTheDialogsFilesInOrder()
     // A FIFO named like a video is no job: the engine would block on it.
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.avi")).constData(), 0600), 0);
     w->AddJobFile(dir.filePath("a.avi"));
-    bool answered = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Open video files"));
-        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
-        QCOMPARE(dialog->nameFilters().size(), 41);
-        QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
-        dialog->setDirectory(dir.path());
-        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "fifo.avi" "d.txt" "b.mkv")");
-        static_cast<QDialog *>(dialog)->accept();
-        answered = true;
-    });
+    // The dialog is open once the command returns: nothing waits for it.
     FindControl<QAction>(w.main, "ActionFileAdd")->trigger();
-    QVERIFY(answered);
+    auto *dialog = FindControl<QFileDialog>(w.main, "JobFileDialog");
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Open video files"));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+    QCOMPARE(dialog->nameFilters().size(), 41);
+    QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().first());
+    dialog->setDirectory(dir.path());
+    dialog->findChild<QLineEdit *>("fileNameEdit")->setText(R"("c.avi" "a.avi" "fifo.avi" "d.txt" "b.mkv")");
+    static_cast<QDialog *>(dialog)->accept();
     QCOMPARE(paths(w.jobs()), (QStringList{dir.filePath("a.avi"), dir.filePath("c.avi"),
                                             dir.filePath("b.mkv")}));
+    // An answered dialog goes.
+    QTRY_VERIFY(!w.main->findChild<QFileDialog *>("JobFileDialog"));
 }
 
 void TestJobList::addCommandCancelledAddsNothing()
 {
     auto window = open();
     Window &w = *window;
-    QTimer::singleShot(0, this, [] {
-        if (QWidget *dialog = QApplication::activeModalWidget())
-            static_cast<QDialog *>(dialog)->reject();
-    });
     FindControl<QAction>(w.main, "ActionFileAdd")->trigger();
+    FindControl<QFileDialog>(w.main, "JobFileDialog")->reject();
     QCOMPARE(w.jobs().count(), 0);
+    QTRY_VERIFY(!w.main->findChild<QFileDialog *>("JobFileDialog"));
 }
 
 void TestJobList::dropsAddFilesWholeAndIgnoreFolders()
@@ -322,18 +342,10 @@ void TestJobList::dropsAddFilesWholeAndIgnoreFolders()
     QDir(dir.path()).mkdir("folder.mkv");
 
     const auto drop = [&](QWidget *target, const QStringList &names) {
-        QMimeData data;
-        QList<QUrl> urls;
+        QStringList files;
         for (const QString &name : names)
-            urls << QUrl::fromLocalFile(dir.filePath(name));
-        data.setUrls(urls);
-        data.setText(urls.first().toString());
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(target, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(target, &dropped);
-        QVERIFY(dropped.isAccepted());
+            files << dir.filePath(name);
+        dropFiles(target, files);
     };
     drop(w.main.get(), {"one.avi", "folder", "two.mp3", "one.avi"});
     QCOMPARE(paths(w.jobs()), (QStringList{dir.filePath("one.avi"), dir.filePath("two.mp3")}));
@@ -373,7 +385,7 @@ void TestJobList::fifosAndSocketsNeverBecomeJobs()
     QCOMPARE(paths(w.jobs()), QStringList{path("clip.avi")});
     // Dropped or picked in the file dialog: the same rule.
     w.jobs().ClearJobs();
-    w->WMDropFiles({path("fifo.avi"), path("link-to-fifo.mp4"), path("socket.mkv"), path("clip.avi")});
+    dropFiles(w.main.get(), {path("fifo.avi"), path("link-to-fifo.mp4"), path("socket.mkv"), path("clip.avi")});
     QCOMPARE(paths(w.jobs()), QStringList{path("clip.avi")});
     QVERIFY(errors_.isEmpty());
 }
@@ -385,18 +397,18 @@ void TestJobList::removeRules()
     addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
     FindControl<QAction>(w.main, "ActionFileDelete")->trigger(); // nothing selected
     QCOMPARE(w.jobs().count(), 3);
-    w->jobListView()->SelectRow(1);
+    w.listView()->SelectRow(1);
     FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
     QCOMPARE(paths(w.jobs()), (QStringList{"/v/a.avi", "/v/c.avi"}));
-    QCOMPARE(w->jobListView()->SelectedRow(), -1);
+    QCOMPARE(w.listView()->SelectedRow(), -1);
     FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
     QCOMPARE(w.jobs().count(), 2);
-    w->jobListView()->SelectRow(1);
+    w.listView()->SelectRow(1);
     FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
-    w->jobListView()->SelectRow(0);
+    w.listView()->SelectRow(0);
     FindControl<QAction>(w.main, "ActionFileDelete")->trigger();
     QCOMPARE(w.jobs().count(), 0);
-    QCOMPARE(w->jobListView()->SelectedRow(), -1);
+    QCOMPARE(w.listView()->SelectedRow(), -1);
 }
 
 void TestJobList::clearAll_data()
@@ -422,6 +434,44 @@ void TestJobList::clearAll()
     FindControl<QAction>(w.main, "ActionFileClearAll")->trigger();
     QCOMPARE(questions_, QStringList{QStringLiteral("Remove all files from the list?")});
     QCOMPARE(w.jobs().count(), left);
+}
+
+void TestJobList::clearAllBoxWaitsForNobody_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<int>("left");
+    QTest::newRow("OK") << QMessageBox::Ok << 0;
+    QTest::newRow("Cancel") << QMessageBox::Cancel << 2;
+}
+
+void TestJobList::clearAllBoxWaitsForNobody()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(int, left);
+    auto window = open();
+    Window &w = *window;
+    addRows(w, {"/v/a.avi", "/v/b.avi"});
+    SetMessageBoxResponder({}); // a real box this time
+    // A box waiting in a loop of its own would be closed here, so that the
+    // checks below fail instead of hanging.
+    bool returned = false;
+    QTimer::singleShot(0, w.main.get(), [&] {
+        if (auto *box = w.main->findChild<QMessageBox *>(); box && !returned)
+            box->reject();
+    });
+    FindControl<QAction>(w.main, "ActionFileClearAll")->trigger();
+    returned = true;
+    auto *box = w.main->findChild<QMessageBox *>();
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("Remove all files from the list?"));
+    // The window's events go on while the question is open.
+    const auto ran = AfterQueuedCalls();
+    QTRY_VERIFY(*ran);
+    QVERIFY(box->isVisible());
+    QCOMPARE(w.jobs().count(), 2);
+    box->button(answer)->click();
+    QCOMPARE(w.jobs().count(), left);
+    QTRY_VERIFY(!w.main->findChild<QMessageBox *>());
 }
 
 void TestJobList::move_data()
@@ -450,7 +500,7 @@ void TestJobList::move()
     w.jobs().SetJobTimes(0, "00:00:01", "00:00:11");
     w.jobs().SetJobTimes(1, "00:00:02", "");
     if (selected >= 0)
-        w->jobListView()->SelectRow(selected);
+        w.listView()->SelectRow(selected);
     (step < 0 ? FindControl<QAction>(w.main, "ActionFileMoveUp") : FindControl<QAction>(w.main, "ActionFileMoveDown"))->trigger();
     QString got;
     for (const JobRow &row : w.jobs().rows()) {
@@ -461,7 +511,7 @@ void TestJobList::move()
         QCOMPARE(row.start + '|' + row.duration, expected);
     }
     QCOMPARE(got, order);
-    QCOMPARE(w->jobListView()->SelectedRow(), selectedAfter);
+    QCOMPARE(w.listView()->SelectedRow(), selectedAfter);
     if (selectedAfter >= 0)
         QCOMPARE(FindControl<QTreeView>(w.main, "listViewFiles")->currentIndex().row(), selectedAfter);
 }
@@ -472,11 +522,11 @@ void TestJobList::clickOnEmptyPartClearsSelection()
     Window &w = *window;
     addRows(w, {"/v/a.avi", "/v/b.avi"});
     clickRow(w, 1);
-    QCOMPARE(w->jobListView()->SelectedRow(), 1);
+    QCOMPARE(w.listView()->SelectedRow(), 1);
     const QPoint empty(20, FindControl<QTreeView>(w.main, "listViewFiles")->viewport()->height() - 5);
     QVERIFY(!FindControl<QTreeView>(w.main, "listViewFiles")->indexAt(empty).isValid());
     QTest::mouseClick(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), Qt::LeftButton, {}, empty);
-    QCOMPARE(w->jobListView()->SelectedRow(), -1);
+    QCOMPARE(w.listView()->SelectedRow(), -1);
 }
 
 void TestJobList::hotTrackingSelectsTheRestingRow()
@@ -484,17 +534,17 @@ void TestJobList::hotTrackingSelectsTheRestingRow()
     auto window = open();
     Window &w = *window;
     addRows(w, {"/v/a.avi", "/v/b.avi", "/v/c.avi"});
-    w->jobListView()->SelectRow(0);
+    w.listView()->SelectRow(0);
     QTest::mouseMove(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), rowPoint(w, 2));
-    QCOMPARE(w->jobListView()->SelectedRow(), 0); // not before the hover time
-    QTRY_COMPARE_WITH_TIMEOUT(w->jobListView()->SelectedRow(), 2, 3000);
+    QCOMPARE(w.listView()->SelectedRow(), 0); // not before the hover time
+    QTRY_COMPARE_WITH_TIMEOUT(w.listView()->SelectedRow(), 2, 3000);
     // A disabled list (during a run) is left alone.
     FindControl<QTreeView>(w.main, "listViewFiles")->setEnabled(false);
     QTest::mouseMove(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), rowPoint(w, 1));
     // What must not happen is bound to the hover time itself, and a disabled
     // list may not even start its timer: there is no event to wait on.
     QTest::qWait(JobListView::kHoverTimeMs * 2);
-    QCOMPARE(w->jobListView()->SelectedRow(), 2);
+    QCOMPARE(w.listView()->SelectedRow(), 2);
 }
 
 void TestJobList::popupMenuOnTheList()
@@ -653,7 +703,7 @@ void TestJobList::editPanelWritesIntoTheJobItShows()
     // panel still writes into the job it shows.
     clickRow(w, 2);
     QTest::mouseMove(FindControl<QTreeView>(w.main, "listViewFiles")->viewport(), rowPoint(w, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(w->jobListView()->SelectedRow(), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.listView()->SelectedRow(), 0, 3000);
     store("00:00:20");
     QCOMPARE(w.jobs().row(2).duration, QStringLiteral("00:00:20"));
     QCOMPARE(w.jobs().row(0).duration, QString());

@@ -234,13 +234,14 @@ void fillSamples(TfrmMain &m)
     fill(m.findChild<QComboBox *>("comboBoxChannel"), {"2", "1", "auto"});
     m.findChild<QProgressBar *>("progressBarCurrent")->setValue(42);
     m.findChild<QTreeView *>("listViewFiles")->setCurrentIndex(m.findChild<QTreeView *>("listViewFiles")->model()->index(2, 0));
-    m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->LabelUnSupportFormat->setText(
-        FormatText(m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->messageTemplate, QStringLiteral(".rmvb,.ape")));
-    m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->RichEditErrorMsg->setPlainText(
+    auto *failedInput = m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat");
+    failedInput->findChild<QLabel *>("LabelUnSupportFormat")->setText(
+        FormatText(failedInput->texts().messageTemplate, QStringLiteral(".rmvb,.ape")));
+    failedInput->findChild<QPlainTextEdit *>("RichEditErrorMsg")->setPlainText(
         QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
-    m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->EditUserName->setText(QStringLiteral("Li Wei"));
+    failedInput->findChild<QLineEdit *>("EditUserName")->setText(QStringLiteral("Li Wei"));
     m.findChild<TfrmOverWrite *>("frmOverWrite")->findChild<QCheckBox *>("checkBoxNotice")->setChecked(true);
-    m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat")->EditUserEmail->setText(QStringLiteral("li.wei@example.com"));
+    failedInput->findChild<QLineEdit *>("EditUserEmail")->setText(QStringLiteral("li.wei@example.com"));
 }
 
 void showFolders(QTreeView *tree)
@@ -298,7 +299,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
         Guarded([&] { splash.LoadPicture(common.SplashFile()); });
 
         for (int skin : skins) {
-            m.WMApplySkin(skin);
+            m.PostApplySkin(skin);
             settle();
             const QString skinName = SkinFileName(skin).chopped(4);
             const QString folder = QStringLiteral("%1/%2/%3-%4")
@@ -326,7 +327,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
                 w->setEnabled(true);
 
             shots.append({QStringLiteral("File menu"), grabMenu(m.findChild<QMenu *>("N_1"), m.findChild<QAction *>("ActionFileAdd"))});
-            shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.skinActions().at(skin - 1))});
+            shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.findChild<QAction *>(QStringLiteral("N_Skin%1").arg(skin)))});
             shots.append({QStringLiteral("Help menu"), grabMenu(m.findChild<QMenu *>("N_Help"))});
             shots.append({QStringLiteral("format list"), grabComboPopup(m.findChild<QComboBox *>("ComboBoxFormatSelect"))});
             shots.append({QStringLiteral("tooltip"),
@@ -357,7 +358,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
                      && ok;
             const QString title = QStringLiteral("%1  %2  (%3)")
                                       .arg(skin)
-                                      .arg(m.skinActions().at(skin - 1)->text().remove(QLatin1Char('&')),
+                                      .arg(m.findChild<QAction *>(QStringLiteral("N_Skin%1").arg(skin))->text().remove(QLatin1Char('&')),
                                            language == QLatin1String("gb") ? "Chinese" : "English");
             ok = save(sheet(title, shots, 1500), folder + QStringLiteral(".png")) && ok;
             if (!ok)

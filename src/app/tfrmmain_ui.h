@@ -1,0 +1,96 @@
+#pragma once
+
+// The main window's controls, actions, menus and dialogs: the window's own,
+// seen by its source files only. Each control has its language key as object
+// name, by which tests and the language file reach it.
+#include "tfrmmain.h"
+
+#include <QList>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTreeView;
+
+class SettingsPanel;
+class TfrmHelpDialog;
+class TfrmOverWrite;
+class TfrmUnSupportFormat;
+class TFrmBatchAdd;
+class TFrmDirectory;
+
+struct TfrmMain::Ui {
+    QTreeView *fileList = nullptr;
+    QGroupBox *editItemBox = nullptr;
+    QLabel *editItemFileLabel = nullptr;
+    QLabel *editItemFileNameLabel = nullptr;
+    QLabel *startTimeLabel = nullptr;
+    QLineEdit *startTimeEdit = nullptr;
+    QLabel *durationLabel = nullptr;
+    QLineEdit *durationEdit = nullptr;
+    QLabel *minutesLabel = nullptr;
+    QPushButton *editItemOkButton = nullptr;
+    QPushButton *editItemCancelButton = nullptr;
+
+    QGroupBox *listButtonsBox = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *clearAllButton = nullptr;
+    QPushButton *moveUpButton = nullptr;
+    QPushButton *moveDownButton = nullptr;
+
+    QGroupBox *statusBox = nullptr;
+    QLabel *currentDescriptionLabel = nullptr;
+    QLabel *currentProgressLabel = nullptr;
+    QLabel *currentInfoLabel = nullptr;
+    QProgressBar *progressBar = nullptr;
+
+    SettingsPanel *settingsPanel = nullptr;
+
+    QGroupBox *outputBox = nullptr;
+    QLabel *outputLabel = nullptr;
+    QLineEdit *outputFolderEdit = nullptr;
+    QPushButton *outputFolderButton = nullptr;
+
+    QPushButton *convertButton = nullptr;
+
+    // --- actions ---
+    QAction *fileAddAction = nullptr;
+    QAction *fileBatchAddAction = nullptr;
+    QAction *fileDeleteAction = nullptr;
+    QAction *fileClearAllAction = nullptr;
+    QAction *removeConvertedAction = nullptr;
+    QAction *fileMoveUpAction = nullptr;
+    QAction *fileMoveDownAction = nullptr;
+    QAction *convertNowAction = nullptr;
+    QAction *pauseAction = nullptr;
+    QAction *exitAction = nullptr;
+    QAction *setDirectoryAction = nullptr;
+
+    // --- menus ---
+    QMenu *fileMenu = nullptr;
+    QMenu *skinMenu = nullptr;
+    QMenu *toolsMenu = nullptr;
+    QMenu *otherProductsMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QList<QAction *> skinActions;    // N_Skin1 .. N_Skin18
+    QMenu *simultaneousJobsMenu = nullptr;
+    QList<QAction *> productActions; // N_Product1 .. N_Product7
+    QAction *localHelpAction = nullptr;
+    QAction *homePageAction = nullptr;
+    QAction *supportAction = nullptr;
+    QAction *feedBackAction = nullptr;
+    QAction *updateAction = nullptr;
+    QMenu *filesPopupMenu = nullptr;
+
+    // --- dialogs ---
+    TfrmHelpDialog *helpDialog = nullptr;
+    TfrmUnSupportFormat *unsupportedFormatDialog = nullptr;
+    TfrmOverWrite *overwriteDialog = nullptr;
+    TFrmBatchAdd *batchAddDialog = nullptr;
+    TFrmDirectory *directoryDialog = nullptr;
+};
