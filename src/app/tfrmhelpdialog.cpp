@@ -51,8 +51,7 @@ void TfrmHelpDialog::ButtonNoClick()
 
 void TfrmHelpDialog::CheckBoxDontDisplayClick()
 {
-    common_.Config().WriteInteger(u"setting", u"displayHelpDialog",
-                                  CheckBoxDontDisplay->isChecked() ? 0 : 1);
+    common_.settings().setValue(kDisplayHelpDialog, !CheckBoxDontDisplay->isChecked());
 }
 
 LanguageBindings TfrmHelpDialog::languageBindings()

@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTreeView>
 
 #include <utility>
@@ -66,7 +65,7 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     // in the program's folder when that can be written (a portable folder
     // carries it along), else in the user's cache folder.
     MediaProbe::Options probeOptions = MediaProbe::DefaultOptions();
-    const QFileInfo programFolder(QFileInfo(common_.ConfigFile()).absolutePath());
+    const QFileInfo programFolder(QDir(common_.AppPath()).absolutePath());
     if (programFolder.isWritable())
         probeOptions.cacheFolder = programFolder.absoluteFilePath() + QStringLiteral("/cache");
     mediaProbe_ = new MediaProbe(probeOptions, this);
@@ -76,8 +75,9 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     fileList_->setColumnWidth(JobListModel::kMediaColumn, 110);
 
     connectGuarded(exitAction_, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
-    connectGuarded(outputFolderEdit_, &QLineEdit::textChanged, this,
-                   &TfrmMain::editOutputFolderChange);
+    // The folder is stored once its editing ends, not at every keystroke.
+    connectGuarded(outputFolderEdit_, &QLineEdit::editingFinished, this,
+                   &TfrmMain::editOutputFolderExit);
     connectJobs();
 
     // The list of the last session comes back before the window shows; a
@@ -152,7 +152,7 @@ void TfrmMain::PrepareFirstShow()
     // start (output folder, engine check). Its error is told at the show,
     // where the first show's errors belong, even when this runs earlier.
     try {
-        applySkin(common_.ReadSkinIndex());
+        applySkin(common_.settings().value(kSkinIndex));
     } catch (const TaviroError &e) {
         skinError_ = e.text();
     }
@@ -167,7 +167,7 @@ void TfrmMain::FormShow()
             ShowErrorMessage(std::exchange(skinError_, QString()));
         if (!jobListError_.isEmpty())
             ShowErrorMessage(std::exchange(jobListError_, QString()));
-        outputFolderEdit_->setText(ReadOutputFolder());
+        ShowOutputFolder(ReadOutputFolder());
         StartMark("output-folder");
         removeLeftovers();
     }
@@ -199,7 +199,7 @@ void TfrmMain::FormPaint()
     if (firstPaintDone_)
         return;
     firstPaintDone_ = true;
-    if (helpDialog_ && common_.IsWelcomeEnabled()) {
+    if (helpDialog_ && common_.settings().value(kDisplayHelpDialog)) {
         helpDialog_->show();
     }
 }
@@ -235,21 +235,28 @@ void TfrmMain::ActionExitExecute()
 
 QString TfrmMain::ReadOutputFolder() const
 {
-    // Without a stored folder, converted files go to the user's videos
-    // folder, or home where there is none.
-    QString fallback = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (fallback.isEmpty() || !QDir(fallback).exists())
-        fallback = QDir::homePath();
-    return common_.Config().ReadString(u"setting", u"outputFolder",
-                                       QDir::toNativeSeparators(fallback));
+    return common_.settings().value(kOutputFolder);
 }
 
 void TfrmMain::SaveOutputFolder()
 {
-    common_.Config().WriteString(u"setting", u"outputFolder", outputFolderEdit_->text());
+    const QString shown = outputFolderEdit_->text();
+    const Settings settings = common_.settings();
+    if (settings.stored(kOutputFolder) != shown)
+        settings.setValue(kOutputFolder, shown);
 }
 
-void TfrmMain::editOutputFolderChange()
+void TfrmMain::ShowOutputFolder(const QString &folder)
+{
+    // The same folder again changes nothing, in the field or in the file.
+    if (folder == outputFolderEdit_->text())
+        return;
+    outputFolderEdit_->setText(folder);
+    // A folder that cannot be stored is still the one in use.
+    Guarded([this] { SaveOutputFolder(); });
+}
+
+void TfrmMain::editOutputFolderExit()
 {
     SaveOutputFolder();
 }

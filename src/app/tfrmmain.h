@@ -71,9 +71,13 @@ public:
     };
     const KeptTexts &texts() const { return texts_; }
 
-    // Output folder persistence.
+    // The output folder's setting (kOutputFolder). Saving stores what the
+    // field shows, when the file holds anything else.
     QString ReadOutputFolder() const;
     void SaveOutputFolder();
+    // Shows a folder in the field and stores it, when it is another one; an
+    // error in storing it is told and the folder stays in use.
+    void ShowOutputFolder(const QString &folder);
 
     bool FirstPaintDone() const { return firstPaintDone_; }
 
@@ -87,7 +91,8 @@ public:
     void FormPaint();
     void FormClose();
     void ActionExitExecute();
-    void editOutputFolderChange();
+    // The end of an edit of the output folder field: the folder is stored.
+    void editOutputFolderExit();
 
     // --- skins, help and web links (tfrmmain_skins.cpp) ---
     const TsuiSkinEngine *skinEngine() const { return skinEngine_; }
