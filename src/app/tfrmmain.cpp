@@ -167,7 +167,7 @@ void TfrmMain::FormShow()
             ShowErrorMessage(std::exchange(skinError_, QString()));
         if (!jobListError_.isEmpty())
             ShowErrorMessage(std::exchange(jobListError_, QString()));
-        ShowOutputFolder(ReadOutputFolder());
+        showOutputFolder(ReadOutputFolder());
         StartMark("output-folder");
         removeLeftovers();
     }
@@ -246,7 +246,7 @@ void TfrmMain::SaveOutputFolder()
         settings.setValue(kOutputFolder, shown);
 }
 
-void TfrmMain::ShowOutputFolder(const QString &folder)
+void TfrmMain::showOutputFolder(const QString &folder)
 {
     // The same folder again changes nothing, in the field or in the file.
     if (folder == outputFolderEdit_->text())

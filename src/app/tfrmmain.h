@@ -75,9 +75,6 @@ public:
     // field shows, when the file holds anything else.
     QString ReadOutputFolder() const;
     void SaveOutputFolder();
-    // Shows a folder in the field and stores it, when it is another one; an
-    // error in storing it is told and the folder stays in use.
-    void ShowOutputFolder(const QString &folder);
 
     bool FirstPaintDone() const { return firstPaintDone_; }
 
@@ -167,6 +164,9 @@ private:
     // Removes what an earlier session left unfinished in the folders the
     // list wrote into, off the window thread.
     void removeLeftovers();
+    // Shows a folder in the output folder field and stores it, when it is
+    // another one; an error in storing it is told and the folder stays in use.
+    void showOutputFolder(const QString &folder);
     void createControls();
     void createActions();
     void createMenus();

@@ -59,7 +59,7 @@ void TfrmMain::connectJobDialogs()
     connectGuarded(batchAddDialog_, &TFrmBatchAdd::AddFolderRequested, this, &TfrmMain::AddJobFolder);
     connectGuarded(directoryDialog_, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            ShowOutputFolder(directoryDialog_->ChosenFolder());
+            showOutputFolder(directoryDialog_->ChosenFolder());
     });
 }
 
