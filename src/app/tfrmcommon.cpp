@@ -4,7 +4,6 @@
 #include "suiskinengine.h"
 #include "base/appendedfile.h"
 #include "conversion/errorreport.h"
-#include "conversion/simultaneousjobs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -35,46 +34,27 @@ void TfrmCommon::SetupPaths()
     if (!folder.endsWith(QDir::separator()))
         folder += QDir::separator();
     appPath_ = folder;
-    configFile_ = AppFile(QStringLiteral("config.ini"));
+    configFile_ = SettingsFilePath(appPath_);
 
-    languageIndex_ = Config().ReadInteger(u"common", u"language", 2);
+    const Settings config = settings();
+    languageIndex_ = config.value(kLanguage);
     const bool chinese = IsChinese();
     languageFile_ = AppFile(chinese ? QStringLiteral("language/gb.ini")
                                     : QStringLiteral("language/en.ini"));
     helpFile_ = AppFile(chinese ? QStringLiteral("Taviro_gb.html") : QStringLiteral("Taviro.html"));
     splashFile_ = AppFile(chinese ? QStringLiteral("splash-gb.bmp")
                                   : QStringLiteral("splash-en.bmp"));
-    web_ = ReadWebLinks(Config(), chinese);
-}
-
-bool TfrmCommon::IsWelcomeEnabled() const
-{
-    return Config().ReadInteger(u"setting", u"displayHelpDialog", 1) == 1;
+    web_ = ReadWebLinks(config, chinese);
 }
 
 bool TfrmCommon::IsLogEnabled() const
 {
-    return Config().ReadInteger(u"setting", u"logfile", 0) == 1;
-}
-
-int TfrmCommon::ReadSkinIndex() const
-{
-    return Config().ReadInteger(u"skin", u"skin", 10);
+    return settings().value(kLogFile);
 }
 
 int TfrmCommon::SimultaneousJobsSetting() const
 {
-    return ReadSimultaneousJobs(Config().ReadString(u"setting", u"simultaneousJobs", QString()));
-}
-
-void TfrmCommon::SaveSimultaneousJobs(int setting) const
-{
-    Config().WriteInteger(u"setting", u"simultaneousJobs", setting);
-}
-
-void TfrmCommon::SaveSkinIndex(int index) const
-{
-    Config().WriteInteger(u"skin", u"skin", index);
+    return settings().value(kSimultaneousJobs);
 }
 
 QString TfrmCommon::SkinPath(int index) const

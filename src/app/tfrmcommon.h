@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/inifile.h"
+#include "base/settings.h"
 #include "base/weblinks.h"
 #include "conversion/conversionsession.h"
 #include "conversion/tfrmunsupportformat.h"
@@ -13,7 +13,7 @@ class TsuiSkinEngine;
 
 // The shared services: where every file beside the executable lies, which
 // interface language is chosen, that language's web endpoints, and the
-// settings-file operations. Created first, before any window; its fields are
+// settings file. Created first, before any window; its fields are
 // fixed by SetupPaths and never change afterwards.
 class TfrmCommon : public QObject, public FailedInputServices, public ConversionServices
 {
@@ -45,16 +45,13 @@ public:
     // (language file, profiles, settings) that are not UTF-8.
     LegacyCodePage FileCodePage() const { return CodePageOfInterface(IsChinese()); }
 
-    // The settings file; every call opens it afresh.
-    IniFile Config() const { return IniFile(configFile_, FileCodePage()); }
+    // The settings file (ConfigFile), read and written through the table of
+    // settings (base/settings.h); every read opens it afresh.
+    Settings settings() const { return Settings(IniFile(configFile_, FileCodePage())); }
 
-    bool IsWelcomeEnabled() const;
     bool IsLogEnabled() const override;
-    // "[setting] simultaneousJobs": 0 (automatic) to 8; other values read as 1.
+    // kSimultaneousJobs: 0 (automatic) to 8.
     int SimultaneousJobsSetting() const override;
-    void SaveSimultaneousJobs(int setting) const;
-    int ReadSkinIndex() const;
-    void SaveSkinIndex(int index) const;
     // The skin file of an index ("skins/" beside the executable); an index
     // outside 1..18 gives "Silver.ssk".
     QString SkinPath(int index) const;

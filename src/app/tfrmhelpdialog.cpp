@@ -63,8 +63,7 @@ void TfrmHelpDialog::ButtonNoClick()
 
 void TfrmHelpDialog::CheckBoxDontDisplayClick()
 {
-    common_.Config().WriteInteger(u"setting", u"displayHelpDialog",
-                                  ui_->CheckBoxDontDisplay->isChecked() ? 0 : 1);
+    common_.settings().setValue(kDisplayHelpDialog, !ui_->CheckBoxDontDisplay->isChecked());
 }
 
 LanguageBindings TfrmHelpDialog::languageBindings()

@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTreeView>
 
 #include <utility>
@@ -67,7 +66,7 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     // in the program's folder when that can be written (a portable folder
     // carries it along), else in the user's cache folder.
     MediaProbe::Options probeOptions = MediaProbe::DefaultOptions();
-    const QFileInfo programFolder(QFileInfo(common_.ConfigFile()).absolutePath());
+    const QFileInfo programFolder(QDir(common_.AppPath()).absolutePath());
     if (programFolder.isWritable())
         probeOptions.cacheFolder = programFolder.absoluteFilePath() + QStringLiteral("/cache");
     mediaProbe_ = new MediaProbe(probeOptions, this);
@@ -77,8 +76,9 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     ui_->fileList->setColumnWidth(JobListModel::kMediaColumn, 110);
 
     connectGuarded(ui_->exitAction, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
-    connectGuarded(ui_->outputFolderEdit, &QLineEdit::textChanged, this,
-                   &TfrmMain::editOutputFolderChange);
+    // The folder is stored once its editing ends, not at every keystroke.
+    connectGuarded(ui_->outputFolderEdit, &QLineEdit::editingFinished, this,
+                   &TfrmMain::editOutputFolderExit);
     connectJobs();
 
     // The list of the last session comes back before the window shows; a
@@ -153,7 +153,7 @@ void TfrmMain::PrepareFirstShow()
     // start (output folder, engine check). Its error is told at the show,
     // where the first show's errors belong, even when this runs earlier.
     try {
-        applySkin(common_.ReadSkinIndex());
+        applySkin(common_.settings().value(kSkinIndex));
     } catch (const TaviroError &e) {
         skinError_ = e.text();
     }
@@ -168,7 +168,7 @@ void TfrmMain::FormShow()
             ShowErrorMessage(std::exchange(skinError_, QString()));
         if (!jobListError_.isEmpty())
             ShowErrorMessage(std::exchange(jobListError_, QString()));
-        ui_->outputFolderEdit->setText(ReadOutputFolder());
+        showOutputFolder(ReadOutputFolder());
         StartMark("output-folder");
         removeLeftovers();
     }
@@ -200,7 +200,7 @@ void TfrmMain::FormPaint()
     if (firstPaintDone_)
         return;
     firstPaintDone_ = true;
-    if (ui_->helpDialog && common_.IsWelcomeEnabled()) {
+    if (ui_->helpDialog && common_.settings().value(kDisplayHelpDialog)) {
         ui_->helpDialog->show();
     }
 }
@@ -236,21 +236,28 @@ void TfrmMain::ActionExitExecute()
 
 QString TfrmMain::ReadOutputFolder() const
 {
-    // Without a stored folder, converted files go to the user's videos
-    // folder, or home where there is none.
-    QString fallback = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (fallback.isEmpty() || !QDir(fallback).exists())
-        fallback = QDir::homePath();
-    return common_.Config().ReadString(u"setting", u"outputFolder",
-                                       QDir::toNativeSeparators(fallback));
+    return common_.settings().value(kOutputFolder);
 }
 
 void TfrmMain::SaveOutputFolder()
 {
-    common_.Config().WriteString(u"setting", u"outputFolder", ui_->outputFolderEdit->text());
+    const QString shown = ui_->outputFolderEdit->text();
+    const Settings settings = common_.settings();
+    if (settings.stored(kOutputFolder) != shown)
+        settings.setValue(kOutputFolder, shown);
 }
 
-void TfrmMain::editOutputFolderChange()
+void TfrmMain::showOutputFolder(const QString &folder)
+{
+    // The same folder again changes nothing, in the field or in the file.
+    if (folder == ui_->outputFolderEdit->text())
+        return;
+    ui_->outputFolderEdit->setText(folder);
+    // A folder that cannot be stored is still the one in use.
+    Guarded([this] { SaveOutputFolder(); });
+}
+
+void TfrmMain::editOutputFolderExit()
 {
     SaveOutputFolder();
 }

@@ -100,13 +100,18 @@ private:
     void FormPaint();
     void FormClose();
     void ActionExitExecute();
-    // Output folder persistence.
+    // The output folder's setting. Saving stores what the field shows, when
+    // the file holds anything else.
     QString ReadOutputFolder() const;
     void SaveOutputFolder();
-    void editOutputFolderChange();
+    // The end of an edit of the output folder field: the folder is stored.
+    void editOutputFolderExit();
     // Removes what an earlier session left unfinished in the folders the
     // list wrote into, off the window thread.
     void removeLeftovers();
+    // Shows a folder in the output folder field and stores it, when it is
+    // another one; an error in storing it is told and the folder stays in use.
+    void showOutputFolder(const QString &folder);
     void createControls();
     void createActions();
     void createMenus();

@@ -64,7 +64,7 @@ void TfrmMain::connectJobDialogs()
                    &TfrmMain::AddJobFolder);
     connectGuarded(ui_->directoryDialog, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            ui_->outputFolderEdit->setText(ui_->directoryDialog->ChosenFolder());
+            showOutputFolder(ui_->directoryDialog->ChosenFolder());
     });
 }
 

@@ -120,7 +120,7 @@ void TfrmMain::createSimultaneousJobsMenu()
 
 void TfrmMain::N_SimultaneousJobsClick(int setting)
 {
-    common_.SaveSimultaneousJobs(setting);
+    common_.settings().setValue(kSimultaneousJobs, setting);
 }
 
 void TfrmMain::connectRunDialogs()
@@ -144,6 +144,10 @@ void TfrmMain::RunJobList()
 {
     runEndTold_ = false;
     runTimeLeft_.clear();
+    // The file holds the folder of the run, whatever else happened to the
+    // field. The run needs only the field, so it goes on when the file
+    // cannot be written; that is told.
+    Guarded([this] { SaveOutputFolder(); });
     session_->RunJobList(ui_->settingsPanel->chosenSettings(), ui_->outputFolderEdit->text());
 }
 

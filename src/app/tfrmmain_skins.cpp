@@ -48,7 +48,7 @@ void TfrmMain::connectSkinAndHelpMenus()
 void TfrmMain::N_SkinClick(int index)
 {
     PostApplySkin(index);
-    common_.SaveSkinIndex(index);
+    common_.settings().setValue(kSkinIndex, index);
 }
 
 void TfrmMain::PostApplySkin(int index)

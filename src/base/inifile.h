@@ -80,6 +80,7 @@ public:
     }
 
     const QString &path() const { return path_; }
+    LegacyCodePage fallback() const { return fallback_; }
 
     QString ReadString(QStringView section, QStringView key, const QString &def) const;
     int ReadInteger(QStringView section, QStringView key, int def) const;

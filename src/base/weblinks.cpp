@@ -1,6 +1,6 @@
 #include "weblinks.h"
 
-#include "inifile.h"
+#include "settings.h"
 
 WebLinks DefaultWebLinks(bool chinese)
 {
@@ -27,21 +27,19 @@ WebLinks DefaultWebLinks(bool chinese)
     };
 }
 
-WebLinks ReadWebLinks(const IniFile &config, bool chinese)
+WebLinks ReadWebLinks(const Settings &settings, bool chinese)
 {
-    const IniDocument doc = IniDocument::fromFile(config.path());
     WebLinks links = DefaultWebLinks(chinese);
-    const auto override = [&](const char *key, QString &field) {
-        field = doc.readString(u"web", QString::fromLatin1(key), field);
+    const auto override = [&](const Setting<QString> &setting, QString &field) {
+        field = settings.stored(setting).value_or(field);
     };
-    override("HomePage", links.HomePage);
-    override("SupportMail", links.SupportMail);
-    override("FeedbackPage", links.FeedbackPage);
-    override("OnlineHelpPage", links.OnlineHelpPage);
-    override("CodecsPage", links.CodecsPage);
-    override("ErrorReportUrl", links.ErrorReportUrl);
-    for (int i = 0; i < int(links.ProductPages.size()); ++i)
-        links.ProductPages[i] = doc.readString(u"web", QStringLiteral("Product%1Page").arg(i + 1),
-                                               links.ProductPages[i]);
+    override(kWebHomePage, links.HomePage);
+    override(kWebSupportMail, links.SupportMail);
+    override(kWebFeedbackPage, links.FeedbackPage);
+    override(kWebOnlineHelpPage, links.OnlineHelpPage);
+    override(kWebCodecsPage, links.CodecsPage);
+    override(kWebErrorReportUrl, links.ErrorReportUrl);
+    for (std::size_t i = 0; i < links.ProductPages.size(); ++i)
+        override(kWebProductPages[i], links.ProductPages[i]);
     return links;
 }

@@ -4,7 +4,7 @@
 
 #include <array>
 
-class IniFile;
+class Settings;
 
 // The maker's web endpoints of one interface language. The addresses are the
 // program's own constants; a deployment (and the tests) may replace any of
@@ -22,4 +22,4 @@ struct WebLinks {
 };
 
 WebLinks DefaultWebLinks(bool chinese);
-WebLinks ReadWebLinks(const IniFile &config, bool chinese);
+WebLinks ReadWebLinks(const Settings &settings, bool chinese);

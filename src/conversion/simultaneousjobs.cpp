@@ -2,13 +2,6 @@
 
 #include <cmath>
 
-int ReadSimultaneousJobs(const QString &text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= 0 && value <= kMaxSimultaneousJobs ? value : 1;
-}
-
 int EffectiveSimultaneousJobs(int setting, int cores)
 {
     if (setting == 0)

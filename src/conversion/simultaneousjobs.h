@@ -1,19 +1,15 @@
 #pragma once
 
+#include "base/settings.h"
+
 #include <QList>
-#include <QString>
 #include <QtGlobal>
 
-// How many conversions may run at once: the stored setting is 0 (automatic)
-// or 1 to 8.
-inline constexpr int kMaxSimultaneousJobs = 8;
+// How many conversions may run at once: the stored setting (kSimultaneousJobs)
+// is 0 (automatic) or 1 to kMaxSimultaneousJobs.
 // Automatic takes one per processor core, but no more than this: beyond it
 // the engines mostly wait for the disk and each other.
 inline constexpr int kMaxAutomaticJobs = 4;
-
-// The setting as stored ("[setting] simultaneousJobs"): 0 to 8; anything else
-// (missing, not a number, out of range) reads as 1.
-int ReadSimultaneousJobs(const QString &text);
 
 // The number of engines a run uses for a setting of 0 to 8, on a machine
 // with cores processor cores.

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/inifile.h"
 #include "base/regularfile.h"
+#include "base/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ bool ProfileFlag(const QString &text)
 
 QByteArray ReadProfilePassphrase(const IniFile &config)
 {
-    return config.ReadString(u"profile", u"passphrase", QString()).toUtf8();
+    return Settings(config).value(kProfilePassphrase).toUtf8();
 }
 
 namespace {
@@ -158,8 +159,8 @@ void TVideoProfile::LoadFromFile(const QString &path, QByteArrayView passphrase,
         if (!key) {
             throw TaviroError(
                 QStringLiteral("The profile \"%1\" is enciphered, but no passphrase is set "
-                               "(key \"passphrase\" in section [profile] of config.ini).")
-                    .arg(Native(path)));
+                               "(key \"%2\" in section [%3] of config.ini).")
+                    .arg(Native(path), kProfilePassphrase.key, kProfilePassphrase.section));
         }
         try {
             line = DecipherProfileLine(line, *key);

@@ -228,11 +228,11 @@ void TestHelpLinks::welcomeCheckBoxWritesAtEveryChange()
     change();
     QTRY_VERIFY(box->isChecked());
     QTRY_COMPARE(stored(), QStringLiteral("0"));
-    QVERIFY(!s.common->IsWelcomeEnabled());
+    QVERIFY(!s.common->settings().value(kDisplayHelpDialog));
     change();
     QTRY_VERIFY(!box->isChecked());
     QTRY_COMPARE(stored(), QStringLiteral("1"));
-    QVERIFY(s.common->IsWelcomeEnabled());
+    QVERIFY(s.common->settings().value(kDisplayHelpDialog));
     QVERIFY(d->isVisible());
     QVERIFY(errors_.isEmpty());
 }

@@ -40,6 +40,8 @@ private slots:
     void frame();
     void menus();
     void firstShowLoadsLanguageAndFolder();
+    void outputFolderStoredWhenEditingEnds_data();
+    void outputFolderStoredWhenEditingEnds();
     void chineseCaptions();
     void storedFolderEqualToBuiltInWritesNothing();
     void engineExtractedAtShowOnlyWhenMissing();
@@ -72,6 +74,21 @@ TestMainWindow::Started TestMainWindow::start(const TempAppFolder &app)
 {
     return StartMainWindow(app);
 }
+
+namespace {
+
+// Ends an edit of a line field as a person does, with the Return key.
+void EndEditing(QLineEdit *edit)
+{
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QString StoredOutputFolder(const TempAppFolder &app)
+{
+    return IniFile(app.file("config.ini")).ReadString(u"setting", u"outputFolder", "none");
+}
+
+} // namespace
 
 void TestMainWindow::frame()
 {
@@ -169,8 +186,9 @@ void TestMainWindow::firstShowLoadsLanguageAndFolder()
     QVERIFY(!shown.isEmpty() && shown != QStringLiteral("C:\\"));
     QCOMPARE(IniFile(app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}), shown);
     QVERIFY(app.config().startsWith("[setting]\ndisplayHelpDialog=0\n"));
-    // A later change is written at once.
+    // A later change is written once its edit ends.
     FindControl<QLineEdit>(&m, "editOutputFolder")->setText("/tmp/out put");
+    EndEditing(FindControl<QLineEdit>(&m, "editOutputFolder"));
     QCOMPARE(IniFile(app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}),
              QStringLiteral("/tmp/out put"));
     // Showing again does not reload or rewrite.
@@ -178,6 +196,49 @@ void TestMainWindow::firstShowLoadsLanguageAndFolder()
     m.show();
     QCOMPARE(FindControl<QLineEdit>(&m, "editOutputFolder")->text(), QStringLiteral("/tmp/out put"));
     QVERIFY(errors_.isEmpty());
+}
+
+void TestMainWindow::outputFolderStoredWhenEditingEnds_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("Return key") << "return";
+    QTest::newRow("focus moves on") << "focus";
+    QTest::newRow("Convert pressed") << "convert";
+}
+
+void TestMainWindow::outputFolderStoredWhenEditingEnds()
+{
+    QFETCH(QString, end);
+    TempAppFolder app;
+    app.writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=/before\n");
+    auto s = start(app);
+    auto *edit = FindControl<QLineEdit>(s.main, "editOutputFolder");
+    QCOMPARE(edit->text(), QStringLiteral("/before"));
+    s.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
+    // The window fills the field from the folder dialog; typed into all the
+    // same, it stores nothing while the edit goes on.
+    edit->setReadOnly(false);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "/after");
+    QCOMPARE(edit->text(), QStringLiteral("/after"));
+    QCOMPARE(StoredOutputFolder(app), QStringLiteral("/before"));
+
+    if (end == "return") {
+        EndEditing(edit);
+    } else if (end == "focus") {
+        FindControl<QPushButton>(s.main, "buttonConvert")->setFocus();
+        QTRY_VERIFY(!edit->hasFocus());
+    } else {
+        // The run takes the folder the field shows, and the file holds it.
+        WriteFileBytes(app.file("clip.avi"), "not a video");
+        s.main->AddJobFile(app.file("clip.avi"));
+        FindControl<QAction>(s.main, "ActionConvertNow")->trigger();
+    }
+    QCOMPARE(StoredOutputFolder(app), QStringLiteral("/after"));
+    if (end != "convert")
+        QVERIFY(errors_.isEmpty());
 }
 
 void TestMainWindow::chineseCaptions()
@@ -258,6 +319,7 @@ void TestMainWindow::unwritableSettingsShowErrorAndGoOn()
     QCOMPARE(errors_.first(), QStringLiteral("Unable to write to %1").arg(s.common->ConfigFile()));
     // The write error ended that step only; later changes try again.
     FindControl<QLineEdit>(s.main, "editOutputFolder")->setText("/elsewhere");
+    EndEditing(FindControl<QLineEdit>(s.main, "editOutputFolder"));
     QCOMPARE(errors_.size(), 2);
     QCOMPARE(FindControl<QLineEdit>(s.main, "editOutputFolder")->text(), QStringLiteral("/elsewhere"));
 }
@@ -291,8 +353,8 @@ void TestMainWindow::fifosInPlaceOfDataFiles()
     QCOMPARE(FindControl<QComboBox>(s.main, "ComboBoxFormatSelect")->count(), QDir(app.file("profile")).entryList({"*.pf"}).size());
     if (file.startsWith("language"))
         QCOMPARE(s.main->windowTitle(), QString());
-    QCOMPARE(s.common->ReadSkinIndex(), 10);
-    QVERIFY(s.common->IsWelcomeEnabled());
+    QCOMPARE(s.common->settings().value(kSkinIndex), 10);
+    QVERIFY(s.common->settings().value(kDisplayHelpDialog));
     // Nothing took its place.
     QVERIFY(!QFileInfo(path).isFile() && QFileInfo::exists(path));
 }
@@ -334,9 +396,10 @@ void TestMainWindow::failingWindowSlotsShowTheirError()
     // Each control reaches its handler through the window's own connection.
     QObject *target = s.main->findChild<QObject *>(control);
     QVERIFY(target);
-    if (auto *edit = qobject_cast<QLineEdit *>(target))
+    if (auto *edit = qobject_cast<QLineEdit *>(target)) {
         edit->setText("/elsewhere");
-    else if (auto *action = qobject_cast<QAction *>(target))
+        EndEditing(edit);
+    } else if (auto *action = qobject_cast<QAction *>(target))
         action->trigger();
     else
         qobject_cast<QAbstractButton *>(target)->click();

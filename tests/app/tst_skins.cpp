@@ -236,7 +236,7 @@ void TestSkins::menuChoiceStoredAtOnceAppliedLater()
     FindControl<QAction>(s.main, "N_Skin7")->trigger();
     // Stored before the handler returns; applied only once the event loop
     // gets to it (the menu has closed by then).
-    QCOMPARE(s.common->ReadSkinIndex(), 7);
+    QCOMPARE(s.common->settings().value(kSkinIndex), 7);
     QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Silver.ssk"));
     QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("MP10.ssk"));
     QVERIFY(qApp->styleSheet().contains("MP10"));
@@ -258,7 +258,7 @@ void TestSkins::everyMenuEntryChoosesItsSkin()
     QCOMPARE(FindControl<QMenu>(s.main, "N_Skin")->actions().size(), kSkinCount);
     for (int index = 1; index <= kSkinCount; ++index) {
         FindControl<QAction>(s.main, QStringLiteral("N_Skin%1").arg(index))->trigger();
-        QCOMPARE(s.common->ReadSkinIndex(), index);
+        QCOMPARE(s.common->settings().value(kSkinIndex), index);
         QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), SkinFileName(index));
     }
     // The Skin menu marks no entry as the current one.
@@ -318,7 +318,7 @@ void TestSkins::missingSkinChangesNothing()
     const QString before = qApp->styleSheet();
     QVERIFY(!before.isEmpty());
     FindControl<QAction>(s.main, "N_Skin7")->trigger();
-    QCOMPARE(s.common->ReadSkinIndex(), 7); // stored all the same
+    QCOMPARE(s.common->settings().value(kSkinIndex), 7); // stored all the same
     const auto applied = AfterQueuedCalls();
     QTRY_VERIFY(*applied);
     QCOMPARE(qApp->styleSheet(), before);
@@ -354,7 +354,7 @@ void TestSkins::unreadableSkinRaisesErrorAndStartGoesOn()
     FindControl<QAction>(s.main, "N_Skin1")->trigger();
     QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
     FindControl<QAction>(s.main, "N_Skin7")->trigger();
-    QCOMPARE(s.common->ReadSkinIndex(), 7);
+    QCOMPARE(s.common->settings().value(kSkinIndex), 7);
     QTRY_COMPARE(errors_.size(), 1);
     QCOMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), QStringLiteral("Calmness.ssk"));
     QVERIFY(s.main->isVisible());

@@ -117,7 +117,7 @@ void TestTfrmCommon::switches()
     else
         app.writeConfig(config);
     TfrmCommon common(app.path());
-    QCOMPARE(common.IsWelcomeEnabled(), welcome);
+    QCOMPARE(common.settings().value(kDisplayHelpDialog), welcome);
     QCOMPARE(common.IsLogEnabled(), log);
 }
 
@@ -126,9 +126,9 @@ void TestTfrmCommon::skinIndex()
     TempAppFolder app;
     app.writeConfig("; keep me\n[common]\nlanguage=2\n");
     TfrmCommon common(app.path());
-    QCOMPARE(common.ReadSkinIndex(), 10);
-    common.SaveSkinIndex(7);
-    QCOMPARE(common.ReadSkinIndex(), 7);
+    QCOMPARE(common.settings().value(kSkinIndex), 10);
+    common.settings().setValue(kSkinIndex, 7);
+    QCOMPARE(common.settings().value(kSkinIndex), 7);
     QCOMPARE(app.config(), QByteArray("; keep me\n[common]\nlanguage=2\n\n[skin]\nskin=7\n"));
 }
 
