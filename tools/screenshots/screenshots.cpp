@@ -235,8 +235,9 @@ void fillSamples(TfrmMain &m)
     m.findChild<QProgressBar *>("progressBarCurrent")->setValue(42);
     m.findChild<QTreeView *>("listViewFiles")->setCurrentIndex(m.findChild<QTreeView *>("listViewFiles")->model()->index(2, 0));
     auto *failedInput = m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat");
-    failedInput->findChild<QLabel *>("LabelUnSupportFormat")->setText(
-        FormatText(failedInput->texts().messageTemplate, QStringLiteral(".rmvb,.ape")));
+    // The dialog writes its notice from the formats it was shown with.
+    failedInput->ShowFailedFormats(QStringLiteral(".rmvb,.ape"));
+    failedInput->hide();
     failedInput->findChild<QPlainTextEdit *>("RichEditErrorMsg")->setPlainText(
         QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
     failedInput->findChild<QLineEdit *>("EditUserName")->setText(QStringLiteral("Li Wei"));
