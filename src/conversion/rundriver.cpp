@@ -239,8 +239,8 @@ bool RunDriver::continueJob(RunSlot &slot, const QString &target)
     planner_->Claim(target);
     emit jobTargetChosen(slot.index, target);
 
-    const EngineCommand command = plan_.command ? plan_.command(slot.index, slot.job, slot.output->part())
-                                                : EngineCommand();
+    const EngineCommand command =
+        plan_.command ? plan_.command(slot.index, slot.job, slot.output->part()) : EngineCommand();
     if (command.program().isEmpty()) {
         finishJob(slot, false);
         return false;

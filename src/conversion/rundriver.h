@@ -18,7 +18,6 @@
 #include <QVector>
 
 #include <functional>
-
 #include <memory>
 #include <optional>
 #include <vector>
