@@ -213,7 +213,11 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("direct: ffmpeg -y -i <clip> %s <out>\n", qPrintable(outputSwitches));
-    script.replace(QStringLiteral("OUTPUT_SWITCHES"), outputSwitches);
+    // Each switch quoted for the shell: a filter's parentheses are no syntax.
+    QStringList quoted;
+    for (QString word : outputSwitches.split(u' ', Qt::SkipEmptyParts))
+        quoted << u'\'' + word.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+    script.replace(QStringLiteral("OUTPUT_SWITCHES"), quoted.join(u' '));
 
     // The batch: the same profile, engines and config.ini, no window.
     const QString batchOut = work.filePath("batch-out");
