@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 // Gives the failed-input dialog its texts as a language file would.
 void loadTexts(TfrmUnSupportFormat &dialog, const QByteArray &lines)
@@ -28,6 +30,23 @@ void loadTexts(TfrmUnSupportFormat &dialog, const QByteArray &lines)
     ApplyLanguageBindings(IniDocument::fromBytes("[frmUnSupportFormat]\n" + lines),
                           dialog.languageBindings());
 }
+
+// The failed-input dialog of an app folder whose report address is a local
+// server answering with reply.
+struct ReportDialog {
+    explicit ReportDialog(const QByteArray &reply)
+    {
+        server.reply = reply;
+        app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
+        common = std::make_unique<TfrmCommon>(app.path());
+        dialog = std::make_unique<TfrmUnSupportFormat>(*common);
+    }
+
+    HttpTestServer server;
+    TempAppFolder app;
+    std::unique_ptr<TfrmCommon> common;
+    std::unique_ptr<TfrmUnSupportFormat> dialog;
+};
 } // namespace
 
 class TestConversionDialogs : public QObject
@@ -172,12 +191,9 @@ void TestConversionDialogs::codecsButtonOpensPage()
 
 void TestConversionDialogs::emptyEmailAsksAndSendsNothing()
 {
-    HttpTestServer server;
-    server.reply = HttpTestServer::response(200, "OK");
-    TempAppFolder app;
-    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
-    TfrmCommon common(app.path());
-    TfrmUnSupportFormat dialog(common);
+    ReportDialog report(HttpTestServer::response(200, "OK"));
+    HttpTestServer &server = report.server;
+    TfrmUnSupportFormat &dialog = *report.dialog;
     loadTexts(dialog, "msgPleaseInputEmail=Please enter your e-mail");
     dialog.ShowFailedFormats(".avi");
     FindControl<QPushButton>(&dialog, "ButtonSendErrorReport")->click();
@@ -189,12 +205,9 @@ void TestConversionDialogs::emptyEmailAsksAndSendsNothing()
 
 void TestConversionDialogs::sendShowsReplyAndHides()
 {
-    HttpTestServer server;
-    server.reply = HttpTestServer::response(200, "  Thanks\r\n");
-    TempAppFolder app;
-    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
-    TfrmCommon common(app.path());
-    TfrmUnSupportFormat dialog(common);
+    ReportDialog report(HttpTestServer::response(200, "  Thanks\r\n"));
+    HttpTestServer &server = report.server;
+    TfrmUnSupportFormat &dialog = *report.dialog;
     dialog.ShowFailedFormats(".avi");
     FindControl<QLineEdit>(&dialog, "EditUserName")->setText("Li Lei");
     FindControl<QLineEdit>(&dialog, "EditUserEmail")->setText(" ");
@@ -213,12 +226,8 @@ void TestConversionDialogs::sendShowsReplyAndHides()
 
 void TestConversionDialogs::failedSendKeepsDialogOpen()
 {
-    HttpTestServer server;
-    server.reply = HttpTestServer::response(500, "no");
-    TempAppFolder app;
-    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
-    TfrmCommon common(app.path());
-    TfrmUnSupportFormat dialog(common);
+    ReportDialog report(HttpTestServer::response(500, "no"));
+    TfrmUnSupportFormat &dialog = *report.dialog;
     dialog.ShowFailedFormats(".avi");
     auto *email = FindControl<QLineEdit>(&dialog, "EditUserEmail");
     email->setText("me@example.org");
@@ -245,12 +254,8 @@ void TestConversionDialogs::reportBoxesWaitForNobody()
     QFETCH(QString, email);
     QFETCH(QString, told);
     QFETCH(bool, shownAfter);
-    HttpTestServer server;
-    server.reply = HttpTestServer::response(200, "Thanks");
-    TempAppFolder app;
-    app.writeConfig(("[web]\nErrorReportUrl=" + server.url("/bug_report_submit.php")).toUtf8());
-    TfrmCommon common(app.path());
-    TfrmUnSupportFormat dialog(common);
+    ReportDialog report(HttpTestServer::response(200, "Thanks"));
+    TfrmUnSupportFormat &dialog = *report.dialog;
     loadTexts(dialog, "msgPleaseInputEmail=Please enter your e-mail");
     dialog.ShowFailedFormats(".avi");
     FindControl<QLineEdit>(&dialog, "EditUserEmail")->setText(email);
