@@ -499,11 +499,12 @@ void ConversionSession::onJobFinished(int index, RunDriver::Outcome outcome)
 
 void ConversionSession::tellJobFinished(int index, RunDriver::Outcome outcome)
 {
+    // The rest of the job's own output comes before the words about its end.
+    flushJobLog(index);
     const JobStatus status = index < jobs_->count() ? jobs_->row(index).state.status : JobStatus::Waiting;
     if (services_.IsLogEnabled() && (status == JobStatus::Failed || status == JobStatus::Incomplete)) {
         // Why a job did not convert whole, in words, beside what its engine said.
         const JobRow &row = jobs_->row(index);
-        flushJobLog(index);
         try {
             driver_->log().AppendLog(logLead(index) + row.path + QStringLiteral(": ")
                                      + jobs_->StatusText(row.state));
@@ -511,7 +512,6 @@ void ConversionSession::tellJobFinished(int index, RunDriver::Outcome outcome)
             emit errorOccurred(e.text());
         }
     }
-    flushJobLog(index);
     emit jobFinished(index, outcome);
     if (shape_ == RunShape::Several)
         showRunProgress();

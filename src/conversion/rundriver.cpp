@@ -385,8 +385,9 @@ void RunDriver::discardOutput()
 
 void RunDriver::endRun(bool completed)
 {
-    // An engine of an earlier program of ours may have been finishing its
-    // file here when the run began; it has ended by now.
+    // A run leaves nothing unheld behind in its folder. A file that another
+    // run's stopped engine was still finishing when this run began was held
+    // then, so the start's clean-up kept it; it may be free by now.
     if (!folder_.isEmpty())
         RemoveLeftoversLater(folder_);
     active_ = false;
