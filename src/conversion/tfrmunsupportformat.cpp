@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QShowEvent>
 
@@ -23,7 +23,7 @@
 struct TfrmUnSupportFormat::Ui {
     QLabel *LabelRunCounts = nullptr;
     QPushButton *ButtonOpenFolder = nullptr;
-    QTreeWidget *ListFailedFiles = nullptr;
+    QTableWidget *ListFailedFiles = nullptr;
     QGroupBox *GroupBoxNotice = nullptr;
     QLabel *LabelUnSupportFormat = nullptr;
     QPushButton *ButtonDownloadCodecs = nullptr;
@@ -47,7 +47,7 @@ TfrmUnSupportFormat::TfrmUnSupportFormat(const FailedInputServices &services, QW
     Ui &ui = *ui_;
     // The failed files stand above the notice and the report form; both are
     // placed as they were, lower by the list's room.
-    constexpr int listRoom = 140;
+    constexpr int listRoom = 160;
     MakeFixedDialog(this, "frmUnSupportFormat", 394, 366 + listRoom);
     setWindowTitle(QStringLiteral("Error"));
     ui.LabelRunCounts = PlaceControl<QLabel>(this, "LabelRunCounts", {8, 8, 246, 32});
@@ -56,16 +56,21 @@ TfrmUnSupportFormat::TfrmUnSupportFormat(const FailedInputServices &services, QW
     ui.LabelRunCounts->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.ButtonOpenFolder = PlaceControl<QPushButton>(this, "ButtonOpenFolder", {260, 10, 126, 25},
                                                     QStringLiteral("Open Output Folder"));
-    ui.ListFailedFiles = PlaceControl<QTreeWidget>(this, "ListFailedFiles", {8, 44, 378, 92});
+    ui.ListFailedFiles = PlaceControl<QTableWidget>(this, "ListFailedFiles", {8, 44, 378, 112});
     ui.ListFailedFiles->setColumnCount(2);
-    ui.ListFailedFiles->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Reason")});
-    ui.ListFailedFiles->setRootIsDecorated(false);
-    ui.ListFailedFiles->setUniformRowHeights(true);
+    ui.ListFailedFiles->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Reason")});
+    ui.ListFailedFiles->verticalHeader()->hide();
+    ui.ListFailedFiles->setShowGrid(false);
+    // A reason is the point of the list: it wraps rather than being cut.
+    ui.ListFailedFiles->setWordWrap(true);
     ui.ListFailedFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.ListFailedFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.ListFailedFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui.ListFailedFiles->setColumnWidth(0, 130);
-    ui.ListFailedFiles->header()->setStretchLastSection(true);
-    ui.ListFailedFiles->header()->setSectionsMovable(false);
+    ui.ListFailedFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.ListFailedFiles->setColumnWidth(0, 120);
+    ui.ListFailedFiles->horizontalHeader()->setStretchLastSection(true);
+    ui.ListFailedFiles->horizontalHeader()->setSectionsMovable(false);
+    ui.ListFailedFiles->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.LabelRunCounts->setBuddy(ui.ListFailedFiles);
     ui.GroupBoxNotice =
         PlaceControl<QGroupBox>(this, "GroupBoxNotice", {8, 4 + listRoom, 378, 112});
@@ -146,6 +151,8 @@ void TfrmUnSupportFormat::FormShow()
     ui_->LabelUnSupportFormat->setText(FormatText(notice, run_.formats));
     showFailedJobs();
     LoadLogIntoReport();
+    // As before the list was there: the codecs question has the focus.
+    ui_->ButtonDownloadCodecs->setFocus();
 }
 
 void TfrmUnSupportFormat::showFailedJobs()
@@ -159,14 +166,26 @@ void TfrmUnSupportFormat::showFailedJobs()
     ui.ListFailedFiles->setAccessibleName(ui.LabelRunCounts->text());
     // The converted files are there to look at, whatever failed beside them.
     ui.ButtonOpenFolder->setVisible(run_.converted > 0 && !run_.outputFolder.isEmpty());
-    ui.ListFailedFiles->setHeaderLabels({texts_.fileColumn, texts_.reasonColumn});
-    ui.ListFailedFiles->clear();
-    for (const FailedJob &job : std::as_const(run_.jobs)) {
-        auto *item = new QTreeWidgetItem(ui.ListFailedFiles,
-                                         {QFileInfo(job.path).fileName(), job.reason});
-        item->setToolTip(0, QDir::toNativeSeparators(job.path));
-        item->setToolTip(1, job.reason);
+    ui.ListFailedFiles->setHorizontalHeaderLabels({texts_.fileColumn, texts_.reasonColumn});
+    ui.ListFailedFiles->clearContents();
+    ui.ListFailedFiles->setRowCount(int(run_.jobs.size()));
+    // The rows' heights follow the reasons' width, which the list's own
+    // layout sets only once it is shown: it is given here.
+    ui.ListFailedFiles->setColumnWidth(1, ui.ListFailedFiles->width()
+                                              - 2 * ui.ListFailedFiles->frameWidth()
+                                              - ui.ListFailedFiles->columnWidth(0));
+    for (int row = 0; row < ui.ListFailedFiles->rowCount(); ++row) {
+        const FailedJob &job = run_.jobs.at(row);
+        auto *name = new QTableWidgetItem(QFileInfo(job.path).fileName());
+        name->setToolTip(QDir::toNativeSeparators(job.path));
+        auto *reason = new QTableWidgetItem(job.reason);
+        reason->setToolTip(job.reason);
+        for (QTableWidgetItem *item : {name, reason})
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        ui.ListFailedFiles->setItem(row, 0, name);
+        ui.ListFailedFiles->setItem(row, 1, reason);
     }
+    ui.ListFailedFiles->resizeRowsToContents();
 }
 
 void TfrmUnSupportFormat::LoadLogIntoReport()

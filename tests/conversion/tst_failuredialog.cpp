@@ -21,7 +21,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 namespace {
 // A text of a language file of the sources.
@@ -39,10 +39,10 @@ void loadTexts(LanguageTarget &dialog, const QByteArray &section, const QByteArr
 // The list's rows as "name | reason".
 QStringList listedRows(const TfrmUnSupportFormat &dialog)
 {
-    const auto *list = FindControl<QTreeWidget>(&dialog, "ListFailedFiles");
+    const auto *list = FindControl<QTableWidget>(&dialog, "ListFailedFiles");
     QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i)->text(0) + QStringLiteral(" | ") + list->topLevelItem(i)->text(1);
+    for (int i = 0; i < list->rowCount(); ++i)
+        rows << list->item(i, 0)->text() + QStringLiteral(" | ") + list->item(i, 1)->text();
     return rows;
 }
 } // namespace
@@ -104,8 +104,8 @@ void TestFailureDialog::randomBytesBesideAClip()
     QVERIFY(!reason.isEmpty());
     QVERIFY2(!reason.contains("decoder", Qt::CaseInsensitive), qPrintable(reason));
     QCOMPARE(listedRows(*dialog), QStringList{"noise.avi | " + jobs->row(0).state.reason});
-    auto *list = FindControl<QTreeWidget>(dialog, "ListFailedFiles");
-    QCOMPARE(list->topLevelItem(0)->toolTip(0), QDir::toNativeSeparators(noise));
+    auto *list = FindControl<QTableWidget>(dialog, "ListFailedFiles");
+    QCOMPARE(list->item(0, 0)->toolTip(), QDir::toNativeSeparators(noise));
 
     // Random bytes are no missing decoder: the notice offers the codecs
     // without blaming one.
@@ -180,7 +180,7 @@ void TestFailureDialog::failedRunShown()
     QCOMPARE(FindControl<QLabel>(&dialog, "LabelUnSupportFormat")->text(), notice);
     QCOMPARE(FindControl<QLabel>(&dialog, "LabelRunCounts")->text(), counts);
     QCOMPARE(listedRows(dialog), expectedRows);
-    QCOMPARE(FindControl<QTreeWidget>(&dialog, "ListFailedFiles")->headerItem()->text(1), QStringLiteral("Reason"));
+    QCOMPARE(FindControl<QTableWidget>(&dialog, "ListFailedFiles")->horizontalHeaderItem(1)->text(), QStringLiteral("Reason"));
     QCOMPARE(FindControl<QPushButton>(&dialog, "ButtonOpenFolder")->isVisible(), folderOffered);
     QCOMPARE(dialog.failedFormats(), formats); // the codecs page still gets them
 
