@@ -6,19 +6,19 @@
 #include "base/formattext.h"
 #include "base/messagebox.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QRegularExpression>
 #include <QShowEvent>
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 struct TfrmUnSupportFormat::Ui {
     QLabel *LabelRunCounts = nullptr;
@@ -144,8 +144,8 @@ void TfrmUnSupportFormat::showEvent(QShowEvent *event)
 
 void TfrmUnSupportFormat::FormShow()
 {
-    // The notice blames a missing decoder only when no failure's reason
-    // names another cause.
+    // The notice blames a missing decoder only when every failure's reason
+    // names one.
     const QString &notice =
         FailuresBlameDecoder(run_.jobs) ? texts_.messageTemplate : texts_.codecsOffer;
     ui_->LabelUnSupportFormat->setText(FormatText(notice, run_.formats));
