@@ -3,6 +3,8 @@
 #include "skintable.h"
 #include "suiskinengine.h"
 #include "base/appendedfile.h"
+#include "base/formattext.h"
+#include "base/messagebox.h"
 #include "conversion/errorreport.h"
 
 #include <QCoreApplication>
@@ -95,14 +97,29 @@ QString TfrmCommon::ReadProductName() const
     return IniFile(languageFile_, FileCodePage()).ReadString(u"frmMain", u"caption", QString());
 }
 
-void TfrmCommon::OpenInShell(const QString &target) const
+void TfrmCommon::OpenHelpFile(QWidget *owner) const
+{
+    if (OpenInShell(helpFile_))
+        return;
+    // The manual is a page of its own: the person may open it by hand, so the
+    // box tells where it lies (its text can be selected and copied).
+    const QString format =
+        IniFile(languageFile_, FileCodePage())
+            .ReadString(u"frmMain", u"msgHelpNotOpened",
+                        QStringLiteral("No web browser could be opened to show the user "
+                                       "manual. You can open it yourself: %s"));
+    OpenMessageBox(owner, FormatText(format, helpFile_), QMessageBox::Ok, {},
+                   QMessageBox::Information);
+}
+
+bool TfrmCommon::OpenInShell(const QString &target) const
 {
     // Addresses with a scheme ("https:", "mailto:") go as they are; anything
     // else is a path. A one-letter scheme is a Windows drive, not a scheme.
     const QUrl asUrl(target, QUrl::StrictMode);
     const bool isAddress = asUrl.isValid() && asUrl.scheme().size() > 1
                            && !QDir::isAbsolutePath(target);
-    QDesktopServices::openUrl(isAddress ? asUrl : QUrl::fromLocalFile(target));
+    return QDesktopServices::openUrl(isAddress ? asUrl : QUrl::fromLocalFile(target));
 }
 
 bool TfrmCommon::LoadQtTranslations()

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QTranslator;
+class QWidget;
 class TsuiSkinEngine;
 
 // The shared services: where every file beside the executable lies, which
@@ -60,12 +61,13 @@ public:
     void ApplySkin(TsuiSkinEngine &engine, int index) const;
     QString ReadProductName() const override;
 
-    // Asks the desktop to open a file, folder or web address; the result is
-    // not looked at.
-    void OpenInShell(const QString &target) const;
+    // Asks the desktop to open a file, folder or web address. Returns false
+    // when the desktop has nothing to open it with.
+    bool OpenInShell(const QString &target) const;
 
-    // The Help menu and the welcome dialog's links.
-    void OpenHelpFile() const { OpenInShell(HelpFile()); }
+    // The Help menu and the welcome dialog's links. When nothing can show
+    // the manual, a box over owner says so and where the manual lies.
+    void OpenHelpFile(QWidget *owner = nullptr) const;
     void OpenHomePage() const { OpenInShell(HomePage()); }
     void OpenSupportMail() const { OpenInShell(SupportMail()); }
     void OpenFeedbackPage() const { OpenInShell(FeedbackPage()); }
@@ -89,6 +91,7 @@ public:
     // Opens the codecs page for the formats that failed ("?format=" and the
     // list, percent-encoded where it would change the address).
     void OpenCodecsPage(const QString &formats) const override;
+    void OpenFolder(const QString &folder) const override { OpenInShell(folder); }
     // The conversion log of the last run, beside the executable.
     QString ConversionLogFile() const override { return AppFile(QStringLiteral("logFile.txt")); }
     QString ProgramFolder() const override { return appPath_; }

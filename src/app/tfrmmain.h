@@ -171,7 +171,7 @@ private:
     void ConsoleIOProcessStatusChange(bool isRunning);
     void OpenInShell(const QString &path);
     void showJobProgress(int percentage, const QString &statusText);
-    void askOverwrite();
+    void askOverwrite(const QString &target);
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
     void showTimeLeft(const QString &jobText, const QString &runText, double runFraction);
     // Tells the end of a run on the desktop when the window is not active.

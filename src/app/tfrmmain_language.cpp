@@ -89,6 +89,8 @@ LanguageBindings TfrmMain::languageBindings()
                   texts_.msgStatusRunMany = t;
                   session_->setRunManyStatusFormat(t);
               }});
+    b.append({s, QStringLiteral("msgStatusRunOne"),
+              [this](const QString &t) { session_->setRunOneStatusFormat(t); }});
     keep("msgClearAll", &texts_.msgClearAll);
     keep("msgFolderView", &texts_.msgFolderView);
     keep("msgFinishInfo", &texts_.msgFinishInfo);

@@ -197,10 +197,10 @@ void TfrmMain::showJobProgress(int percentage, const QString &statusText)
                                                              : statusText + u'\n' + runTimeLeft_);
 }
 
-void TfrmMain::askOverwrite()
+void TfrmMain::askOverwrite(const QString &target)
 {
     if (ui_->overwriteDialog)
-        ui_->overwriteDialog->Ask();
+        ui_->overwriteDialog->Ask(target);
     else
         session_->answerOverwrite(0);
 }
@@ -209,11 +209,10 @@ void TfrmMain::runCompleted(const QString &failedExtensions, const QString &outp
 {
     // Before any question box makes the window the active one.
     notifyRunEnd();
-    if (!failedExtensions.isEmpty()) {
-        QString list = failedExtensions;
-        if (list.endsWith(u','))
-            list.chop(1);
-        ui_->unsupportedFormatDialog->ShowFailedFormats(list);
+    // A failed source without an extension adds nothing to the list of
+    // formats; its row tells all the same.
+    if (!failedExtensions.isEmpty() || !session_->Failures().jobs.isEmpty()) {
+        ui_->unsupportedFormatDialog->ShowFailedRun(session_->Failures());
         return;
     }
     // Two paragraphs with an empty line between them.

@@ -69,7 +69,7 @@ void TfrmMain::applySkin(int index)
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 }
 
-void TfrmMain::N_LocalHelpClick() { common_.OpenHelpFile(); }
+void TfrmMain::N_LocalHelpClick() { common_.OpenHelpFile(this); }
 void TfrmMain::N_HomePageClick() { common_.OpenHomePage(); }
 void TfrmMain::N_SupportClick() { common_.OpenSupportMail(); }
 void TfrmMain::N_FeedBackClick() { common_.OpenFeedbackPage(); }

@@ -37,6 +37,8 @@ void OpenMessageBox(QWidget *owner, const QString &text, QMessageBox::StandardBu
     }
     auto *box = new QMessageBox(icon, AppTitle(), text, buttons, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // What a box says (a path, an error) can be copied.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QObject::connect(box, &QMessageBox::finished, box, [onAnswer = std::move(onAnswer)](int result) {
         if (onAnswer)
             onAnswer(static_cast<QMessageBox::StandardButton>(result));

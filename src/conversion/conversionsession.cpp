@@ -12,6 +12,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 const QList<std::pair<const char *, QString SessionTexts::*>> &SessionTexts::LanguageKeys()
 {
     static const QList<std::pair<const char *, QString SessionTexts::*>> keys = {
@@ -101,6 +103,7 @@ void ConversionSession::RunJobList(const ChosenSettings &settings, const QString
     jobs_->ResetJobStates();
     stopped_ = false;
     paused_ = false;
+    runStatus_.clear();
     sourceLengths_ = QList<std::optional<double>>(jobs_->count());
     runClock_ = TimeLeftEstimator();
     runClock_.start(clock_.elapsed());
@@ -480,11 +483,13 @@ void ConversionSession::showRunProgress()
             share.done = double(state.maxEngineTime) / share.expectedSeconds;
         shares << share;
     }
-    const int running = int(driver_->RunningJobs().size());
-    const QString status = QString(runManyStatusFormat_)
-                               .replace(QStringLiteral("%1"), QString::number(running))
-                               .replace(QStringLiteral("%2"), QString::number(driver_->JobsBegun()))
-                               .replace(QStringLiteral("%3"), QString::number(count));
+    // Between two jobs (or while a question waits) the last words stand.
+    const QList<int> running = driver_->RunningJobs();
+    if (!running.isEmpty())
+        runStatus_ = RunManyStatusText(runOneStatusFormat_, runManyStatusFormat_, running, count);
+    if (runStatus_.isEmpty())
+        return; // nothing has run yet: the status line keeps what it says
+    const QString &status = runStatus_;
     // The run is not done while an engine still runs.
     emit progressChanged(qMin(RunPercentage(shares), 99), status);
 }
@@ -613,7 +618,7 @@ void ConversionSession::endWhenSettled()
     emit runEnded();
     if (completionDue_) {
         const auto [failed, folder] = *std::exchange(completionDue_, std::nullopt);
-        emit runCompleted(failed, folder);
+        emitRunCompleted(failed, folder);
     }
 }
 
@@ -636,5 +641,45 @@ void ConversionSession::onRunCompleted(const QString &failedExtensions, const QS
         completionDue_ = std::make_pair(failedExtensions, outputFolder);
         return;
     }
+    emitRunCompleted(failedExtensions, outputFolder);
+}
+
+void ConversionSession::emitRunCompleted(const QString &failedExtensions, const QString &outputFolder)
+{
+    failures_ = FailedRun{};
+    failures_.formats = failedExtensions;
+    if (failures_.formats.endsWith(u','))
+        failures_.formats.chop(1);
+    failures_.outputFolder = outputFolder;
+    const int count = qMin(driver_->RunJobCount(), int(jobs_->count()));
+    for (int i = 0; i < count; ++i) {
+        const JobRow &row = jobs_->row(i);
+        if (row.state.status == JobStatus::Failed)
+            failures_.jobs << FailedJob{row.path, row.state.reason};
+    }
+    const RunCounts counts = Counts();
+    failures_.converted = counts.converted + counts.incomplete;
+    failures_.total = count;
     emit runCompleted(failedExtensions, outputFolder);
+}
+
+QString RunManyStatusText(const QString &oneFormat, const QString &manyFormat, QList<int> running,
+                          int count)
+{
+    std::sort(running.begin(), running.end());
+    // Neighbours join into a range: "2–4, 6".
+    QStringList parts;
+    for (qsizetype i = 0; i < running.size();) {
+        qsizetype j = i;
+        while (j + 1 < running.size() && running.at(j + 1) == running.at(j) + 1)
+            ++j;
+        const QString first = QString::number(running.at(i) + 1);
+        parts << (j == i ? first : first + u'\u2013' + QString::number(running.at(j) + 1));
+        i = j + 1;
+    }
+    const QString &format = running.size() == 1 ? oneFormat : manyFormat;
+    return QString(format)
+        .replace(QStringLiteral("%1"), QString::number(running.size()))
+        .replace(QStringLiteral("%2"), parts.join(QStringLiteral(", ")))
+        .replace(QStringLiteral("%3"), QString::number(count));
 }

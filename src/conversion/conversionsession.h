@@ -1,5 +1,6 @@
 #pragma once
 
+#include "failedrun.h"
 #include "rundriver.h"
 #include "timeleft.h"
 #include "engine/progress.h"
@@ -132,13 +133,19 @@ public:
     // stopped it.
     RunCounts Counts() const;
     bool WasStopped() const { return stopped_; }
+    // What the last run told at its completion with failures: each failed
+    // job with its reason, and how many of the run's jobs converted. Set
+    // before runCompleted is emitted.
+    const FailedRun &Failures() const { return failures_; }
 
     // A job counts as incomplete when its last time marker lies below this
     // share of the expected length.
     static constexpr double kCompleteShare = 0.98;
     // The status line's text while several jobs run at once: "%1" the
-    // running jobs' count, "%2" the jobs begun so far, "%3" the run's jobs.
+    // running jobs' count, "%2" their numbers ("2–3", "2, 5"), "%3" the
+    // run's jobs. With one of them running the "one" format is used.
     void setRunManyStatusFormat(const QString &format) { runManyStatusFormat_ = format; }
+    void setRunOneStatusFormat(const QString &format) { runOneStatusFormat_ = format; }
 
 signals:
     // The job's turn has begun (its row is the current one).
@@ -185,6 +192,7 @@ private:
                             int index, const JobRow &job, const QString &partFile);
     void onJobStarted(int index);
     void onRunCompleted(const QString &failedExtensions, const QString &outputFolder);
+    void emitRunCompleted(const QString &failedExtensions, const QString &outputFolder);
     // The job's state from its outcome: a failure with its reason, a
     // conversion checked against the expected length.
     void settleJobState(int index, RunDriver::Outcome outcome);
@@ -222,7 +230,10 @@ private:
     TFFMpeg ffmpeg_;
     RunShape shape_ = RunShape::OneAtATime;
     QString runStatusFormat_;
-    QString runManyStatusFormat_ = QStringLiteral("Converting %1 files (%2 of %3)");
+    QString runManyStatusFormat_ = QStringLiteral("Converting files %2 of %3");
+    QString runOneStatusFormat_ = QStringLiteral("Converting file %2 of %3");
+    QString runStatus_; // the last status told while several jobs run
+    FailedRun failures_;
     SessionTexts texts_;
     bool paused_ = false;
     bool stopped_ = false;
@@ -245,3 +256,9 @@ private:
     QHash<int, ProgressState> jobProgress_; // per job, what its engine told so far
     QHash<int, QString> pendingLog_;
 };
+
+// The status line's text while jobs run at once: running holds the running
+// jobs' indexes (from 0), count the run's jobs. oneFormat is for one running
+// job; "%1" takes the running count, "%2" their numbers, "%3" the count.
+QString RunManyStatusText(const QString &oneFormat, const QString &manyFormat, QList<int> running,
+                          int count);

@@ -18,9 +18,11 @@ public:
 
     LanguageBindings languageBindings() override;
 
-    // Shows the question over its owner and returns at once; the answer
-    // arrives through finished(int), and choice() tells it.
-    void Ask();
+    // Shows the question about the file at target over its owner and returns
+    // at once; the answer arrives through finished(int), and choice() tells it.
+    void Ask(const QString &target = QString());
+    // The file the question is about.
+    const QString &target() const { return target_; }
     // The answer of the last showing (an OverwriteCode). Closing the dialog
     // by its frame skips this job (code 0) and changes no file.
     quint8 choice() const;
@@ -32,8 +34,14 @@ public:
     void buttonAutoNameClick();
 
 private:
+    void showTarget();
+
     quint8 dialogChoice_ = 0;
+    QString target_;
+    QString folderFormat_ = QStringLiteral("Folder: %s");
     QLabel *questionLabel_ = nullptr;
+    QLabel *targetNameLabel_ = nullptr;
+    QLabel *targetFolderLabel_ = nullptr;
     QPushButton *overwriteButton_ = nullptr;
     QPushButton *skipButton_ = nullptr;
     QPushButton *autoNameButton_ = nullptr;

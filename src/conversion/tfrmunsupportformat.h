@@ -1,5 +1,6 @@
 #pragma once
 
+#include "failedrun.h"
 #include "base/language.h"
 
 #include <QDialog>
@@ -18,9 +19,12 @@ public:
     virtual QString ReadProductName() const = 0;
     virtual QString ErrorReportAddress() const = 0;
     virtual void OpenCodecsPage(const QString &formats) const = 0;
+    // Shows a folder in the desktop's file manager.
+    virtual void OpenFolder(const QString &folder) const = 0;
 };
 
-// The failed-input dialog: which source formats failed, a link to the codecs
+// The failed-input dialog: how many files converted, each failed file with
+// its reason, the output folder when anything converted, a link to the codecs
 // page, and the error report. Its controls are its own; tests and the
 // language file reach them by their object names.
 class TfrmUnSupportFormat : public QDialog, public LanguageTarget
@@ -34,16 +38,24 @@ public:
 
     // Texts kept from the language file for later use.
     struct Texts {
-        QString messageTemplate; // the notice; %s takes the failed formats
+        QString messageTemplate; // the notice blaming a decoder; %s takes the failed formats
+        QString codecsOffer;     // the notice when the reasons blame something else; %s as above
+        QString runConverted;    // "%1 of %2 files converted"
+        QString runConvertedOne; // the same for a run of one file
+        QString fileColumn;
+        QString reasonColumn;
         QString emailPrompt;     // asked for when a report has no address
     };
     const Texts &texts() const { return texts_; }
 
-    // Takes the failed extensions of a run and shows the dialog without
-    // waiting for it.
-    void ShowFailedFormats(const QString &formats);
+    // Takes what a run with failures tells and shows the dialog without
+    // waiting for it; a second run's replaces the first one's.
+    void ShowFailedRun(const FailedRun &run);
+    // The same with only the failed extensions known.
+    void ShowFailedFormats(const QString &formats) { ShowFailedRun(FailedRun{formats, {}, 0, 0, {}}); }
     // The failed extensions the dialog shows (and passes to the codecs page).
-    const QString &failedFormats() const { return failedFormats_; }
+    const QString &failedFormats() const { return run_.formats; }
+    const FailedRun &failedRun() const { return run_; }
     // Whether a report is on its way.
     bool IsSending() const;
 
@@ -57,6 +69,8 @@ private:
     void LoadLogIntoReport();
     void ButtonDownloadCodecsClick();
     void ButtonCancelClick();
+    void ButtonOpenFolderClick();
+    void showFailedJobs();
     void ButtonSendErrorReportClick();
     void onReplied(const QString &text);
     void onFailed(const QString &error);
@@ -65,5 +79,5 @@ private:
     const FailedInputServices &services_;
     ErrorReportPoster *poster_;
     Texts texts_;
-    QString failedFormats_;
+    FailedRun run_;
 };

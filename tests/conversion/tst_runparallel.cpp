@@ -250,7 +250,9 @@ void TestRunParallel::threeAtOnce()
         QVERIFY2(!Probe(app_->file(QStringLiteral("out put/") + name)).isEmpty(), name);
     QVERIFY(!QFile::exists(app_->file("out put/broken.mp2")));
     QCOMPARE(partFiles(), QStringList());
-    const QRegularExpression runStatus(QStringLiteral("^Converting [1-3] files \\([1-6] of 6\\)$"));
+    // The running jobs by their numbers: "file 3 of 6", "files 2–3 of 6", "files 2, 4 of 6".
+    const QRegularExpression runStatus(
+        QStringLiteral("^Converting (file [1-6]|files [1-6](–[1-6])?(, [1-6](–[1-6])?)*) of 6$"));
     QVERIFY2(!statusTexts.filter(runStatus).isEmpty(), qPrintable(statusTexts.join(" | ")));
 
     // Every entry of the log is whole and names its job; each job's command

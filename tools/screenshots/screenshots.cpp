@@ -235,9 +235,17 @@ void fillSamples(TfrmMain &m)
     m.findChild<QProgressBar *>("progressBarCurrent")->setValue(42);
     m.findChild<QTreeView *>("listViewFiles")->setCurrentIndex(m.findChild<QTreeView *>("listViewFiles")->model()->index(2, 0));
     auto *failedInput = m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat");
-    // The dialog writes its notice from the formats it was shown with.
-    failedInput->ShowFailedFormats(QStringLiteral(".rmvb,.ape"));
+    // The dialog writes its notice from the run it was shown with.
+    failedInput->ShowFailedRun(FailedRun{
+        QStringLiteral(".mkv,.ape"),
+        {{QStringLiteral("/home/user/Videos/concert.mkv"), QStringLiteral("Invalid data found when processing input")},
+         {QStringLiteral("/home/user/Music/live recording.ape"),
+          QStringLiteral("FFmpeg ended with status 1 — Decoder (codec ape) not found for input stream #0:0")}},
+        7, 10, QStringLiteral("/home/user/Videos/converted")});
     failedInput->hide();
+    auto *question = m.findChild<TfrmOverWrite *>("frmOverWrite");
+    question->Ask(QStringLiteral("/home/user/Videos/converted/holiday-2023.mp4"));
+    question->hide();
     failedInput->findChild<QPlainTextEdit *>("RichEditErrorMsg")->setPlainText(
         QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
     failedInput->findChild<QLineEdit *>("EditUserName")->setText(QStringLiteral("Li Wei"));
