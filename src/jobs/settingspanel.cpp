@@ -83,8 +83,11 @@ void SettingsPanel::createControls()
         const int y = rowTop + index * rowStep;
         const int labelWidth = video ? 82 : 80;
         const int boxWidth = row.frame->width() - labelWidth - 14;
-        PlaceControl<QLabel>(row.frame, row.label, {6, y, labelWidth - 2, rowHeight}, row.caption);
+        auto *label = PlaceControl<QLabel>(row.frame, row.label, {6, y, labelWidth - 2, rowHeight},
+                                           row.caption);
         *row.boxOut = PlaceControl<QComboBox>(row.frame, row.box, {6 + labelWidth, y, boxWidth, rowHeight});
+        // The label names its box to a screen reader.
+        label->setBuddy(*row.boxOut);
         (*row.boxOut)->setEditable(row.editable);
     }
     aspectBox_->addItems({QStringLiteral("auto"), QStringLiteral("4:3"), QStringLiteral("16:9")});
