@@ -9,6 +9,7 @@
 #include "jobs/settingspanel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -38,6 +39,7 @@ enum Follows {
     kHeightens = 4,
     kMovesRight = 8,    // keeps its distance to its parent's right edge
     kMovesHalfRight = 16, // stays centred under the groups that widen
+    kWidensHalf = 32,   // shares the growth in width with a neighbour
 };
 
 // Calls back after each resize of the watched widget.
@@ -188,13 +190,29 @@ void TfrmMain::createControls()
         {ui.statusBox, {}, kMovesDown | kWidens},
         {ui.currentInfoLabel, {}, kWidens},
         {ui.progressBar, {}, kWidens},
-        {ui.settingsPanel, {}, kMovesDown},
+        {ui.settingsPanel, {}, kMovesDown | kWidens},
         {ui.outputBox, {}, kMovesDown | kWidens},
         {ui.outputFolderEdit, {}, kWidens},
         {ui.outputFolderButton, {}, kMovesRight},
         {ui.convertButton, {}, kMovesDown | kMovesHalfRight},
         {ui.pauseButton, {}, kMovesDown | kMovesHalfRight},
     };
+    // In the settings panel the format list widens; the video and audio
+    // frames share the width, their boxes widening with them.
+    const auto panelPart = [&](const char *name) {
+        return ui.settingsPanel->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    ui.anchors += {
+        {panelPart("GroupBoxFormat"), {}, kWidens},
+        {panelPart("ComboBoxFormatSelect"), {}, kWidens},
+        {panelPart("groupBoxSettings"), {}, kWidens},
+        {panelPart("GroupBoxSettingsVideo"), {}, kWidensHalf},
+        {panelPart("GroupBoxSettingsAudio"), {}, kMovesHalfRight | kWidensHalf},
+    };
+    for (const char *frame : {"GroupBoxSettingsVideo", "GroupBoxSettingsAudio"}) {
+        for (QComboBox *box : panelPart(frame)->findChildren<QComboBox *>(Qt::FindDirectChildrenOnly))
+            ui.anchors.append({box, {}, kWidensHalf});
+    }
     for (Ui::Anchor &anchor : ui.anchors)
         anchor.home = anchor.widget->geometry();
     new ResizeWatcher(client, [this] { layoutClientArea(); });
@@ -214,6 +232,8 @@ void TfrmMain::layoutClientArea()
             place.translate(dw / 2, 0);
         if (anchor.follows & kWidens)
             place.setWidth(place.width() + dw);
+        if (anchor.follows & kWidensHalf)
+            place.setWidth(place.width() + dw / 2);
         if (anchor.follows & kHeightens)
             place.setHeight(place.height() + dh);
         anchor.widget->setGeometry(place);

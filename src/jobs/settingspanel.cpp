@@ -34,8 +34,11 @@ SettingsPanel::SettingsPanel(ProfileLibrary library, QWidget *parent)
 
 void SettingsPanel::createControls()
 {
-    // The panel spans the format frame and, below it, the settings frame.
-    setFixedSize(463, 177);
+    // The panel spans the format frame and, below it, the settings frame;
+    // its owner may give it more width, never less.
+    setMinimumSize(463, 177);
+    setMaximumHeight(177);
+    resize(463, 177);
     formatGroup_ = PlaceControl<QGroupBox>(this, "GroupBoxFormat", {1, 0, 462, 41},
                                     QStringLiteral("输出格式"));
     formatBox_ = PlaceControl<QComboBox>(formatGroup_, "ComboBoxFormatSelect", {8, 15, 446, 21});

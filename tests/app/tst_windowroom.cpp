@@ -238,19 +238,29 @@ void TestWindowRoom::windowGrowsWithItsList()
     QTRY_COMPARE(m.centralWidget()->size(), QSize(472 + dw, 495 + dh));
     // What each control takes of the growth; the rest keep their places in
     // their groups.
-    const QHash<QString, QRect> changed = {
+    QHash<QString, QRect> changed = {
         {"listViewFiles", before["listViewFiles"].adjusted(0, 0, dw, dh)},
         {"groupBoxButtons", before["groupBoxButtons"].translated(0, dh).adjusted(0, 0, dw, 0)},
         {"groupBoxStatus", before["groupBoxStatus"].translated(0, dh).adjusted(0, 0, dw, 0)},
         {"labelCurrentInfo", before["labelCurrentInfo"].adjusted(0, 0, dw, 0)},
         {"progressBarCurrent", before["progressBarCurrent"].adjusted(0, 0, dw, 0)},
-        {"settingsPanel", before["settingsPanel"].translated(0, dh)},
+        {"settingsPanel", before["settingsPanel"].translated(0, dh).adjusted(0, 0, dw, 0)},
+        {"GroupBoxFormat", before["GroupBoxFormat"].adjusted(0, 0, dw, 0)},
+        {"ComboBoxFormatSelect", before["ComboBoxFormatSelect"].adjusted(0, 0, dw, 0)},
+        {"groupBoxSettings", before["groupBoxSettings"].adjusted(0, 0, dw, 0)},
+        {"GroupBoxSettingsVideo", before["GroupBoxSettingsVideo"].adjusted(0, 0, dw / 2, 0)},
+        {"GroupBoxSettingsAudio", before["GroupBoxSettingsAudio"].translated(dw / 2, 0).adjusted(0, 0, dw / 2, 0)},
         {"groupBoxOutput", before["groupBoxOutput"].translated(0, dh).adjusted(0, 0, dw, 0)},
         {"editOutputFolder", before["editOutputFolder"].adjusted(0, 0, dw, 0)},
         {"BitBtnOutput", before["BitBtnOutput"].translated(dw, 0)},
         {"buttonConvert", before["buttonConvert"].translated(dw / 2, dh)},
         {"buttonPause", before["buttonPause"].translated(dw / 2, dh)},
     };
+    // The video and audio frames share the width: each box takes half.
+    for (const char *box : {"ComboBoxVideoCodec", "comboBoxVideoBitrate", "comboBoxFrameRate", "comboBoxVideoSize",
+                            "ComboBoxAspect", "ComboBoxAudioCodec", "comboBoxAudioBitrate", "comboBoxSampleRate",
+                            "comboBoxChannel"})
+        changed.insert(box, before[box].adjusted(0, 0, dw / 2, 0));
     const QHash<QString, QRect> after = Places(m);
     QCOMPARE(after.size(), before.size());
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
