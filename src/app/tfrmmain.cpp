@@ -39,15 +39,14 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui>()), common_(common)
 {
     setObjectName(QStringLiteral("frmMain"));
-    // Fixed border, a minimise box, no maximise box.
+    // A window that grows: the job list takes the room.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     createControls();
     createActions();
     createMenus();
     connectSkinAndHelpMenus();
-    setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
 
     // The session holds the job list that the list shows.
     createRun();
@@ -157,6 +156,8 @@ void TfrmMain::PrepareFirstShow()
     } catch (const TaviroError &e) {
         skinError_ = e.text();
     }
+    // Once the language and the skin have given the menu bar its height.
+    restoreWindowSize();
     StartMark("skin");
 }
 
@@ -210,6 +211,9 @@ void TfrmMain::FormClose()
     if (closed_)
         return;
     closed_ = true;
+    // The size is kept for the next start; a file that cannot be written
+    // costs only that.
+    Guarded([this] { saveWindowSize(); });
     // Stopped engines may take some seconds to finish their files; nothing
     // is left on screen to wait for meanwhile.
     for (QDialog *dialog : findChildren<QDialog *>())

@@ -55,6 +55,9 @@ public:
         QString msgInvalidTime; // an edit panel field left incomplete
         QString msgNoProfile;   // the status line when no profile could be listed
         QString msgPaused;      // the progress bar's text during a pause
+        QString msgStatusPaused; // the status line during a pause, "%s" what it did
+        QString StringPauseCaption;
+        QString StringResumeCaption;
     };
     const KeptTexts &texts() const { return texts_; }
 
@@ -115,6 +118,16 @@ private:
     void createControls();
     void createActions();
     void createMenus();
+    // The controls' places for the client area's size: the job list takes
+    // all the room beyond the default size.
+    void layoutClientArea();
+    // The window's size: the stored one at creation, within the minimum
+    // and the screen; stored when the window closes.
+    void restoreWindowSize();
+    void saveWindowSize();
+    // Resizes the window so that its client area has this size below the
+    // menu bar of the current skin.
+    void resizeClientArea(QSize client);
 
     // --- skins, help and web links (tfrmmain_skins.cpp) ---
     void connectSkinAndHelpMenus();
@@ -174,6 +187,9 @@ private:
     void askOverwrite(const QString &target);
     void runCompleted(const QString &failedExtensions, const QString &outputFolder);
     void showTimeLeft(const QString &jobText, const QString &runText, double runFraction);
+    // The pause in the bar's text, the status line and the Pause button.
+    void showPaused(bool paused);
+    void showStatusLine();
     // Tells the end of a run on the desktop when the window is not active.
     void notifyRunEnd();
 
@@ -201,4 +217,6 @@ private:
     JobListModel::MediaTexts mediaTexts_;
     bool runEndTold_ = false;
     QString runTimeLeft_;
+    QString jobTimeLeft_; // the bar's time left, kept over a pause
+    QString statusText_;  // what the status line tells, unpaused
 };

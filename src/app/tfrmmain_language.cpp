@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -55,14 +56,14 @@ LanguageBindings TfrmMain::languageBindings()
     // Captions go by the controls' names; what follows is the rest: the
     // title, the column titles and the texts kept for later. Left out are the
     // frames without a caption, the icon button, the pop-up menu, the file
-    // name label and the Convert button (their texts come at run time) and
-    // the status line (from msgStatusReady).
+    // name label, the Convert button and the Pause command (their texts
+    // come at run time) and the status line (from msgStatusReady).
     LanguageBindings b = CaptionBindings(
         s, this,
         {QStringLiteral("GroupBoxEditItem"), QStringLiteral("groupBoxButtons"),
          QStringLiteral("BitBtnOutput"), QStringLiteral("popupMenuFiles"),
          QStringLiteral("LabelEditItemFileName"), QStringLiteral("labelCurrentInfo"),
-         QStringLiteral("buttonConvert")});
+         QStringLiteral("buttonConvert"), QStringLiteral("ActionPause")});
     const auto keep = [&](const char *key, QString *field) {
         b.append({s, QString::fromLatin1(key), [field](const QString &t) { *field = t; }});
     };
@@ -78,8 +79,8 @@ LanguageBindings TfrmMain::languageBindings()
     keep("StringStopCaption", &texts_.StringStopCaption);
     b.append({s, QStringLiteral("msgStatusReady"), [this](const QString &t) {
                   texts_.msgStatusReady = t;
-                  ui_->currentInfoLabel->setText(t);
-                  ui_->currentInfoLabel->setToolTip(t);
+                  statusText_ = t;
+                  showStatusLine();
               }});
     b.append({s, QStringLiteral("msgStatusRun"), [this](const QString &t) {
                   texts_.msgStatusRun = t;
@@ -97,6 +98,25 @@ LanguageBindings TfrmMain::languageBindings()
     keep("msgInvalidTime", &texts_.msgInvalidTime);
     keep("msgNoProfile", &texts_.msgNoProfile);
     keep("msgPaused", &texts_.msgPaused);
+    keep("msgStatusPaused", &texts_.msgStatusPaused);
+    keep("StringResumeCaption", &texts_.StringResumeCaption);
+    b.append({s, QStringLiteral("ActionPause"), [this](const QString &t) {
+                  texts_.StringPauseCaption = t;
+                  if (!session_->IsPaused())
+                      ui_->pauseAction->setText(t);
+              }});
+
+    // What a screen reader calls the controls that have no label of their
+    // own beside them (the fields with one have it as their buddy).
+    const auto nameFrom = [&](const char *key, QWidget *control) {
+        b.append({s, QString::fromLatin1(key),
+                  [control](const QString &t) { control->setAccessibleName(t); }});
+    };
+    nameFrom("AccessibleListViewFiles", ui_->fileList);
+    nameFrom("labelCurrentDecrption", ui_->currentInfoLabel);
+    nameFrom("labelCurrentProgress", ui_->progressBar);
+    nameFrom("GroupBoxFormat",
+             ui_->settingsPanel->findChild<QComboBox *>(QStringLiteral("ComboBoxFormatSelect")));
 
     // What the media column and its tooltip say.
     const QList<std::pair<const char *, QString JobListModel::MediaTexts::*>> media = {

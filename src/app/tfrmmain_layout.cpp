@@ -1,13 +1,16 @@
-// The main window's frame: controls at their fixed places, actions and menus.
+// The main window's frame: controls at their places, actions and menus.
 #include "tfrmmain.h"
 #include "tfrmmain_ui.h"
 
+#include "elidedlabel.h"
 #include "tfrmcommon.h"
 #include "base/actionbinding.h"
 #include "base/dialogframe.h"
 #include "jobs/settingspanel.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,10 +20,47 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTreeView>
+
+#include <functional>
 
 namespace {
 
+// The client area's default size, also its least.
+constexpr QSize kClientSize{472, 495};
+
+// What a control takes of the client area's growth beyond its default size.
+enum Follows {
+    kStays = 0,
+    kMovesDown = 1,     // the whole growth in height
+    kWidens = 2,        // the whole growth in width
+    kHeightens = 4,
+    kMovesRight = 8,    // keeps its distance to its parent's right edge
+    kMovesHalfRight = 16, // stays centred under the groups that widen
+    kWidensHalf = 32,   // shares the growth in width with a neighbour
+};
+
+// Calls back after each resize of the watched widget.
+class ResizeWatcher : public QObject
+{
+public:
+    ResizeWatcher(QWidget *watched, std::function<void()> resized)
+        : QObject(watched), resized_(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
 
 QGroupBox *makeGroup(QWidget *parent, const char *name, QRect geometry, const QString &title)
 {
@@ -47,7 +87,8 @@ void TfrmMain::createControls()
     Ui &ui = *ui_;
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
-    client->setFixedSize(472, 495);
+    client->setMinimumSize(kClientSize);
+    client->resize(kClientSize);
     setCentralWidget(client);
 
     // Job list and the edit panel that lies over it.
@@ -80,6 +121,9 @@ void TfrmMain::createControls()
                                                     {332, 34, 56, 24}, QStringLiteral("OK"));
     ui.editItemCancelButton = PlaceControl<QPushButton>(
         ui.editItemBox, "ButtonEditItemCancel", {391, 34, 56, 24}, QStringLiteral("Cancel"));
+    // A field's label names it to a screen reader.
+    ui.startTimeLabel->setBuddy(ui.startTimeEdit);
+    ui.durationLabel->setBuddy(ui.durationEdit);
     ui.editItemBox->setAutoFillBackground(true);
     ui.editItemBox->hide();
 
@@ -103,16 +147,20 @@ void TfrmMain::createControls()
     ui.statusBox = makeGroup(client, "groupBoxStatus", {2, 179, 463, 57}, QString());
     ui.currentDescriptionLabel = makeLabel(ui.statusBox, "labelCurrentDecrption", {8, 14, 96, 17},
                                            QStringLiteral("当前操作描述"));
-    ui.currentInfoLabel =
-        makeLabel(ui.statusBox, "labelCurrentInfo", {106, 14, 349, 17}, QStringLiteral("准备就绪"));
+    // A long path is cut in the middle; the whole text is in the tooltip.
+    ui.currentInfoLabel = PlaceControl<ElidedLabel>(ui.statusBox, "labelCurrentInfo",
+                                                    {106, 14, 349, 17}, QStringLiteral("准备就绪"));
     ui.currentInfoLabel->setTextFormat(Qt::PlainText);
     ui.currentProgressLabel = makeLabel(ui.statusBox, "labelCurrentProgress", {8, 34, 96, 17},
                                         QStringLiteral("当前文件进度"));
+    // Tall enough for its text (the percentage, the time left, a pause) in
+    // either language.
     ui.progressBar =
-        PlaceControl<QProgressBar>(ui.statusBox, "progressBarCurrent", {106, 35, 349, 15});
+        PlaceControl<QProgressBar>(ui.statusBox, "progressBarCurrent", {106, 33, 349, 18});
     ui.progressBar->setRange(0, 100);
     ui.progressBar->setValue(0);
-    ui.progressBar->setTextVisible(false);
+    ui.progressBar->setTextVisible(true);
+    ui.progressBar->setAlignment(Qt::AlignCenter);
 
     // Output format and its settings, at 2,240 of the client area.
     ui.settingsPanel =
@@ -127,12 +175,100 @@ void TfrmMain::createControls()
         makeLabel(ui.outputBox, "labelOutput", {8, 15, 78, 18}, QStringLiteral("输出目录"));
     ui.outputFolderEdit =
         PlaceControl<QLineEdit>(ui.outputBox, "editOutputFolder", {88, 13, 284, 21});
+    ui.outputLabel->setBuddy(ui.outputFolderEdit);
     ui.outputFolderEdit->setReadOnly(true);
     ui.outputFolderEdit->setText(QStringLiteral("C:\\"));
     ui.outputFolderButton =
         PlaceControl<QPushButton>(ui.outputBox, "BitBtnOutput", {377, 12, 79, 23});
 
     ui.convertButton = PlaceControl<QPushButton>(client, "buttonConvert", {183, 459, 105, 33});
+    ui.pauseButton = PlaceControl<QPushButton>(client, "buttonPause", {294, 459, 90, 33});
+
+    ui.anchors = {
+        {ui.fileList, {}, kWidens | kHeightens},
+        {ui.listButtonsBox, {}, kMovesDown | kWidens},
+        {ui.statusBox, {}, kMovesDown | kWidens},
+        {ui.currentInfoLabel, {}, kWidens},
+        {ui.progressBar, {}, kWidens},
+        {ui.settingsPanel, {}, kMovesDown | kWidens},
+        {ui.outputBox, {}, kMovesDown | kWidens},
+        {ui.outputFolderEdit, {}, kWidens},
+        {ui.outputFolderButton, {}, kMovesRight},
+        {ui.convertButton, {}, kMovesDown | kMovesHalfRight},
+        {ui.pauseButton, {}, kMovesDown | kMovesHalfRight},
+    };
+    // In the settings panel the format list widens; the video and audio
+    // frames share the width, their boxes widening with them.
+    const auto panelPart = [&](const char *name) {
+        return ui.settingsPanel->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    ui.anchors += {
+        {panelPart("GroupBoxFormat"), {}, kWidens},
+        {panelPart("ComboBoxFormatSelect"), {}, kWidens},
+        {panelPart("groupBoxSettings"), {}, kWidens},
+        {panelPart("GroupBoxSettingsVideo"), {}, kWidensHalf},
+        {panelPart("GroupBoxSettingsAudio"), {}, kMovesHalfRight | kWidensHalf},
+    };
+    for (const char *frame : {"GroupBoxSettingsVideo", "GroupBoxSettingsAudio"}) {
+        for (QComboBox *box : panelPart(frame)->findChildren<QComboBox *>(Qt::FindDirectChildrenOnly))
+            ui.anchors.append({box, {}, kWidensHalf});
+    }
+    for (Ui::Anchor &anchor : ui.anchors)
+        anchor.home = anchor.widget->geometry();
+    new ResizeWatcher(client, [this] { layoutClientArea(); });
+}
+
+void TfrmMain::layoutClientArea()
+{
+    const QSize growth = (centralWidget()->size() - kClientSize).expandedTo(QSize(0, 0));
+    const int dw = growth.width(), dh = growth.height();
+    for (const Ui::Anchor &anchor : std::as_const(ui_->anchors)) {
+        QRect place = anchor.home;
+        if (anchor.follows & kMovesDown)
+            place.translate(0, dh);
+        if (anchor.follows & kMovesRight)
+            place.translate(dw, 0);
+        if (anchor.follows & kMovesHalfRight)
+            place.translate(dw / 2, 0);
+        if (anchor.follows & kWidens)
+            place.setWidth(place.width() + dw);
+        if (anchor.follows & kWidensHalf)
+            place.setWidth(place.width() + dw / 2);
+        if (anchor.follows & kHeightens)
+            place.setHeight(place.height() + dh);
+        anchor.widget->setGeometry(place);
+    }
+}
+
+void TfrmMain::resizeClientArea(QSize client)
+{
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+}
+
+void TfrmMain::restoreWindowSize()
+{
+    const Settings settings = common_.settings();
+    QSize client(settings.value(kWindowWidth), settings.value(kWindowHeight));
+    // A size kept from a larger screen fits this one; below the least, the
+    // controls would not fit.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        client = client.boundedTo(screen->availableSize()
+                                  - QSize(0, menuBar()->sizeHint().height()));
+    resizeClientArea(client.expandedTo(kClientSize));
+}
+
+void TfrmMain::saveWindowSize()
+{
+    // A maximised window keeps the size it had before.
+    const QSize client = isMaximized() || isFullScreen()
+                             ? normalGeometry().size() - QSize(0, menuBar()->height())
+                             : centralWidget()->size();
+    const Settings settings = common_.settings();
+    // Nothing is written for a size the file already tells.
+    if (client != QSize(settings.value(kWindowWidth), settings.value(kWindowHeight))) {
+        settings.setValue(kWindowWidth, client.width());
+        settings.setValue(kWindowHeight, client.height());
+    }
 }
 
 void TfrmMain::createActions()
@@ -162,6 +298,7 @@ void TfrmMain::createActions()
     BindButtonToAction(ui.moveUpButton, ui.fileMoveUpAction);
     BindButtonToAction(ui.moveDownButton, ui.fileMoveDownAction);
     BindButtonToAction(ui.convertButton, ui.convertNowAction);
+    BindButtonToAction(ui.pauseButton, ui.pauseAction);
     BindButtonToAction(ui.outputFolderButton, ui.setDirectoryAction);
 }
 

@@ -6,6 +6,7 @@
 #include "runnotifier.h"
 #include "tfrmcommon.h"
 #include "base/errorhandler.h"
+#include "base/formattext.h"
 #include "base/messagebox.h"
 #include "conversion/consolerunner.h"
 #include "conversion/conversionsession.h"
@@ -42,11 +43,7 @@ void TfrmMain::createRun()
     connectGuarded(ui_->convertNowAction, &QAction::triggered, this,
                    &TfrmMain::ActionConvertNowExecute);
     connectGuarded(ui_->pauseAction, &QAction::triggered, this, &TfrmMain::ActionPauseExecute);
-    connect(session_, &ConversionSession::pausedChanged, this, [this](bool paused) {
-        ui_->pauseAction->setChecked(paused);
-        ui_->progressBar->setFormat(paused ? QStringLiteral("%p% · ") + texts().msgPaused
-                                           : QStringLiteral("%p%"));
-    });
+    connect(session_, &ConversionSession::pausedChanged, this, &TfrmMain::showPaused);
     connect(session_, &ConversionSession::timeLeftChanged, this, &TfrmMain::showTimeLeft);
     connect(session_, &ConversionSession::runEnded, this, &TfrmMain::notifyRunEnd);
 
@@ -68,11 +65,34 @@ void TfrmMain::ActionPauseExecute()
 
 void TfrmMain::showTimeLeft(const QString &jobText, const QString &runText, double runFraction)
 {
+    jobTimeLeft_ = jobText;
     if (!session_->IsPaused())
         ui_->progressBar->setFormat(QStringLiteral("%p% · ") + jobText);
     runTimeLeft_ = runText;
-    ui_->currentInfoLabel->setToolTip(ui_->currentInfoLabel->text() + u'\n' + runText);
+    showStatusLine();
     notifier_->setProgress(runFraction);
+}
+
+void TfrmMain::showPaused(bool paused)
+{
+    ui_->pauseAction->setChecked(paused);
+    ui_->pauseAction->setText(paused ? texts().StringResumeCaption : texts().StringPauseCaption);
+    const QString told = paused ? texts().msgPaused : jobTimeLeft_;
+    ui_->progressBar->setFormat(told.isEmpty() ? QStringLiteral("%p%")
+                                               : QStringLiteral("%p% · ") + told);
+    showStatusLine();
+}
+
+void TfrmMain::showStatusLine()
+{
+    // Paused, the line says so before what the run was doing.
+    const QString text = session_->IsPaused() && !texts().msgStatusPaused.isEmpty()
+                             ? FormatText(texts().msgStatusPaused, statusText_)
+                             : statusText_;
+    ui_->currentInfoLabel->setText(text);
+    // The whole text, whatever the label has room for, and the run's time left.
+    ui_->currentInfoLabel->setToolTip(runTimeLeft_.isEmpty() ? text
+                                                             : text + u'\n' + runTimeLeft_);
 }
 
 void TfrmMain::notifyRunEnd()
@@ -178,8 +198,10 @@ void TfrmMain::SetEditingEnabled(bool enabled)
 
 void TfrmMain::ShowReadyStatus()
 {
-    ui_->currentInfoLabel->setText(texts().msgStatusReady);
-    ui_->currentInfoLabel->setToolTip(texts().msgStatusReady);
+    statusText_ = texts().msgStatusReady;
+    runTimeLeft_.clear();
+    jobTimeLeft_.clear();
+    showStatusLine();
     ui_->progressBar->setValue(0);
     ui_->progressBar->setFormat(QStringLiteral("%p%"));
 }
@@ -192,9 +214,8 @@ void TfrmMain::ConsoleIOProcessStatusChange(bool isRunning)
 void TfrmMain::showJobProgress(int percentage, const QString &statusText)
 {
     ui_->progressBar->setValue(percentage);
-    ui_->currentInfoLabel->setText(statusText);
-    ui_->currentInfoLabel->setToolTip(runTimeLeft_.isEmpty() ? statusText
-                                                             : statusText + u'\n' + runTimeLeft_);
+    statusText_ = statusText;
+    showStatusLine();
 }
 
 void TfrmMain::askOverwrite(const QString &target)

@@ -8,6 +8,7 @@
 #include "base/errorhandler.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -63,10 +64,14 @@ void TfrmMain::WMApplySkin(int index)
 
 void TfrmMain::applySkin(int index)
 {
+    const QSize client = centralWidget()->size();
     common_.ApplySkin(*skinEngine_, index);
     // A skin may give the menu bar another height; the client area keeps
-    // its fixed size below it.
-    setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());
+    // its size below it. The window's least size follows the new menu bar
+    // at once, so it does not hold the resize back.
+    layout()->invalidate();
+    layout()->activate();
+    resizeClientArea(client);
 }
 
 void TfrmMain::N_LocalHelpClick() { common_.OpenHelpFile(this); }

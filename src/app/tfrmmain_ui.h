@@ -6,6 +6,7 @@
 #include "tfrmmain.h"
 
 #include <QList>
+#include <QRect>
 
 class QAction;
 class QGroupBox;
@@ -15,6 +16,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTreeView;
+class QWidget;
 
 class SettingsPanel;
 class TfrmHelpDialog;
@@ -46,7 +48,7 @@ struct TfrmMain::Ui {
     QGroupBox *statusBox = nullptr;
     QLabel *currentDescriptionLabel = nullptr;
     QLabel *currentProgressLabel = nullptr;
-    QLabel *currentInfoLabel = nullptr;
+    QLabel *currentInfoLabel = nullptr; // an ElidedLabel
     QProgressBar *progressBar = nullptr;
 
     SettingsPanel *settingsPanel = nullptr;
@@ -57,6 +59,17 @@ struct TfrmMain::Ui {
     QPushButton *outputFolderButton = nullptr;
 
     QPushButton *convertButton = nullptr;
+    QPushButton *pauseButton = nullptr;
+
+    // How each control follows when the client area grows beyond its
+    // default size (tfrmmain_layout.cpp): its place at the default size and
+    // which of the growth it takes.
+    struct Anchor {
+        QWidget *widget;
+        QRect home;
+        int follows;
+    };
+    QList<Anchor> anchors;
 
     // --- actions ---
     QAction *fileAddAction = nullptr;

@@ -128,6 +128,12 @@ inline constexpr Setting<QString> kOutputFolder{u"setting", u"outputFolder", &De
 // [skin] skin: the skin's number in the Skin menu (see SkinFileName).
 inline constexpr Setting<int> kSkinIndex{u"skin", u"skin", [] { return 10; }};
 
+// [setting] windowWidth, windowHeight: the size of the main window's client
+// area (below its menu bar) when it was last closed; the window's default
+// size unless stored. The window keeps it within its minimum and the screen.
+inline constexpr Setting<int> kWindowWidth{u"setting", u"windowWidth", [] { return 472; }};
+inline constexpr Setting<int> kWindowHeight{u"setting", u"windowHeight", [] { return 495; }};
+
 // [profile] passphrase: the key of enciphered profiles; none by default.
 inline constexpr Setting<QString> kProfilePassphrase{u"profile", u"passphrase",
                                                      [] { return QString(); }};

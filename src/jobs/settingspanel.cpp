@@ -34,8 +34,11 @@ SettingsPanel::SettingsPanel(ProfileLibrary library, QWidget *parent)
 
 void SettingsPanel::createControls()
 {
-    // The panel spans the format frame and, below it, the settings frame.
-    setFixedSize(463, 177);
+    // The panel spans the format frame and, below it, the settings frame;
+    // its owner may give it more width, never less.
+    setMinimumSize(463, 177);
+    setMaximumHeight(177);
+    resize(463, 177);
     formatGroup_ = PlaceControl<QGroupBox>(this, "GroupBoxFormat", {1, 0, 462, 41},
                                     QStringLiteral("输出格式"));
     formatBox_ = PlaceControl<QComboBox>(formatGroup_, "ComboBoxFormatSelect", {8, 15, 446, 21});
@@ -83,8 +86,11 @@ void SettingsPanel::createControls()
         const int y = rowTop + index * rowStep;
         const int labelWidth = video ? 82 : 80;
         const int boxWidth = row.frame->width() - labelWidth - 14;
-        PlaceControl<QLabel>(row.frame, row.label, {6, y, labelWidth - 2, rowHeight}, row.caption);
+        auto *label = PlaceControl<QLabel>(row.frame, row.label, {6, y, labelWidth - 2, rowHeight},
+                                           row.caption);
         *row.boxOut = PlaceControl<QComboBox>(row.frame, row.box, {6 + labelWidth, y, boxWidth, rowHeight});
+        // The label names its box to a screen reader.
+        label->setBuddy(*row.boxOut);
         (*row.boxOut)->setEditable(row.editable);
     }
     aspectBox_->addItems({QStringLiteral("auto"), QStringLiteral("4:3"), QStringLiteral("16:9")});

@@ -95,9 +95,12 @@ void TestMainWindow::frame()
     TempAppFolder app;
     auto s = start(app);
     TfrmMain &m = *s.main;
+    // Its default size is its least; it may grow.
     QCOMPARE(m.centralWidget()->size(), QSize(472, 495));
-    QCOMPARE(m.minimumSize(), m.maximumSize());
-    QVERIFY(!(m.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m.centralWidget()->minimumSize(), QSize(472, 495));
+    QCOMPARE(m.minimumSize().height(), m.height());
+    QVERIFY(m.maximumSize().width() > m.width());
+    QVERIFY(m.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(m.windowFlags() & Qt::WindowMinimizeButtonHint);
     // Each area where it lies in the client area, whatever frame holds it.
     const QList<std::pair<QString, QRect>> areas = {

@@ -15,6 +15,8 @@
 #include "base/errorhandler.h"
 #include "base/formattext.h"
 #include "base/messagebox.h"
+#include "conversion/conversionsession.h"
+#include "conversion/timeleft.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
@@ -74,7 +76,52 @@ public:
         rows_[5].state = JobState{JobStatus::Incomplete, 100, {}, {}};
         endResetModel();
     }
+    // The rows as a run shows them: the first converted, the second
+    // converting, the rest waiting; running false brings back fill's.
+    void showRun(bool running)
+    {
+        if (!running) {
+            rows_.clear();
+            fill();
+            return;
+        }
+        beginResetModel();
+        for (JobRow &row : rows_)
+            row.state = JobState{JobStatus::Waiting, 0, {}, {}};
+        rows_[0].state = JobState{JobStatus::Converted, 100, {}, {}};
+        rows_[1].state = JobState{JobStatus::Converting, 42, {}, {}};
+        endResetModel();
+    }
 };
+
+// The window as a run shows it, paused or not, with the controls the run
+// sets: what the window itself shows from the session's signals.
+void showRun(TfrmMain &m, SampleJobs *jobs, bool running, bool paused)
+{
+    jobs->showRun(running);
+    const QList<QWidget *> editing = {m.findChild<QTreeView *>("listViewFiles"), m.findChild<QGroupBox *>("groupBoxButtons"), m.findChild<QGroupBox *>("GroupBoxFormat"),
+                                      m.findChild<QGroupBox *>("groupBoxSettings"), m.findChild<QGroupBox *>("groupBoxOutput")};
+    for (QWidget *w : editing)
+        w->setEnabled(!running);
+    auto *pause = m.findChild<QAction *>("ActionPause");
+    pause->setEnabled(running);
+    pause->setChecked(paused);
+    pause->setText(paused ? m.texts().StringResumeCaption : m.texts().StringPauseCaption);
+    m.findChild<QAction *>("ActionConvertNow")->setText(running ? m.texts().StringStopCaption : m.texts().StringStartCaption);
+    auto *bar = m.findChild<QProgressBar *>("progressBarCurrent");
+    auto *status = m.findChild<QLabel *>("labelCurrentInfo");
+    if (!running) {
+        bar->setFormat(QStringLiteral("%p%"));
+        status->setText(m.texts().msgStatusReady);
+        return;
+    }
+    const SessionTexts &words = m.session()->texts();
+    bar->setValue(42);
+    bar->setFormat(QStringLiteral("%p% · ") + (paused ? m.texts().msgPaused : FormatText(words.timeLeft, SpokenDuration(80, words.units))));
+    const QString doing = FormatText(m.texts().msgStatusRun,
+                                     QStringLiteral("2/10 [00:01:30-00:06:30] /home/user/Videos/2024 summer in the mountains/raw footage/day 3/") + jobs->row(1).path.section(u'/', -1));
+    status->setText(paused ? FormatText(m.texts().msgStatusPaused, doing) : doing);
+}
 
 void copyTree(const QString &from, const QString &to)
 {
@@ -334,6 +381,18 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             m.findChild<QGroupBox *>("GroupBoxEditItem")->hide();
             for (QWidget *w : editing)
                 w->setEnabled(true);
+
+            showRun(m, jobs, true, false);
+            shots.append({QStringLiteral("main window, converting"), grabWindow(&m)});
+            showRun(m, jobs, true, true);
+            shots.append({QStringLiteral("main window, paused"), grabWindow(&m)});
+            // The same, given more room.
+            const QSize normal = m.size();
+            m.resize(800, 640);
+            shots.append({QStringLiteral("main window, grown, paused"), grabWindow(&m)});
+            m.resize(normal);
+            showRun(m, jobs, false, false);
+            m.findChild<QProgressBar *>("progressBarCurrent")->setValue(42);
 
             shots.append({QStringLiteral("File menu"), grabMenu(m.findChild<QMenu *>("N_1"), m.findChild<QAction *>("ActionFileAdd"))});
             shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.findChild<QAction *>(QStringLiteral("N_Skin%1").arg(skin)))});
