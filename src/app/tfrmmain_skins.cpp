@@ -64,6 +64,10 @@ void TfrmMain::WMApplySkin(int index)
 void TfrmMain::applySkin(int index)
 {
     common_.ApplySkin(*skinEngine_, index);
+    // The menu ticks the skin shown: an index out of range shows the default.
+    const int shown = index >= 1 && index <= kSkinCount ? index : kDefaultSkinIndex;
+    if (shown <= ui_->skinActions.size())
+        ui_->skinActions.at(shown - 1)->setChecked(true);
     // A skin may give the menu bar another height; the client area keeps
     // its fixed size below it.
     setFixedSize(centralWidget()->width(), centralWidget()->height() + menuBar()->sizeHint().height());

@@ -1,14 +1,16 @@
 #include "jobfiledialog.h"
 
-#include "supportedfiles.h"
-
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
-void OpenJobFileDialog(QWidget *parent, std::function<void(const QStringList &)> onChosen)
+void OpenJobFileDialog(QWidget *parent, const JobFileDialogTexts &texts,
+                       const QString &startFolder,
+                       std::function<void(const QStringList &, const QString &)> onChosen)
 {
-    auto *dialog = new QFileDialog(parent, QStringLiteral("Open video files"), QString(),
-                                   JobFileDialogFilter());
+    const QString folder = QFileInfo(startFolder).isDir() ? startFolder : QString();
+    auto *dialog = new QFileDialog(parent, texts.caption, folder,
+                                   JobFileDialogFilter(texts.filterNames));
     dialog->setObjectName(QStringLiteral("JobFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
@@ -23,7 +25,7 @@ void OpenJobFileDialog(QWidget *parent, std::function<void(const QStringList &)>
                                  break;
                              paths << QDir::toNativeSeparators(path);
                          }
-                         onChosen(paths);
+                         onChosen(paths, QDir::toNativeSeparators(dialog->directory().absolutePath()));
                      });
     // Window-modal and without a loop of its own: a run goes on meanwhile.
     dialog->open();
