@@ -91,7 +91,8 @@ void JobListView::setPlaceholderText(const QString &text)
 
 bool JobListView::IsPlaceholderShown() const
 {
-    return model_->count() == 0 && !placeholder_.isEmpty();
+    // The view's model: the one it shows may be another than the job list.
+    return !placeholder_.isEmpty() && (!view_->model() || view_->model()->rowCount() == 0);
 }
 
 void JobListView::paintPlaceholder()

@@ -76,15 +76,17 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     }
     QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "frmDirectory", "frmBatchAdd",
                                     "frmOverWrite", "frmUnSupportFormat", "frmHelpDialog"}));
-    // The 79 texts of the main window and 50 of our own: an incomplete time
+    // The 79 texts of the main window and 57 of our own: an incomplete time
     // in the edit panel, the status line without any profile and while
     // several jobs run, the Simultaneous conversions menu with its nine
     // entries, the Pause command and its text, the Remove converted command,
     // the nine job states, the five words of a job's reason, the meanings of
     // the engine's six own statuses, the two words on a skipped job's file,
     // the three of the time left and its three units, the media column's
-    // title and its five words.
-    QCOMPARE(mainKeys, 129);
+    // title and its five words, the empty list's words, the word for
+    // "auto", the Add dialog's title and three filter words, and the
+    // refusal of a typed output folder.
+    QCOMPARE(mainKeys, 136);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()
