@@ -127,8 +127,18 @@ void TestKeptChoice::choiceSurvivesARestart()
     QCOMPARE(IniFile(app_->file("config.ini")).ReadString(u"output", u"profile", {}),
              QStringLiteral("03_mkv_h264_aac.pf"));
 
+    // Typed, and the program closed while the box still has the keyboard.
+    QLineEdit *rate = box("comboBoxFrameRate")->lineEdit();
+    rate->setFocus();
+    rate->selectAll();
+    QTest::keyClicks(rate, "12.5");
+    ChosenSettings typed = panel()->chosenSettings();
+    QCOMPARE(typed.boxes.frameRate, QStringLiteral("12.5"));
+
     restart();
-    QCOMPARE(panel()->chosenSettings(), chosen);
+    QCOMPARE(panel()->chosenSettings(), typed);
+    typed.boxes.frameRate = chosen.boxes.frameRate;
+    QCOMPARE(typed, chosen);
     QCOMPARE(QFileInfo(box("ComboBoxFormatSelect")->currentData().toString()).fileName(),
              QStringLiteral("03_mkv_h264_aac.pf"));
     QCOMPARE(box("comboBoxVideoBitrate")->currentText(), QStringLiteral("3000"));
