@@ -8,7 +8,6 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "base/regularfile.h"
-#include "base/settings.h"
 #include "jobs/folderscan.h"
 #include "jobs/jobeditpanel.h"
 #include "jobs/jobfiledialog.h"
@@ -116,16 +115,8 @@ void TfrmMain::ActionFileAddExecute()
     take(words.filterNames.supportedFiles, texts_.msgOpenFilesSupported);
     take(words.filterNames.allFiles, texts_.msgOpenFilesAll);
     take(words.filterNames.formatFiles, texts_.msgOpenFilesFormat);
-    OpenJobFileDialog(this, words, common_.settings().value(kAddFilesFolder),
-                      [this](const QStringList &paths, const QString &folder) {
-                          addNamedFiles(paths);
-                          // The next Add starts where these files came from.
-                          Guarded([&] {
-                              const Settings settings = common_.settings();
-                              if (settings.stored(kAddFilesFolder) != folder)
-                                  settings.setValue(kAddFilesFolder, folder);
-                          });
-                      });
+    OpenJobFileDialog(this, words, common_.settings(),
+                      [this](const QStringList &paths) { addNamedFiles(paths); });
 }
 
 void TfrmMain::ActionFileBatchAddExecute()
