@@ -35,8 +35,11 @@ void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &
 
 QString SettingBoxValue(const QComboBox *box)
 {
-    const int index = box->currentIndex();
-    if (index >= 0 && box->itemText(index) == box->currentText()) {
+    // A typed text that reads as an item (the word for "auto", say) is that item.
+    int index = box->currentIndex();
+    if (index < 0 || box->itemText(index) != box->currentText())
+        index = box->findText(box->currentText());
+    if (index >= 0) {
         const QVariant value = box->itemData(index);
         if (value.isValid())
             return value.toString();

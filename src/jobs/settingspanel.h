@@ -22,8 +22,8 @@ class QLabel;
 void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
                     bool enabled, const QString &autoText = QStringLiteral("auto"));
 
-// What a setting box hands to the engine: the data of its current item while
-// the box shows that item, else the text typed in it.
+// What a setting box hands to the engine: the data of the item whose text
+// the box shows (selected or typed), else the text typed in it.
 QString SettingBoxValue(const QComboBox *box);
 
 // The output format box and the nine setting boxes, with their labels and

@@ -230,6 +230,12 @@ void TestKeptChoice::autoIsTranslatedButHandedOnAsAuto()
     QCOMPARE(chosen.boxes.frameRate, QStringLiteral("auto"));
     QCOMPARE(chosen.boxes.aspect, QStringLiteral("auto"));
     QCOMPARE(chosen, ProfileSettings(panel()->videoProfile()));
+    // The word typed into a box that takes typing is the automatic choice too.
+    QLineEdit *bitrate = box("comboBoxVideoBitrate")->lineEdit();
+    bitrate->setText(QStringLiteral("1200"));
+    QCOMPARE(panel()->chosenSettings().boxes.videoBitrate, QStringLiteral("1200"));
+    bitrate->setText(QStringLiteral("自动"));
+    QCOMPARE(panel()->chosenSettings().boxes.videoBitrate, QStringLiteral("auto"));
     // A profile loaded after the language comes in its words too.
     pickFormat("02_mp4_h265_aac.pf");
     QCOMPARE(box("comboBoxFrameRate")->currentText(), QStringLiteral("自动"));
