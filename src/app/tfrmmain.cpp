@@ -6,6 +6,7 @@
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
 #include "base/errorhandler.h"
+#include "base/formattext.h"
 #include "conversion/conversionsession.h"
 #include "conversion/joboutput.h"
 #include "conversion/tfrmoverwrite.h"
@@ -253,6 +254,7 @@ void TfrmMain::SaveOutputFolder()
 
 void TfrmMain::showOutputFolder(const QString &folder)
 {
+    outputFolderInUse_ = folder;
     // The same folder again changes nothing, in the field or in the file.
     if (folder == ui_->outputFolderEdit->text())
         return;
@@ -263,5 +265,18 @@ void TfrmMain::showOutputFolder(const QString &folder)
 
 void TfrmMain::editOutputFolderExit()
 {
+    const QString typed = ui_->outputFolderEdit->text().trimmed();
+    if (typed == outputFolderInUse_ || typed.isEmpty()) {
+        ui_->outputFolderEdit->setText(outputFolderInUse_);
+        return;
+    }
+    if (!IsWritableFolder(typed)) {
+        // The field is back before the message shows: the message's own
+        // focus change ends the edit once more and finds nothing to do.
+        ui_->outputFolderEdit->setText(outputFolderInUse_);
+        throw TaviroError(FormatText(texts_.msgBadOutputFolder, typed));
+    }
+    outputFolderInUse_ = typed;
+    ui_->outputFolderEdit->setText(typed);
     SaveOutputFolder();
 }

@@ -53,6 +53,12 @@ public:
         QString msgFolderView;
         QString msgFinishInfo;
         QString msgInvalidTime; // an edit panel field left incomplete
+        // The Add dialog's title and filter words (see JobFileDialogTexts).
+        QString msgOpenFilesCaption;
+        QString msgOpenFilesSupported;
+        QString msgOpenFilesAll;
+        QString msgOpenFilesFormat;
+        QString msgBadOutputFolder; // a typed output folder that cannot be used
         QString msgNoProfile;   // the status line when no profile could be listed
         QString msgPaused;      // the progress bar's text during a pause
         QString msgStatusPaused; // the status line during a pause, "%s" what it did
@@ -107,7 +113,9 @@ private:
     // the file holds anything else.
     QString ReadOutputFolder() const;
     void SaveOutputFolder();
-    // The end of an edit of the output folder field: the folder is stored.
+    // The end of an edit of the output folder field: a typed folder that
+    // exists and can be written becomes the one in use and is stored; any
+    // other text is told and the field shows the folder in use again.
     void editOutputFolderExit();
     // Removes what an earlier session left unfinished in the folders the
     // list wrote into, off the window thread.
@@ -161,6 +169,8 @@ private:
     // Names a folder scan left out because they are not UTF-8.
     void tellUndecodableNames(const QStringList &names);
     void listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos);
+    // F2 or Return on the list: the edit panel opens with the keyboard in it.
+    void listViewFilesEditKey(const QPoint &pos);
     void ButtonEditItemOKClick();
     void ButtonEditItemCancelClick();
     void ActionSetDirectoryExecute();
@@ -216,6 +226,7 @@ private:
     MediaProbe *mediaProbe_ = nullptr;
     JobListModel::MediaTexts mediaTexts_;
     bool runEndTold_ = false;
+    QString outputFolderInUse_; // the field shows it, but for a typed text
     QString runTimeLeft_;
     QString jobTimeLeft_; // the bar's time left, kept over a pause
     QString statusText_;  // what the status line tells, unpaused

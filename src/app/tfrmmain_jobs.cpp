@@ -48,10 +48,28 @@ void TfrmMain::connectJobs()
 
     connectGuarded(jobListView_, &JobListView::leftButtonReleased, this,
                    [this](const QPoint &pos) { listViewFilesMouseUp(Qt::LeftButton, pos); });
+    connectGuarded(jobListView_, &JobListView::editRequested, this,
+                   &TfrmMain::listViewFilesEditKey);
     connectGuarded(ui_->editItemOkButton, &QPushButton::clicked, this,
                    &TfrmMain::ButtonEditItemOKClick);
     connectGuarded(ui_->editItemCancelButton, &QPushButton::clicked, this,
                    &TfrmMain::ButtonEditItemCancelClick);
+    // Return and Escape in the panel's fields; the keyboard goes back to the
+    // list once the panel closes.
+    const auto backToList = [this] {
+        if (!editPanel_->IsOpen())
+            ui_->fileList->setFocus(Qt::OtherFocusReason);
+    };
+    connectGuarded(editPanel_, &JobEditPanel::acceptRequested, this, [this, backToList] {
+        ButtonEditItemOKClick();
+        backToList();
+    });
+    connectGuarded(editPanel_, &JobEditPanel::cancelRequested, this, [this, backToList] {
+        ButtonEditItemCancelClick();
+        backToList();
+    });
+    connectGuarded(ui_->settingsPanel, &SettingsPanel::choiceChanged, ui_->settingsPanel,
+                   &SettingsPanel::SaveChoice);
     connect(folderScanner_, &FolderScanner::filesFound, jobList_, &JobListModel::AddJobFiles);
     connect(folderScanner_, &FolderScanner::undecodableNamesFound, this,
             &TfrmMain::tellUndecodableNames);
@@ -88,7 +106,17 @@ void TfrmMain::AddJobFolder(const QString &folder, bool includeSubFolders, const
 
 void TfrmMain::ActionFileAddExecute()
 {
-    OpenJobFileDialog(this, [this](const QStringList &paths) { addNamedFiles(paths); });
+    JobFileDialogTexts words;
+    const auto take = [](QString &field, const QString &text) {
+        if (!text.isEmpty())
+            field = text;
+    };
+    take(words.caption, texts_.msgOpenFilesCaption);
+    take(words.filterNames.supportedFiles, texts_.msgOpenFilesSupported);
+    take(words.filterNames.allFiles, texts_.msgOpenFilesAll);
+    take(words.filterNames.formatFiles, texts_.msgOpenFilesFormat);
+    OpenJobFileDialog(this, words, common_.settings(),
+                      [this](const QStringList &paths) { addNamedFiles(paths); });
 }
 
 void TfrmMain::ActionFileBatchAddExecute()
@@ -164,6 +192,13 @@ void TfrmMain::listViewFilesMouseUp(Qt::MouseButton button, const QPoint &pos)
     editPanel_->Open(row, ui_->fileList->y() + pos.y());
 }
 
+void TfrmMain::listViewFilesEditKey(const QPoint &pos)
+{
+    const int row = jobListView_->SelectedRow();
+    if (row >= 0)
+        editPanel_->Open(row, ui_->fileList->y() + pos.y(), true);
+}
+
 void TfrmMain::ButtonEditItemOKClick()
 {
     editPanel_->Accept(texts_.msgInvalidTime);
@@ -176,16 +211,19 @@ void TfrmMain::ButtonEditItemCancelClick()
 
 void TfrmMain::ActionSetDirectoryExecute()
 {
-    // The tree starts at the folder in use until the user picks another.
-    if (ui_->directoryDialog->SelectedFolder().isEmpty())
-        ui_->directoryDialog->SelectFolder(ui_->outputFolderEdit->text());
+    // The tree starts at the folder the field shows.
+    ui_->directoryDialog->SelectFolder(ui_->outputFolderEdit->text());
     CentreOn(ui_->directoryDialog, this);
     ui_->directoryDialog->open();
 }
 
 void TfrmMain::ActionLoadProfileExecute()
 {
-    const QString faults = ui_->settingsPanel->ActionLoadProfileExecute();
+    QString faults = ui_->settingsPanel->ActionLoadProfileExecute();
+    // The format and settings chosen last time come back.
+    const QString keptFault = ui_->settingsPanel->RestoreChoice();
+    if (!keptFault.isEmpty())
+        faults += (faults.isEmpty() ? QString() : QStringLiteral("\n\n")) + keptFault;
     if (!faults.isEmpty())
         ShowErrorMessage(faults);
     if (!ui_->settingsPanel->HasProfiles()) {

@@ -10,6 +10,7 @@
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
 #include "jobs/settingspanel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
@@ -96,6 +97,15 @@ LanguageBindings TfrmMain::languageBindings()
     keep("msgFolderView", &texts_.msgFolderView);
     keep("msgFinishInfo", &texts_.msgFinishInfo);
     keep("msgInvalidTime", &texts_.msgInvalidTime);
+    keep("msgOpenFilesCaption", &texts_.msgOpenFilesCaption);
+    keep("msgOpenFilesSupported", &texts_.msgOpenFilesSupported);
+    keep("msgOpenFilesAll", &texts_.msgOpenFilesAll);
+    keep("msgOpenFilesFormat", &texts_.msgOpenFilesFormat);
+    keep("msgBadOutputFolder", &texts_.msgBadOutputFolder);
+    b.append({s, QStringLiteral("msgEmptyList"),
+              [this](const QString &t) { jobListView_->setPlaceholderText(t); }});
+    b.append({s, QStringLiteral("msgAuto"),
+              [this](const QString &t) { ui_->settingsPanel->setAutoText(t); }});
     keep("msgNoProfile", &texts_.msgNoProfile);
     keep("msgPaused", &texts_.msgPaused);
     keep("msgStatusPaused", &texts_.msgStatusPaused);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QActionGroup>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -176,7 +177,6 @@ void TfrmMain::createControls()
     ui.outputFolderEdit =
         PlaceControl<QLineEdit>(ui.outputBox, "editOutputFolder", {88, 13, 284, 21});
     ui.outputLabel->setBuddy(ui.outputFolderEdit);
-    ui.outputFolderEdit->setReadOnly(true);
     ui.outputFolderEdit->setText(QStringLiteral("C:\\"));
     ui.outputFolderButton =
         PlaceControl<QPushButton>(ui.outputBox, "BitBtnOutput", {377, 12, 79, 23});
@@ -291,6 +291,11 @@ void TfrmMain::createActions()
     ui.exitAction = makeAction(this, "ActionExit", QStringLiteral("ActionExit"));
     ui.setDirectoryAction =
         makeAction(this, "ActionSetDirectory", QStringLiteral("ActionSetDirectory"));
+    ui.fileAddAction->setShortcut(QKeySequence::Open);
+    // Delete belongs to the list: in a text field it deletes text.
+    ui.fileDeleteAction->setShortcut(QKeySequence::Delete);
+    ui.fileDeleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui.fileList->addAction(ui.fileDeleteAction);
 
     BindButtonToAction(ui.addButton, ui.fileAddAction);
     BindButtonToAction(ui.deleteButton, ui.fileDeleteAction);
@@ -329,9 +334,14 @@ void TfrmMain::createMenus()
     bar->addMenu(ui.fileMenu);
 
     ui.skinMenu = menu(bar, "N_Skin", QStringLiteral("皮肤"));
+    // The skin in use is ticked (see applySkin).
+    auto *skinGroup = new QActionGroup(ui.skinMenu);
+    skinGroup->setExclusive(true);
     for (int i = 1; i <= 18; ++i) {
         auto *item = makeAction(ui.skinMenu, "", QStringLiteral("Skin%1").arg(i));
         item->setObjectName(QStringLiteral("N_Skin%1").arg(i));
+        item->setCheckable(true);
+        skinGroup->addAction(item);
         ui.skinMenu->addAction(item);
         ui.skinActions.append(item);
     }

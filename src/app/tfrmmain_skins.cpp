@@ -66,6 +66,10 @@ void TfrmMain::applySkin(int index)
 {
     const QSize client = centralWidget()->size();
     common_.ApplySkin(*skinEngine_, index);
+    // The menu ticks the skin shown: an index out of range shows the default.
+    const int shown = index >= 1 && index <= kSkinCount ? index : kDefaultSkinIndex;
+    if (shown <= ui_->skinActions.size())
+        ui_->skinActions.at(shown - 1)->setChecked(true);
     // A skin may give the menu bar another height; the client area keeps
     // its size below it. The window's least size follows the new menu bar
     // at once, so it does not hold the resize back.

@@ -125,6 +125,30 @@ inline constexpr Setting<int> kSimultaneousJobs{u"setting", u"simultaneousJobs",
 QString DefaultOutputFolder();
 inline constexpr Setting<QString> kOutputFolder{u"setting", u"outputFolder", &DefaultOutputFolder};
 
+// [output] profile: the file name (not the path) of the output format chosen
+// last; empty or gone, the first profile is chosen.
+inline constexpr auto kNoText = [] { return QString(); };
+inline constexpr Setting<QString> kOutputProfile{u"output", u"profile", kNoText};
+
+// [output]: the nine settings chosen last, as the engine takes them ("auto"
+// for automatic), in the order of the settings panel's boxes. A key that is
+// missing leaves the profile's default.
+inline constexpr std::array<Setting<QString>, 9> kOutputSettings{{
+    {u"output", u"videoCodec", kNoText},
+    {u"output", u"videoBitrate", kNoText},
+    {u"output", u"frameRate", kNoText},
+    {u"output", u"videoSize", kNoText},
+    {u"output", u"aspect", kNoText},
+    {u"output", u"audioCodec", kNoText},
+    {u"output", u"audioBitrate", kNoText},
+    {u"output", u"sampleRate", kNoText},
+    {u"output", u"channel", kNoText},
+}};
+
+// [setting] addFilesFolder: the folder the Add dialog showed when files were
+// last added from it; the dialog starts there.
+inline constexpr Setting<QString> kAddFilesFolder{u"setting", u"addFilesFolder", kNoText};
+
 // [skin] skin: the skin's number in the Skin menu (see SkinFileName).
 inline constexpr Setting<int> kSkinIndex{u"skin", u"skin", [] { return 10; }};
 

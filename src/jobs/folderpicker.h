@@ -39,6 +39,9 @@ protected:
         const char *cancelName;
         int treeHeight;
         int buttonTop;
+        // With a name, a "New Folder" button at the left of the button row
+        // makes a folder in the selected one (OK and Cancel then go right).
+        const char *newFolderName = nullptr;
     };
     FolderPickerDialog(const Frame &frame, const QString &caption, QWidget *parent);
 
@@ -49,10 +52,27 @@ protected:
     QPushButton *okButton() const { return okButton_; }
     QPushButton *cancelButton() const { return cancelButton_; }
 
+    // The New Folder button's caption, question and errors from a section
+    // of the language file.
+    LanguageBindings newFolderBindings(const QString &section);
+
 private:
+    // Asks for a name (without a loop of its own) and makes the folder in the
+    // selected one, which it then selects; a name that cannot be made is told
+    // by an error naming the folder.
+    void NewFolderClick();
+    void makeFolder(const QString &parent, const QString &name);
+
     QLabel *directoryLabel_;
     QTreeView *folderTree_;
     QFileSystemModel *folderModel_;
     QPushButton *okButton_;
     QPushButton *cancelButton_;
+    QPushButton *newFolderButton_ = nullptr;
+    QString newFolderCaption_ = QStringLiteral("New Folder");
+    QString newFolderPrompt_ = QStringLiteral("Name of the new folder:");
+    QString newFolderExists_ = QStringLiteral("There is already a file or folder %s.");
+    QString newFolderFailed_ = QStringLiteral(
+        "The folder %s could not be made: its name may not be allowed, or the folder it goes "
+        "into may not be written to.");
 };

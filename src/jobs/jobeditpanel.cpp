@@ -22,7 +22,7 @@ JobEditPanel::JobEditPanel(QGroupBox *panel, QLabel *fileName, QLineEdit *start,
     fileName_->setTextFormat(Qt::PlainText);
 }
 
-void JobEditPanel::Open(int row, int top)
+void JobEditPanel::Open(int row, int top, bool takeFocus)
 {
     if (row < 0 || row >= model_->count())
         return;
@@ -40,6 +40,10 @@ void JobEditPanel::Open(int row, int top)
     panel_->move(panel_->x(), top);
     panel_->show();
     panel_->raise();
+    if (takeFocus) {
+        start_->setFocus(Qt::OtherFocusReason);
+        start_->selectAll();
+    }
 }
 
 void JobEditPanel::Accept(const QString &incompleteMessage)
@@ -80,9 +84,17 @@ bool JobEditPanel::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Escape) {
-        // Escape abandons the change of this field.
+        // Escape first abandons the change of this field, then the panel.
         auto *field = static_cast<QLineEdit *>(watched);
-        field->setText(field == start_ ? openedStart_ : openedDuration_);
+        const QString &opened = field == start_ ? openedStart_ : openedDuration_;
+        if (field->text() != opened)
+            field->setText(opened);
+        else
+            emit cancelRequested();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        emit acceptRequested();
         return true;
     }
     if (watched == duration_ && !DurationKeyAccepted(key->text()))

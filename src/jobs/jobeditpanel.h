@@ -18,8 +18,9 @@ public:
     JobEditPanel(QGroupBox *panel, QLabel *fileName, QLineEdit *start, QLineEdit *duration,
                  JobListModel *model, QObject *parent = nullptr);
 
-    // Fills the panel from the row and shows it with its top edge at top.
-    void Open(int row, int top);
+    // Fills the panel from the row and shows it with its top edge at top;
+    // with takeFocus the start field gets the keyboard.
+    void Open(int row, int top, bool takeFocus = false);
     // Stores the fields into the job the panel shows and hides the panel.
     // Throws TaviroError(incompleteMessage) when a field is not complete; the
     // panel then stays open with that field focused.
@@ -29,6 +30,12 @@ public:
     bool IsOpen() const;
     // The row the panel shows, -1 once that job is gone.
     int Row() const;
+
+signals:
+    // Return in a field: the panel's OK.
+    void acceptRequested();
+    // Escape in a field that holds what the panel opened with: its Cancel.
+    void cancelRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

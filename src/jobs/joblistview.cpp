@@ -4,7 +4,9 @@
 #include "mediaprobe.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QTreeView>
@@ -28,6 +30,12 @@ JobListView::JobListView(QTreeView *view, JobListModel *model, QObject *parent)
     const int line = view_->fontMetrics().height();
     view_->setIconSize(QSize(line, line));
     view_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
+    // The placeholder comes and goes with the rows as a whole.
+    const auto repaint = [this] { view_->viewport()->update(); };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, repaint);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, repaint);
+    connect(model_, &QAbstractItemModel::modelReset, this, repaint);
     hover_.setSingleShot(true);
     hover_.setInterval(kHoverTimeMs);
     connect(&hover_, &QTimer::timeout, this, &JobListView::hoverElapsed);
@@ -75,11 +83,62 @@ void JobListView::MoveSelected(int step)
     SelectRow(neighbour);
 }
 
+void JobListView::setPlaceholderText(const QString &text)
+{
+    placeholder_ = text;
+    view_->viewport()->update();
+}
+
+bool JobListView::IsPlaceholderShown() const
+{
+    // The view's model: the one it shows may be another than the job list.
+    return !placeholder_.isEmpty() && (!view_->model() || view_->model()->rowCount() == 0);
+}
+
+void JobListView::paintPlaceholder()
+{
+    // Painted under the view's own painting, which draws nothing without rows.
+    QWidget *viewport = view_->viewport();
+    QPainter painter(viewport);
+    painter.setPen(viewport->palette().color(QPalette::PlaceholderText));
+    const int margin = view_->fontMetrics().height();
+    painter.drawText(viewport->rect().adjusted(margin, margin / 2, -margin, -margin / 2),
+                     Qt::AlignCenter | Qt::TextWordWrap, placeholder_);
+}
+
 bool JobListView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != view_->viewport())
+    if (watched == view_ && event->type() == QEvent::KeyPress)
+        return keyPressed(static_cast<QKeyEvent *>(event));
+    if (watched == view_->viewport())
+        return viewportEvent(event);
+    return false;
+}
+
+bool JobListView::keyPressed(QKeyEvent *key)
+{
+    const bool edit = key->modifiers() == Qt::NoModifier
+        ? (key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return)
+        : (key->modifiers() == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
+    if (!edit)
         return false;
+    const QModelIndex current = view_->currentIndex();
+    const int row = SelectedRow() >= 0 ? SelectedRow() : current.isValid() ? current.row() : -1;
+    if (row < 0)
+        return true;
+    SelectRow(row);
+    const QRect rect = view_->visualRect(model_->index(row, 0));
+    emit editRequested(view_->viewport()->mapTo(view_, QPoint(rect.left(), rect.center().y())));
+    return true;
+}
+
+bool JobListView::viewportEvent(QEvent *event)
+{
     switch (event->type()) {
+    case QEvent::Paint:
+        if (IsPlaceholderShown())
+            paintPlaceholder();
+        break;
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (!view_->indexAt(mouse->position().toPoint()).isValid())

@@ -4,23 +4,47 @@
 #include "base/dialogframe.h"
 #include "base/errors.h"
 #include "base/formattext.h"
+#include "base/settings.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kAutoValue = QStringLiteral("auto");
+
+} // namespace
 
 void FillSettingBox(QComboBox *box, const QString &defaultValue, const QString &choices,
-                    bool enabled)
+                    bool enabled, const QString &autoText)
 {
     const SettingBoxContent content =
         MakeSettingBoxContent(defaultValue, SplitText(choices, u";"));
     box->clear();
-    box->addItems(content.items);
+    for (const QString &item : content.items)
+        box->addItem(item == kAutoValue ? autoText : item, item);
     // A pick-only box selects its first item by itself; the profile decides.
     box->setCurrentIndex(content.selected);
     if (content.selected < 0 && box->isEditable())
         box->setEditText(content.text);
     box->setEnabled(enabled);
+}
+
+QString SettingBoxValue(const QComboBox *box)
+{
+    // A typed text that reads as an item (the word for "auto", say) is that item.
+    int index = box->currentIndex();
+    if (index < 0 || box->itemText(index) != box->currentText())
+        index = box->findText(box->currentText());
+    if (index >= 0) {
+        const QVariant value = box->itemData(index);
+        if (value.isValid())
+            return value.toString();
+    }
+    return box->currentText();
 }
 
 SettingsPanel::SettingsPanel(ProfileLibrary library, QWidget *parent)
@@ -30,6 +54,12 @@ SettingsPanel::SettingsPanel(ProfileLibrary library, QWidget *parent)
     createControls();
     // Only the user's picks reload a profile; filling the list does not.
     connect(formatBox_, &QComboBox::activated, this, &SettingsPanel::ComboBoxFormatSelectChange);
+    // A pick, or the end of typing, is a choice to keep.
+    for (QComboBox *box : settingBoxes()) {
+        connect(box, &QComboBox::activated, this, &SettingsPanel::choiceChanged);
+        if (box->isEditable())
+            connect(box->lineEdit(), &QLineEdit::editingFinished, this, &SettingsPanel::choiceChanged);
+    }
 }
 
 void SettingsPanel::createControls()
@@ -93,7 +123,8 @@ void SettingsPanel::createControls()
         label->setBuddy(*row.boxOut);
         (*row.boxOut)->setEditable(row.editable);
     }
-    aspectBox_->addItems({QStringLiteral("auto"), QStringLiteral("4:3"), QStringLiteral("16:9")});
+    for (const QString &aspect : {kAutoValue, QStringLiteral("4:3"), QStringLiteral("16:9")})
+        aspectBox_->addItem(aspect, aspect);
     aspectBox_->setCurrentIndex(0);
     // Before the first profile is chosen these two hold one empty item.
     videoBitrateBox_->addItem(QString());
@@ -124,18 +155,29 @@ QString SettingsPanel::ActionChangeProfileExecute()
     } catch (const TaviroError &e) {
         return e.text();
     }
-    const TVideoProfile &p = videoProfile_;
-    const std::pair<QComboBox *, const ProfileOption &> boxes[] = {
-        {videoCodecBox_, p.VideoCodecs()},     {videoBitrateBox_, p.VideoBitrates()},
-        {frameRateBox_, p.FrameRates()},       {videoSizeBox_, p.FrameSizes()},
-        {audioCodecBox_, p.AudioCodecs()},     {audioBitrateBox_, p.AudioBitrates()},
-        {sampleRateBox_, p.SampleRates()},     {channelBox_, p.ChannelCounts()},
-    };
-    for (const auto &[box, option] : boxes)
-        FillSettingBox(box, option.Default, option.Choices, option.Enabled);
-    outputFormatName_ = p.FormatName();
-    outputExtension_ = p.Extension();
+    profilePath_ = path;
+    for (const auto &[box, option] : profileBoxes())
+        FillSettingBox(box, option->Default, option->Choices, option->Enabled, autoText_);
+    outputFormatName_ = videoProfile_.FormatName();
+    outputExtension_ = videoProfile_.Extension();
     return {};
+}
+
+std::array<std::pair<QComboBox *, const ProfileOption *>, 8> SettingsPanel::profileBoxes() const
+{
+    const TVideoProfile &p = videoProfile_;
+    return {{
+        {videoCodecBox_, &p.VideoCodecs()},     {videoBitrateBox_, &p.VideoBitrates()},
+        {frameRateBox_, &p.FrameRates()},       {videoSizeBox_, &p.FrameSizes()},
+        {audioCodecBox_, &p.AudioCodecs()},     {audioBitrateBox_, &p.AudioBitrates()},
+        {sampleRateBox_, &p.SampleRates()},     {channelBox_, &p.ChannelCounts()},
+    }};
+}
+
+std::array<QComboBox *, 9> SettingsPanel::settingBoxes() const
+{
+    return {videoCodecBox_,   videoBitrateBox_, frameRateBox_,  videoSizeBox_, aspectBox_,
+            audioCodecBox_,   audioBitrateBox_, sampleRateBox_, channelBox_};
 }
 
 void SettingsPanel::ComboBoxFormatSelectChange()
@@ -143,6 +185,79 @@ void SettingsPanel::ComboBoxFormatSelectChange()
     const QString fault = ActionChangeProfileExecute();
     if (!fault.isEmpty())
         emit profileFailed(fault);
+    else
+        emit choiceChanged();
+}
+
+void SettingsPanel::setAutoText(const QString &text)
+{
+    autoText_ = text;
+    for (QComboBox *box : settingBoxes()) {
+        for (int i = 0; i < box->count(); ++i) {
+            if (box->itemData(i).toString() == kAutoValue)
+                box->setItemText(i, text);
+        }
+    }
+}
+
+QString SettingsPanel::RestoreChoice()
+{
+    const Settings settings(IniFile(library_.configFile, library_.codePage));
+    const QString kept = settings.value(kOutputProfile);
+    if (kept.isEmpty())
+        return {};
+    int index = -1;
+    for (int i = 0; i < formatBox_->count() && index < 0; ++i) {
+        if (QFileInfo(formatBox_->itemData(i).toString()).fileName() == kept)
+            index = i;
+    }
+    if (index < 0)
+        return {};
+    if (index != formatBox_->currentIndex()) {
+        const int shown = formatBox_->currentIndex();
+        formatBox_->setCurrentIndex(index);
+        const QString fault = ActionChangeProfileExecute();
+        if (!fault.isEmpty()) {
+            formatBox_->setCurrentIndex(shown);
+            return fault;
+        }
+    }
+    // The settings belong to the profile they were chosen with.
+    const std::array<QComboBox *, 9> boxes = settingBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        QComboBox *box = boxes[i];
+        const std::optional<QString> value = settings.stored(kOutputSettings[i]);
+        bool offered = box == aspectBox_;
+        for (const auto &[profileBox, option] : profileBoxes()) {
+            if (profileBox == box)
+                offered = option->Enabled;
+        }
+        if (!value || !offered)
+            continue;
+        const int item = box->findData(*value);
+        if (item >= 0) {
+            box->setCurrentIndex(item);
+        } else if (box->isEditable()) {
+            box->setCurrentIndex(-1);
+            box->setEditText(*value);
+        }
+    }
+    return {};
+}
+
+void SettingsPanel::SaveChoice() const
+{
+    if (profilePath_.isEmpty())
+        return;
+    const Settings settings(IniFile(library_.configFile, library_.codePage));
+    const auto keep = [&settings](const Setting<QString> &setting, const QString &value) {
+        if (settings.stored(setting) != value)
+            settings.setValue(setting, value);
+    };
+    keep(kOutputProfile, QFileInfo(profilePath_).fileName());
+    const std::array<QComboBox *, 9> boxes = settingBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i)
+        keep(kOutputSettings[i], SettingBoxValue(boxes[i]));
 }
 
 bool SettingsPanel::HasProfiles() const
@@ -153,11 +268,11 @@ bool SettingsPanel::HasProfiles() const
 ChosenSettings SettingsPanel::chosenSettings() const
 {
     ChosenSettings chosen;
-    chosen.boxes = {videoCodecBox_->currentText(),  videoBitrateBox_->currentText(),
-                    frameRateBox_->currentText(),   videoSizeBox_->currentText(),
-                    aspectBox_->currentText(),      audioCodecBox_->currentText(),
-                    audioBitrateBox_->currentText(), sampleRateBox_->currentText(),
-                    channelBox_->currentText()};
+    chosen.boxes = {SettingBoxValue(videoCodecBox_),  SettingBoxValue(videoBitrateBox_),
+                    SettingBoxValue(frameRateBox_),   SettingBoxValue(videoSizeBox_),
+                    SettingBoxValue(aspectBox_),      SettingBoxValue(audioCodecBox_),
+                    SettingBoxValue(audioBitrateBox_), SettingBoxValue(sampleRateBox_),
+                    SettingBoxValue(channelBox_)};
     chosen.outputFormatName = outputFormatName_;
     chosen.outputExtension = outputExtension_;
     chosen.hasVideo = videoProfile_.HasVideo();
@@ -166,8 +281,9 @@ ChosenSettings SettingsPanel::chosenSettings() const
 
 void SettingsPanel::SetEditingEnabled(bool enabled)
 {
-    for (QComboBox *box : {formatBox_, videoCodecBox_, videoBitrateBox_, frameRateBox_,
-                           videoSizeBox_, audioCodecBox_, audioBitrateBox_, sampleRateBox_,
-                           channelBox_, aspectBox_})
-        box->setEnabled(enabled);
+    formatBox_->setEnabled(enabled);
+    aspectBox_->setEnabled(enabled);
+    // Before any profile is loaded the boxes are free, as they start.
+    for (const auto &[box, option] : profileBoxes())
+        box->setEnabled(enabled && (profilePath_.isEmpty() || option->Enabled));
 }

@@ -113,7 +113,7 @@ bool IsSupportedJobFile(const QString &path)
     return !extension.isEmpty() && SupportedExtensions().contains(extension);
 }
 
-QString JobFileDialogFilter()
+QString JobFileDialogFilter(const JobFileFilterNames &names)
 {
     QStringList entries;
     for (const FilterEntry &entry : kFilterEntries) {
@@ -125,6 +125,15 @@ QString JobFileDialogFilter()
         const QString named = QStringLiteral(" (") + patterns + u')';
         if (description.endsWith(named))
             description.chop(named.size());
+        // The words around the formats' names are the interface language's.
+        const QString files = QStringLiteral(" Files");
+        if (!entry.patterns)
+            description = names.supportedFiles;
+        else if (description == u"All files")
+            description = names.allFiles;
+        else if (description.endsWith(files))
+            description = QString(names.formatFiles)
+                              .replace(QStringLiteral("%s"), description.chopped(files.size()));
 #ifndef Q_OS_WIN
         // "All files" means every file; "*.*" would hide names without a dot.
         if (patterns == QStringLiteral("*.*"))

@@ -1,10 +1,18 @@
 #include "tfrmdirectory.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
+
+bool IsWritableFolder(const QString &path)
+{
+    const QFileInfo folder(QDir::fromNativeSeparators(path));
+    return folder.isAbsolute() && folder.isDir() && folder.isWritable();
+}
 
 TFrmDirectory::TFrmDirectory(QWidget *parent)
     : FolderPickerDialog({"FrmDirectory", {360, 400}, "LabelDirectory", "ShellTreeView1", "ButtonOK", "ButtonCancel",
-                          322, 360},
+                          322, 360, "ButtonNewFolder"},
                          QStringLiteral("Choose a directory"), parent)
 {
     connect(okButton(), &QPushButton::clicked, this, &TFrmDirectory::ButtonOKClick);
@@ -35,5 +43,6 @@ void TFrmDirectory::done(int result)
 LanguageBindings TFrmDirectory::languageBindings()
 {
     // The label's key keeps the spelling the language files have.
-    return commonBindings(QStringLiteral("frmDirectory"), QStringLiteral("labelDiretroy"));
+    const QString section = QStringLiteral("frmDirectory");
+    return commonBindings(section, QStringLiteral("labelDiretroy")) + newFolderBindings(section);
 }

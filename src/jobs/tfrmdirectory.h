@@ -2,9 +2,13 @@
 
 #include "folderpicker.h"
 
+// Whether a path names a folder that outputs can go into: absolute, an
+// existing folder, writable.
+bool IsWritableFolder(const QString &path);
+
 // The "Choose a directory" dialog of the output folder, opened modal. OK
 // leaves the chosen folder in ChosenFolder; Cancel, Escape and the close box
-// leave it empty.
+// leave it empty. New Folder makes a folder in the selected one.
 class TFrmDirectory : public FolderPickerDialog
 {
     Q_OBJECT

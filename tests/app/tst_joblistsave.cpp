@@ -391,7 +391,7 @@ void TestJobListSave::removeConvertedKeepsTheRest()
     for (int i = 0; i < 6; ++i)
         jobs()->SetJobState(i, {states[i], 0, {}});
     QAction *remove = FindControl<QAction>(main_, "ActionRemoveConverted");
-    QCOMPARE(remove->text(), QStringLiteral("Remove Converted"));
+    QCOMPARE(remove->text(), QStringLiteral("Remove Co&nverted"));
 
     emit main_->session()->engineRunningChanged(true); // as while an engine runs
     QVERIFY(!remove->isEnabled());

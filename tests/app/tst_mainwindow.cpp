@@ -123,7 +123,7 @@ void TestMainWindow::frame()
         QVERIFY2(w->parentWidget()->rect().contains(w->geometry()) || !w->isVisibleTo(&m),
                  qPrintable(w->objectName()));
     }
-    QCOMPARE(FindControl<QLineEdit>(&m, "editOutputFolder")->isReadOnly(), true);
+    QCOMPARE(FindControl<QLineEdit>(&m, "editOutputFolder")->isReadOnly(), false);
     QCOMPARE(FindControl<QComboBox>(&m, "ComboBoxAspect")->count(), 3);
     QCOMPARE(FindControl<QComboBox>(&m, "ComboBoxAspect")->currentText(), QStringLiteral("auto"));
     QVERIFY(!FindControl<QComboBox>(&m, "ComboBoxVideoCodec")->isEditable());
@@ -162,7 +162,7 @@ void TestMainWindow::menus()
     // Buttons show their action's caption and run it.
     auto *addButton = FindControl<QPushButton>(&m, "buttonAdd");
     QCOMPARE(addButton->text(), FindControl<QAction>(&m, "ActionFileAdd")->text());
-    QCOMPARE(addButton->text(), QStringLiteral("Add"));
+    QCOMPARE(addButton->text(), QStringLiteral("&Add"));
     auto *moveDown = FindControl<QAction>(&m, "ActionFileMoveDown");
     auto *moveDownButton = FindControl<QPushButton>(&m, "buttonMoveDown");
     int triggered = 0;
@@ -190,14 +190,15 @@ void TestMainWindow::firstShowLoadsLanguageAndFolder()
     QCOMPARE(IniFile(app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}), shown);
     QVERIFY(app.config().startsWith("[setting]\ndisplayHelpDialog=0\n"));
     // A later change is written once its edit ends.
-    FindControl<QLineEdit>(&m, "editOutputFolder")->setText("/tmp/out put");
+    const QString typed = app.file("out put");
+    QDir().mkpath(typed);
+    FindControl<QLineEdit>(&m, "editOutputFolder")->setText(typed);
     EndEditing(FindControl<QLineEdit>(&m, "editOutputFolder"));
-    QCOMPARE(IniFile(app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}),
-             QStringLiteral("/tmp/out put"));
+    QCOMPARE(IniFile(app.file("config.ini")).ReadString(u"setting", u"outputFolder", {}), typed);
     // Showing again does not reload or rewrite.
     m.hide();
     m.show();
-    QCOMPARE(FindControl<QLineEdit>(&m, "editOutputFolder")->text(), QStringLiteral("/tmp/out put"));
+    QCOMPARE(FindControl<QLineEdit>(&m, "editOutputFolder")->text(), typed);
     QVERIFY(errors_.isEmpty());
 }
 
@@ -213,20 +214,21 @@ void TestMainWindow::outputFolderStoredWhenEditingEnds()
 {
     QFETCH(QString, end);
     TempAppFolder app;
-    app.writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=/before\n");
+    const QString before = app.file("before"), after = app.file("after");
+    QDir().mkpath(before);
+    QDir().mkpath(after);
+    app.writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + before.toUtf8() + "\n");
     auto s = start(app);
     auto *edit = FindControl<QLineEdit>(s.main, "editOutputFolder");
-    QCOMPARE(edit->text(), QStringLiteral("/before"));
+    QCOMPARE(edit->text(), before);
     s.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
-    // The window fills the field from the folder dialog; typed into all the
-    // same, it stores nothing while the edit goes on.
-    edit->setReadOnly(false);
+    // Nothing is stored while the edit goes on.
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, "/after");
-    QCOMPARE(edit->text(), QStringLiteral("/after"));
-    QCOMPARE(StoredOutputFolder(app), QStringLiteral("/before"));
+    QTest::keyClicks(edit, after);
+    QCOMPARE(edit->text(), after);
+    QCOMPARE(StoredOutputFolder(app), before);
 
     if (end == "return") {
         EndEditing(edit);
@@ -239,7 +241,7 @@ void TestMainWindow::outputFolderStoredWhenEditingEnds()
         s.main->AddJobFile(app.file("clip.avi"));
         FindControl<QAction>(s.main, "ActionConvertNow")->trigger();
     }
-    QCOMPARE(StoredOutputFolder(app), QStringLiteral("/after"));
+    QCOMPARE(StoredOutputFolder(app), after);
     if (end != "convert")
         QVERIFY(errors_.isEmpty());
 }
@@ -321,10 +323,11 @@ void TestMainWindow::unwritableSettingsShowErrorAndGoOn()
     QCOMPARE(errors_.size(), 1);
     QCOMPARE(errors_.first(), QStringLiteral("Unable to write to %1").arg(s.common->ConfigFile()));
     // The write error ended that step only; later changes try again.
-    FindControl<QLineEdit>(s.main, "editOutputFolder")->setText("/elsewhere");
+    QTemporaryDir elsewhere;
+    FindControl<QLineEdit>(s.main, "editOutputFolder")->setText(elsewhere.path());
     EndEditing(FindControl<QLineEdit>(s.main, "editOutputFolder"));
     QCOMPARE(errors_.size(), 2);
-    QCOMPARE(FindControl<QLineEdit>(s.main, "editOutputFolder")->text(), QStringLiteral("/elsewhere"));
+    QCOMPARE(FindControl<QLineEdit>(s.main, "editOutputFolder")->text(), elsewhere.path());
 }
 
 void TestMainWindow::fifosInPlaceOfDataFiles_data()
@@ -399,8 +402,9 @@ void TestMainWindow::failingWindowSlotsShowTheirError()
     // Each control reaches its handler through the window's own connection.
     QObject *target = s.main->findChild<QObject *>(control);
     QVERIFY(target);
+    QTemporaryDir elsewhere;
     if (auto *edit = qobject_cast<QLineEdit *>(target)) {
-        edit->setText("/elsewhere");
+        edit->setText(elsewhere.path());
         EndEditing(edit);
     } else if (auto *action = qobject_cast<QAction *>(target))
         action->trigger();

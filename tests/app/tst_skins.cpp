@@ -261,9 +261,9 @@ void TestSkins::everyMenuEntryChoosesItsSkin()
         QCOMPARE(s.common->settings().value(kSkinIndex), index);
         QTRY_COMPARE(QFileInfo(s.main->skinEngine()->SkinFile()).fileName(), SkinFileName(index));
     }
-    // The Skin menu marks no entry as the current one.
+    // The Skin menu ticks the skin in use, and only that one.
     for (QAction *item : FindControl<QMenu>(s.main, "N_Skin")->actions())
-        QVERIFY(!item->isCheckable());
+        QCOMPARE(item->isChecked(), item->objectName() == QStringLiteral("N_Skin%1").arg(kSkinCount));
     QVERIFY(errors_.isEmpty());
 }
 

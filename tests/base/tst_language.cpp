@@ -76,15 +76,20 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     }
     QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "frmDirectory", "frmBatchAdd",
                                     "frmOverWrite", "frmUnSupportFormat", "frmHelpDialog"}));
-    // The 79 texts of the main window and 51 of our own: an incomplete time
-    // in the edit panel, the status line without any profile and while
-    // several jobs run (and when one of them is left), the Simultaneous conversions menu with its nine
-    // entries, the Pause command and its text, the Remove converted command,
+    // The 79 texts of the main window and 61 of our own: an incomplete time
+    // in the edit panel, the status line without any profile, while one and
+    // while several jobs run (and when one of them is left) and while paused,
+    // the Simultaneous conversions menu with its nine entries, the Pause
+    // command, its text and its Resume caption, the Remove converted command,
     // the nine job states, the five words of a job's reason, the meanings of
     // the engine's six own statuses, the two words on a skipped job's file,
     // the three of the time left and its three units, the media column's
-    // title and its five words.
-    QCOMPARE(mainKeys, 130);
+    // title and its five words, the list's name for screen readers, the empty
+    // list's words, the word for "auto", the Add dialog's title and three
+    // filter words, and the refusal of a typed output folder. Three captions
+    // are read twice: as the accessible names of the status line, the bar and
+    // the format list.
+    QCOMPARE(mainKeys, 143);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

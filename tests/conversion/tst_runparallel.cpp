@@ -175,7 +175,7 @@ void TestRunParallel::menuWritesSetting()
     QAction *three = FindControl<QAction>(main_, "N_Simultaneous3");
     QAction *automatic = FindControl<QAction>(main_, "N_SimultaneousAuto");
     QVERIFY(three->isChecked());
-    QCOMPARE(FindControl<QMenu>(main_, "N_SimultaneousJobs")->title(), QStringLiteral("Simultaneous conversions"));
+    QCOMPARE(FindControl<QMenu>(main_, "N_SimultaneousJobs")->title(), QStringLiteral("&Simultaneous conversions"));
     automatic->trigger();
     QVERIFY(automatic->isChecked());
     QVERIFY(!three->isChecked());

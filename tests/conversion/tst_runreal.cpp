@@ -223,7 +223,7 @@ void TestRunReal::overwriteAnswers()
         if (!dialog->isVisible())
             return;
         ++asked;
-        QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+        QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("&Convert"));
         QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled()); // no engine runs while the question is open
         FindControl<QCheckBox>(dialog, "checkBoxNotice")->setChecked(forAll);
         dialog->findChild<QPushButton *>(button)->click();

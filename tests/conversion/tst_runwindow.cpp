@@ -137,7 +137,7 @@ void TestRunWindow::controlsFollowTheEngine()
 {
     start();
     addJob("a.avi", "wait\ntarget done");
-    QCOMPARE(FindControl<QAction>(main_, "ActionConvertNow")->text(), QStringLiteral("Convert"));
+    QCOMPARE(FindControl<QAction>(main_, "ActionConvertNow")->text(), QStringLiteral("&Convert"));
     FindControl<QAction>(main_, "ActionConvertNow")->trigger();
     QVERIFY(runner()->IsRunning());
     for (QWidget *w : QList<QWidget *>{FindControl<QTreeView>(main_, "listViewFiles"), FindControl<QPushButton>(main_, "buttonAdd"), FindControl<QComboBox>(main_, "ComboBoxFormatSelect"),
@@ -147,14 +147,14 @@ void TestRunWindow::controlsFollowTheEngine()
     QVERIFY(!FindControl<QAction>(main_, "ActionFileBatchAdd")->isEnabled());
     QVERIFY(FindControl<QAction>(main_, "ActionConvertNow")->isEnabled());
     QVERIFY(FindControl<QAction>(main_, "ActionExit")->isEnabled());
-    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Stop"));
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("St&op"));
     QCOMPARE(FindControl<JobListView>(main_, "jobListView")->SelectedRow(), 0);
 
     runner()->WriteLine("q"); // the stand-in goes on and finishes the job
     waitForRunEnd();
     QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
     QVERIFY(FindControl<QComboBox>(main_, "ComboBoxFormatSelect")->isEnabled());
-    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("&Convert"));
     QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
     QCOMPARE(FindControl<QProgressBar>(main_, "progressBarCurrent")->value(), 0);
 }
@@ -210,7 +210,7 @@ void TestRunWindow::overwriteQuestionLeavesTheWindowFree()
     QVERIFY(driver()->IsRunActive());
     QVERIFY(!runner()->IsRunning());
     QVERIFY(FindControl<QTreeView>(main_, "listViewFiles")->isEnabled());
-    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("&Convert"));
     FindControl<QPushButton>(dialog, "buttonOverWrite")->click();
     waitForRunEnd();
     QCOMPARE(ReadFileBytes(app_->file("out/a.mp4")), QByteArray("new"));
@@ -348,7 +348,7 @@ void TestRunWindow::stopDuringTheLastJobShowsNoOutcome()
     QVERIFY(urls_.opened.isEmpty());
     QVERIFY(!FindControl<TfrmUnSupportFormat>(main_, "frmUnSupportFormat")->isVisible());
     QCOMPARE(FindControl<QLabel>(main_, "labelCurrentInfo")->text(), QStringLiteral("Ready"));
-    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("Convert"));
+    QCOMPARE(FindControl<QPushButton>(main_, "buttonConvert")->text(), QStringLiteral("&Convert"));
     QVERIFY(driver()->continueRun());
 }
 

@@ -365,6 +365,18 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             QList<Shot> shots;
             const QImage main = grabWindow(&m);
             shots.append({QStringLiteral("main window"), main});
+            // The list as a first start shows it: empty, with its words.
+            {
+                auto *list = m.findChild<QTreeView *>("listViewFiles");
+                for (int column = 0; column <= JobListModel::kMediaColumn; ++column)
+                    m.jobList()->setColumnCaption(column, jobs->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+                list->setModel(m.jobList());
+                shots.append({QStringLiteral("main window, empty list"), grabWindow(&m)});
+                list->setModel(jobs);
+                list->setColumnWidth(0, 298);
+                list->setColumnWidth(1, 70);
+                list->setColumnWidth(2, 90);
+            }
 
             // The same window during a run: editing controls disabled, the
             // edit panel open over the list.
