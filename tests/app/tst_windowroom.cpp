@@ -159,7 +159,7 @@ void TestWindowRoom::barTellsTimeLeftAndPause()
     QVERIFY(bar->isTextVisible());
     QVERIFY(pause->isVisible());
     QVERIFY(!pause->isEnabled());
-    QCOMPARE(pause->text(), QStringLiteral("Pause"));
+    QCOMPARE(pause->text(), QStringLiteral("&Pause"));
 
     runAndWaitForProgress(50);
     QVERIFY(pause->isEnabled());
@@ -176,14 +176,14 @@ void TestWindowRoom::barTellsTimeLeftAndPause()
     QCOMPARE(bar->text(), QStringLiteral("50% · paused"));
     QCOMPARE(status->text(), "Paused: " + converting);
     QCOMPARE(status->toolTip().section(u'\n', 0, 0), "Paused: " + converting);
-    QCOMPARE(pause->text(), QStringLiteral("Resume"));
+    QCOMPARE(pause->text(), QStringLiteral("Resu&me"));
     QVERIFY(FindControl<QAction>(s_->main, "ActionPause")->isChecked());
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QVERIFY(!s_->main->session()->IsPaused());
     QVERIFY2(bar->text().startsWith("50% · about "), qPrintable(bar->text()));
     QCOMPARE(status->text(), converting);
-    QCOMPARE(pause->text(), QStringLiteral("Pause"));
+    QCOMPARE(pause->text(), QStringLiteral("&Pause"));
 
     endRun();
     QVERIFY(!pause->isEnabled());

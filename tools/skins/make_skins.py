@@ -12,7 +12,8 @@ palette, the gradients, the corner radii and a few rules of its own.
 
 The output depends on nothing but this file. Body text must keep a contrast
 of 4.5:1 with every colour it can stand on (each stop of a gradient counts),
-disabled text 3:1; the script refuses to write a skin that falls short.
+disabled text and the progress bar's text over its chunk 3:1; the script
+refuses to write a skin that falls short.
 """
 
 import os
@@ -62,6 +63,25 @@ def fill(value, direction='v'):
             position, colour = i / (len(value) - 1), stop
         parts.append('stop:%g %s' % (position, colour))
     return 'qlineargradient(x1:0, y1:0, x2:%d, y2:%d, %s)' % (x2, y2, ', '.join(parts))
+
+
+def mix(colour, toward, share):
+    """colour moved share of the way toward another colour."""
+    a, b = rgb(colour), rgb(toward)
+    return '#%02x%02x%02x' % tuple(round(x + (y - x) * share) for x, y in zip(a, b))
+
+
+# The bar's text stands on its chunk as well as on its ground: each chunk
+# colour moves this share of the way toward the ground, so a skin's own chunk
+# colour still shows while the text stays readable over it.
+CHUNK_TOWARD_GROUND = 0.45
+
+
+def readable_chunk(chunk, ground):
+    if not isinstance(chunk, (list, tuple)):
+        return mix(chunk, ground, CHUNK_TOWARD_GROUND)
+    return [(stop[0], mix(stop[1], ground, CHUNK_TOWARD_GROUND)) if isinstance(stop, tuple)
+            else mix(stop, ground, CHUNK_TOWARD_GROUND) for stop in stops(chunk)]
 
 
 def colours_of(value):
@@ -205,6 +225,7 @@ QHeaderView {{ background: {list_bg}; }}
 QHeaderView::section {{ background: {header}; color: {header_fg}; border: none; border-right: 1px solid {header_border}; border-bottom: 1px solid {header_border}; padding: 1px 4px; {header_font} }}
 QAbstractScrollArea::corner {{ background: {scroll_bg}; border: none; }}
 
+/* The bar's text lies over its chunk: the chunk stays light enough (dark in a dark skin) to read it. */
 QProgressBar {{ background: {progress_bg}; border: 1px solid {progress_border}; border-radius: {progress_radius}px; color: {text}; text-align: center; }}
 QProgressBar::chunk {{ background: {chunk}; border-radius: {chunk_radius}px; {chunk_extra} }}
 
@@ -265,6 +286,7 @@ def skin(name, about, **p):
     s.setdefault('dropdown_border', s['input_border'])
     s.setdefault('progress_bg', s['input_bg'])
     s.setdefault('progress_border', s['input_border'])
+    s['chunk'] = readable_chunk(s['chunk'], s['progress_bg'])
     s.setdefault('handle_h', s['handle_v'])
     s.setdefault('handle_hover', s['handle_v'])
     s.setdefault('handle_border', s['button_border'])
@@ -300,6 +322,9 @@ def pairs(s):
         ('list', s['list_fg'], [s['list_bg'], s['list_alt'], s['hover_bg']], 4.5),
         ('header', s['header_fg'], [s['header']], 4.5),
         ('progress text', s['text'], [s['progress_bg']], 4.5),
+        # A few words over a moving fill, read at a glance: the bar of a
+        # control, not body text.
+        ('progress text on its chunk', s['text'], [s['chunk']], 3.0),
         ('disabled text', s['disabled_fg'], [s['disabled_bg'], s['window'], s['group_bg']], 3.0),
     ]
 
