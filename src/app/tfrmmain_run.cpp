@@ -140,7 +140,7 @@ void TfrmMain::ActionConvertNowExecute()
         RunJobList();
 }
 
-void TfrmMain::RunJobList()
+void TfrmMain::RunJobList(const QList<int> &rows)
 {
     runEndTold_ = false;
     runTimeLeft_.clear();
@@ -148,7 +148,10 @@ void TfrmMain::RunJobList()
     // field. The run needs only the field, so it goes on when the file
     // cannot be written; that is told.
     Guarded([this] { SaveOutputFolder(); });
-    session_->RunJobList(ui_->settingsPanel->chosenSettings(), ui_->outputFolderEdit->text());
+    if (rows.isEmpty())
+        session_->RunJobList(ui_->settingsPanel->chosenSettings(), ui_->outputFolderEdit->text());
+    else
+        session_->RunJobRows(ui_->settingsPanel->chosenSettings(), ui_->outputFolderEdit->text(), rows);
 }
 
 void TfrmMain::StopConversion()

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
 
 RunDriver::RunDriver(ConsoleRunner &runner, ConversionLog log, QObject *parent)
     : QObject(parent), runner_(runner), log_(std::move(log))
@@ -60,12 +61,20 @@ void RunDriver::RunJobList(RunPlan plan)
     // What a crash left in the folder we are about to write into goes now;
     // the files of runs that still live are held and stay.
     RemoveLeftoversLater(folder_);
-    count_ = int(plan_.jobs.size());
+    // Chosen jobs that are no jobs of the plan are left out.
+    QList<int> chosen;
+    for (int index : std::as_const(plan_.chosen)) {
+        if (index >= 0 && index < plan_.jobs.size() && !chosen.contains(index))
+            chosen << index;
+    }
+    plan_.chosen = chosen;
+    count_ = plan_.chosen.isEmpty() ? int(plan_.jobs.size()) : int(plan_.chosen.size());
     next_ = 0;
     failedExtensions_.clear();
     outcomes_.clear();
     missing_.clear();
     jobErrors_.clear();
+    stoppedKept_.clear();
     skippedTargets_.clear();
     planner_.emplace(plan_.folder, plan_.extension);
     active_ = true;
@@ -83,6 +92,15 @@ bool RunDriver::IsEngineRunning() const
         if (slot->runner->IsRunning())
             return true;
     return false;
+}
+
+QList<int> RunDriver::RunJobs() const
+{
+    if (!plan_.chosen.isEmpty())
+        return plan_.chosen;
+    QList<int> all(count_);
+    std::iota(all.begin(), all.end(), 0);
+    return all;
 }
 
 int RunDriver::CurrentJob() const
@@ -158,7 +176,8 @@ void RunDriver::advance()
         RunSlot *slot = freeSlot();
         if (!slot)
             return; // an engine's end brings us back
-        slot->index = next_++;
+        slot->index = plan_.chosen.isEmpty() ? next_ : plan_.chosen.at(next_);
+        ++next_;
         try {
             if (!startJob(*slot))
                 slot->index = -1;
@@ -314,8 +333,16 @@ void RunDriver::finishJob(RunSlot &slot, bool engineRan)
     const bool succeeded = engineRan && runner.LastEndedNormally() && runner.LastExitCode() == 0
                            && !runner.LastWasKilled();
     if (slot.jobStopped) {
+        // Settled before it is told, so whoever hears knows what was kept.
+        bool kept = false;
+        try {
+            kept = output.SettleStopped(succeeded);
+        } catch (const TaviroError &) {
+            setOutcome(slot, Outcome::Stopped);
+            throw;
+        }
+        stoppedKept_.insert(slot.index, kept);
         setOutcome(slot, Outcome::Stopped);
-        output.SettleStopped(succeeded);
         return;
     }
     if (succeeded && output.HasOutput()) {

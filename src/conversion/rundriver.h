@@ -34,6 +34,10 @@ struct RunPlan {
     // empty argv means no engine (the job fails). May throw TaviroError (a
     // log that cannot be written ends the run).
     std::function<EngineCommand(int index, const JobRow &job, const QString &partFile)> command;
+    // The indices of the jobs to convert, in this order; empty for all. The
+    // others stay as they are and are told nothing of; signals and queries
+    // name each job by its index in jobs.
+    QList<int> chosen{};
 };
 
 // Converts the job list, one engine process after another or up to N at once
@@ -107,6 +111,8 @@ public:
     int JobsBegun() const { return next_; }
     // How many jobs the run goes through.
     int RunJobCount() const { return count_; }
+    // The indices of the jobs the run goes through, in their order.
+    QList<int> RunJobs() const;
     // The run's continue flag: cleared by a stop, set again when the run ends.
     bool continueRun() const { return continueRun_; }
     // The remembered answer to the file-exists question; kept across runs.
@@ -127,6 +133,13 @@ public:
     // Why a job failed where the engine did not say it (its target could
     // not be made or put in place); empty otherwise.
     QString JobError(int index) const { return jobErrors_.value(index); }
+    // For a stopped job: whether what its engine finished was kept at the
+    // target; nothing while a finisher still sees to it (or it had none).
+    std::optional<bool> StoppedOutputKept(int index) const
+    {
+        const auto it = stoppedKept_.constFind(index);
+        return it == stoppedKept_.cend() ? std::nullopt : std::optional<bool>(*it);
+    }
 
     // Suspends (true) or resumes every running engine. While paused no
     // further job starts; an engine that starts all the same (the answer to
@@ -213,5 +226,6 @@ private:
     QSet<int> missing_;
     QHash<int, QString> skippedTargets_;
     QHash<int, QString> jobErrors_;
+    QHash<int, bool> stoppedKept_;
     std::optional<TargetPlanner> planner_; // the current (or last) run's
 };
