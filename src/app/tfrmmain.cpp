@@ -64,13 +64,13 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     header->setSectionResizeMode(JobListModel::kFileColumn, QHeaderView::Stretch);
     const QFontMetrics metrics = ui_->fileList->fontMetrics();
     const int padding =
-        2 * (ui_->fileList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui_->fileList) + 1) + 4;
+        2 * (ui_->fileList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui_->fileList) + 1) + 2;
     const auto fit = [&](const QString &text) { return metrics.horizontalAdvance(text) + padding; };
     const int timeWidth = fit(QStringLiteral("00:00:00"));
     ui_->fileList->setColumnWidth(JobListModel::kStartColumn, timeWidth);
     ui_->fileList->setColumnWidth(JobListModel::kDurationColumn, timeWidth);
-    ui_->fileList->setColumnWidth(JobListModel::kMediaColumn, fit(QStringLiteral("00:00:00  0000\u00D70000")));
-    ui_->fileList->setColumnWidth(JobListModel::kStateColumn, fit(QStringLiteral("Converting 100%")));
+    ui_->fileList->setColumnWidth(JobListModel::kMediaColumn, fit(QStringLiteral("00:00:00  1280\u00D7720")));
+    ui_->fileList->setColumnWidth(JobListModel::kStateColumn, fit(QStringLiteral("Converting 42%")));
 
     // What is in each listed file, read in the background. The cache lives
     // in the program's folder when that can be written (a portable folder

@@ -117,7 +117,7 @@ LanguageBindings TfrmMain::languageBindings()
                   [this, status](const QString &t) { jobList_->setStatusCaption(status, t); }});
     }
     const QList<std::pair<const char *, QString JobListModel::StateTexts::*>> stateWords = {
-        {"msgPaused", &JobListModel::StateTexts::paused},
+        {"msgJobPaused", &JobListModel::StateTexts::paused},
         {"msgJobOutput", &JobListModel::StateTexts::output},
     };
     for (const auto &[key, field] : stateWords) {

@@ -75,6 +75,8 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
         return {};
     const JobRow &r = rows_.at(index.row());
     if (role == Qt::DecorationRole && index.column() == 0) {
+        if (r.state.status == JobStatus::Converting && r.state.paused)
+            return QApplication::style()->standardIcon(QStyle::SP_MediaPause);
         if (r.state.status != JobStatus::Waiting)
             return StatusIcon(r.state.status);
         // An unreadable file is marked before any run, so a person sees it
@@ -253,11 +255,14 @@ QString JobListModel::StatusText(const JobState &state) const
 {
     QString text = statusCaptions_[int(state.status)];
     if (state.status == JobStatus::Converting) {
-        text += QStringLiteral(" %1%").arg(state.percent);
+        // A paused job says so first: its time left does not run.
         if (state.paused)
-            text += QStringLiteral(" \u00B7 ") + stateTexts_.paused;
-        else if (!state.timeLeft.isEmpty())
-            text += QStringLiteral(" \u00B7 ") + state.timeLeft;
+            text = stateTexts_.paused;
+        text += QStringLiteral(" %1%").arg(state.percent);
+        if (!state.paused && !state.timeLeft.isEmpty()) {
+            text += kStateSeparator;
+            text += state.timeLeft;
+        }
     }
     if (!state.reason.isEmpty())
         text += QStringLiteral(": ") + state.reason;

@@ -104,15 +104,18 @@ public:
     // Each state's key in the main window's section of the language file.
     static const QList<std::pair<const char *, JobStatus>> &StatusCaptionKeys();
     // The state in words: "Failed: reason", "Converting 42% · about 1 min
-    // left" (or "· paused"), "Stopped: 00:00:36 of 00:01:00 converted, file
+    // left", "Paused 42%", "Stopped: 00:00:36 of 00:01:00 converted, file
     // kept".
     QString StatusText(const JobState &state) const;
+    // What separates a converting job's percentage from its time left; a
+    // narrow state column shows the text up to it.
+    static constexpr QStringView kStateSeparator = u" \u00B7 ";
     // The state column's text: StatusText, empty for a job still waiting.
     QString StateColumnText(const JobState &state) const;
-    // The words around a state: the paused mark, and what the tooltip puts
-    // before a job's output file.
+    // The words around a state: a converting job's while the run is paused,
+    // and what the tooltip puts before a job's output file.
     struct StateTexts {
-        QString paused = QStringLiteral("paused");
+        QString paused = QStringLiteral("Paused");
         QString output = QStringLiteral("Output");
     };
     void setStateTexts(const StateTexts &texts);

@@ -3,9 +3,12 @@
 #include "joblistmodel.h"
 #include "mediaprobe.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -14,6 +17,27 @@ namespace {
 // After a scroll or a change of the rows, the rows in view are handed to the
 // probe this much later, once, not at every step.
 constexpr int kVisibleRowsDelayMs = 50;
+
+// Paints the state column: a text too long for it loses its tail from the
+// separator on first ("Converting 42%" rather than "Converting 4…"), and
+// only then is cut short.
+class StateDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QStyle *style = option->widget ? option->widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+        const int room = option->rect.width() - 2 * margin;
+        const qsizetype cut = option->text.indexOf(JobListModel::kStateSeparator);
+        if (cut > 0 && option->fontMetrics.horizontalAdvance(option->text) > room)
+            option->text.truncate(cut);
+    }
+};
 
 } // namespace
 
@@ -28,6 +52,7 @@ JobListView::JobListView(QTreeView *view, JobListModel *model, QObject *parent)
     const int line = view_->fontMetrics().height();
     view_->setIconSize(QSize(line, line));
     view_->viewport()->installEventFilter(this);
+    view_->setItemDelegateForColumn(JobListModel::kStateColumn, new StateDelegate(view_));
     hover_.setSingleShot(true);
     hover_.setInterval(kHoverTimeMs);
     connect(&hover_, &QTimer::timeout, this, &JobListView::hoverElapsed);

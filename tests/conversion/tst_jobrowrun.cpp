@@ -130,10 +130,10 @@ void TestJobRowRun::convertingRowShowsPercentTimeLeftAndPause()
 
     QAction *pause = FindControl<QAction>(main_, "ActionPause");
     pause->trigger();
-    QCOMPARE(stateText(0), QStringLiteral("Converting 50% \u00B7 paused"));
+    QCOMPARE(stateText(0), QStringLiteral("Paused 50%"));
     QVERIFY(stateText(0) != QString() && stateText(1).isEmpty());
     pause->trigger();
-    QVERIFY2(!stateText(0).contains(QStringLiteral("paused")), qPrintable(stateText(0)));
+    QVERIFY2(!stateText(0).contains(QStringLiteral("Paused")), qPrintable(stateText(0)));
     QVERIFY(stateText(0).startsWith(QStringLiteral("Converting 50%")));
 
     session()->ConsoleIO()->WriteLine("q");
@@ -153,8 +153,8 @@ void TestJobRowRun::severalJobsEachShowTheirOwnProgress()
     QTRY_COMPARE(stateText(1), QStringLiteral("Converting 25%"));
     FindControl<QAction>(main_, "ActionPause")->trigger();
     // Each running row shows the pause.
-    QCOMPARE(stateText(0), QStringLiteral("Converting 50% \u00B7 paused"));
-    QCOMPARE(stateText(1), QStringLiteral("Converting 25% \u00B7 paused"));
+    QCOMPARE(stateText(0), QStringLiteral("Paused 50%"));
+    QCOMPARE(stateText(1), QStringLiteral("Paused 25%"));
     FindControl<QAction>(main_, "ActionConvertNow")->trigger(); // stop
     waitForRunEnd();
     QVERIFY2(stateText(0).startsWith(QStringLiteral("Stopped: 00:00:05 of 00:00:10 converted")),

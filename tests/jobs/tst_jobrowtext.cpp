@@ -6,7 +6,10 @@
 #include "jobs/jobliststore.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,7 +24,7 @@ void LoadStateWords(JobListModel &jobs, const QString &language)
     for (const auto &[key, status] : JobListModel::StatusCaptionKeys())
         jobs.setStatusCaption(status, file.readString(u"frmMain", QString::fromLatin1(key)));
     JobListModel::StateTexts texts;
-    texts.paused = file.readString(u"frmMain", u"msgPaused");
+    texts.paused = file.readString(u"frmMain", u"msgJobPaused");
     texts.output = file.readString(u"frmMain", u"msgJobOutput");
     jobs.setStateTexts(texts);
 }
@@ -69,12 +72,12 @@ void TestJobRowText::stateColumnAndTooltip_data()
     QTest::newRow("converting with time left")
         << "en.ini" << s(JobStatus::Converting) << 42 << "about 1 min left" << false << ""
         << "/out/a.mp4" << "Converting 42% \u00B7 about 1 min left" << "";
-    QTest::newRow("paused hides the time left")
+    QTest::newRow("paused, its time left stands still")
         << "en.ini" << s(JobStatus::Converting) << 42 << "about 1 min left" << true << ""
-        << "/out/a.mp4" << "Converting 42% \u00B7 paused" << "";
+        << "/out/a.mp4" << "Paused 42%" << "";
     QTest::newRow("paused in Chinese")
         << "gb.ini" << s(JobStatus::Converting) << 7 << "" << true << "" << ""
-        << "正在转换 7% \u00B7 已暂停" << "";
+        << "已暂停 7%" << "";
     QTest::newRow("failed says why, names no output")
         << "en.ini" << s(JobStatus::Failed) << 0 << "" << false << "the engine ended abnormally"
         << "/out/a.mp4" << "Failed: the engine ended abnormally" << "";
@@ -118,6 +121,10 @@ void TestJobRowText::stateColumnAndTooltip()
     jobs.SetJobState(0, state);
 
     QCOMPARE(Cell(jobs, 0, JobListModel::kStateColumn), column);
+    // A paused row's icon says so too.
+    const auto image = [](const QIcon &icon) { return icon.pixmap(16).toImage(); };
+    const QIcon icon = jobs.data(jobs.index(0, 0), Qt::DecorationRole).value<QIcon>();
+    QCOMPARE(image(icon) == image(QApplication::style()->standardIcon(QStyle::SP_MediaPause)), paused);
     const QString tip = Cell(jobs, 0, JobListModel::kFileColumn, Qt::ToolTipRole);
     // The state column's tooltip is the row's, so a cut text can be read whole.
     QCOMPARE(Cell(jobs, 0, JobListModel::kStateColumn, Qt::ToolTipRole), tip);
