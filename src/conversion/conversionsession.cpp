@@ -58,6 +58,12 @@ ConversionSession::ConversionSession(const ConversionServices &services, QObject
     connect(driver_, &RunDriver::enginesFinished, this, &ConversionSession::enginesFinished);
     connect(driver_, &RunDriver::jobOutput, this, &ConversionSession::onJobOutput);
     connect(driver_, &RunDriver::jobFinished, this, &ConversionSession::onJobFinished);
+    // A stopped engine that finished its file after the run let it go: the
+    // row now says what became of the file.
+    connect(driver_, &RunDriver::stoppedOutputSettled, this, [this](int index, bool) {
+        if (index < jobs_->count() && jobs_->row(index).state.status == JobStatus::Stopped)
+            settleJobState(index, RunDriver::Outcome::Stopped);
+    });
     connect(driver_, &RunDriver::jobTargetChosen, this, [this](int index, const QString &target) {
         if (index < 0 || index >= jobs_->count())
             return;

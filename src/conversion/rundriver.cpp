@@ -75,6 +75,7 @@ void RunDriver::RunJobList(RunPlan plan)
     missing_.clear();
     jobErrors_.clear();
     stoppedKept_.clear();
+    ++runSerial_;
     skippedTargets_.clear();
     planner_.emplace(plan_.folder, plan_.extension);
     active_ = true;
@@ -481,6 +482,7 @@ void RunDriver::handOver(RunSlot &slot)
         return;
     JobOutput output = std::move(*slot.output);
     slot.output.reset();
+    const int index = slot.index; // the job's end below frees the slot
     // The status change inside ends the job (and the run) as stopped.
     TimedProcess *engine = slot.runner->TakeProcess();
     if (!engine) {
@@ -489,9 +491,14 @@ void RunDriver::handOver(RunSlot &slot)
     }
     auto *finisher = new EngineFinisher(engine, std::move(output), finishLimits_, slot.stoppedAt, this);
     finishers_.append(finisher);
-    connect(finisher, &EngineFinisher::finished, this, [this, finisher](const QString &error) {
+    connect(finisher, &EngineFinisher::finished, this,
+            [this, finisher, index, serial = runSerial_](const QString &error) {
         finishers_.removeOne(finisher);
         finisher->deleteLater();
+        if (serial == runSerial_ && index >= 0) {
+            stoppedKept_.insert(index, finisher->OutputKept());
+            emit stoppedOutputSettled(index, finisher->OutputKept());
+        }
         if (!error.isEmpty() && !aborting_)
             emit runFailed(error);
         if (finishers_.isEmpty())

@@ -176,6 +176,10 @@ signals:
     void jobFinished(int index, RunDriver::Outcome outcome);
     // The job's output goes to target (its files are reserved).
     void jobTargetChosen(int index, const QString &target);
+    // A stopped job whose engine was handed to a finisher has its files
+    // settled: kept tells whether the engine's file is at the target. Told
+    // only while no later run has begun.
+    void stoppedOutputSettled(int index, bool kept);
     void runEnded();
     // The last stopped engine that was finishing its file has ended.
     void enginesFinished();
@@ -227,5 +231,6 @@ private:
     QHash<int, QString> skippedTargets_;
     QHash<int, QString> jobErrors_;
     QHash<int, bool> stoppedKept_;
+    int runSerial_ = 0; // counts the runs, so a finisher knows its own
     std::optional<TargetPlanner> planner_; // the current (or last) run's
 };

@@ -45,6 +45,7 @@ private slots:
     void severalJobsEachShowTheirOwnProgress();
     void stoppedRowSaysHowFarItCame_data();
     void stoppedRowSaysHowFarItCame();
+    void aFileFinishedAfterTheRunIsToldWhenKept();
     void retryConvertsOnlyTheChosenJob();
 
 private:
@@ -213,6 +214,26 @@ void TestJobRowRun::stoppedRowSaysHowFarItCame()
     QVERIFY(saved && saved->size() == 1);
     QCOMPARE(QStringLiteral("Stopped: ") + saved->at(0).state.reason, text);
     QCOMPARE(saved->at(0).state.output.isEmpty(), !kept);
+}
+
+void TestJobRowRun::aFileFinishedAfterTheRunIsToldWhenKept()
+{
+    start();
+    // Still finishing its file when the run lets it go; done once the test
+    // opens its gate.
+    addJob("a.avi", Duration("00:01:00.00") + Time("36.0") + "wait\ngate open\ntarget finished");
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY(jobs()->row(0).state.percent > 0);
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger(); // stop
+    waitForRunEnd();
+    QTRY_COMPARE(session()->FinishingEngines(), 1);
+    // Nothing is said of a file that is not settled yet.
+    QCOMPARE(stateText(0), QStringLiteral("Stopped: 00:00:36 of 00:01:00 converted"));
+    WriteFileBytes(app_->file("open"), "");
+    QTRY_COMPARE_WITH_TIMEOUT(stateText(0),
+                              QStringLiteral("Stopped: 00:00:36 of 00:01:00 converted, file kept"), 15000);
+    QCOMPARE(ReadFileBytes(app_->file("out/a.mp4")), QByteArray("finished"));
+    QVERIFY(jobs()->CanOpenOutput(0));
 }
 
 void TestJobRowRun::retryConvertsOnlyTheChosenJob()
