@@ -296,7 +296,7 @@ QString ConversionSession::stoppedReason(int index, std::optional<bool> kept) co
                             : QString(texts_.stoppedDone).replace(QStringLiteral("%1"), done);
     // While a finisher still sees to the file, nothing is said of it.
     if (kept)
-        text += QStringLiteral(", ") + (*kept ? texts_.stoppedKept : texts_.stoppedRemoved);
+        return FormatText(*kept ? texts_.stoppedKept : texts_.stoppedRemoved, text);
     return text;
 }
 

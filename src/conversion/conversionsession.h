@@ -54,11 +54,12 @@ struct SessionTexts {
     QString convertedLength; // "converted %s"
     QString expectedLength;  // "expected %s"
     // How far a stopped job came ("%1" converted of "%2" expected, or "%1"
-    // alone when the length is not known), and what became of its file.
+    // alone when the length is not known), and what became of its file
+    // ("%s" takes how far it came).
     QString stoppedPart = QStringLiteral("%1 of %2 converted");
     QString stoppedDone = QStringLiteral("%1 converted");
-    QString stoppedKept = QStringLiteral("file kept");
-    QString stoppedRemoved = QStringLiteral("unfinished file removed");
+    QString stoppedKept = QStringLiteral("%s, file kept");
+    QString stoppedRemoved = QStringLiteral("%s, unfinished file removed");
     QString timeLeft;        // "about %s left"
     QString runTimeLeft;     // "whole list: about %s left"
     QString estimating;
