@@ -7,6 +7,7 @@
 #include "base/dialogframe.h"
 #include "conversion/conversionsession.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
 #include "jobs/settingspanel.h"
 
 #include <QAction>
@@ -240,9 +241,10 @@ void TfrmMain::createMenus()
     ui.filesPopupMenu->addSeparator();
     ui.filesPopupMenu->addActions({ui.openOutputAction, ui.showInFolderAction, ui.retryJobAction});
     connect(ui.fileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        // The row's own entries apply to the row clicked on, as it stands now.
+        // The row's own entries apply to the row clicked on, as it stands
+        // now; opened from the keyboard, to the selected row.
         const QModelIndex clicked = ui_->fileList->indexAt(pos);
-        const int row = clicked.isValid() ? clicked.row() : -1;
+        const int row = clicked.isValid() ? clicked.row() : jobListView_->SelectedRow();
         const bool canRun = !session_->IsRunActive() && ui_->convertNowAction->isEnabled();
         for (QAction *action : {ui_->openOutputAction, ui_->showInFolderAction, ui_->retryJobAction})
             action->setData(row);

@@ -8,6 +8,7 @@
 #include "conversion/consolerunner.h"
 #include "conversion/conversionsession.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
 #include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 #include "support/urlrecorder.h"
@@ -179,13 +180,21 @@ void TestJobRowMenu::popupEntriesApplyToTheClickedRow()
     QCOMPARE(ReadFileBytes(app_->file("out/broken.mp4")), QByteArray("mended"));
     QVERIFY(!QFile::exists(app_->file("out/good.mp4")));
 
-    // Nothing to open once the output has gone; the empty part of the list
-    // offers no row's entries.
+    // Nothing to open once the output has gone.
     menu = popupOn(0);
     QVERIFY(!action("ActionOpenOutput")->isEnabled());
     QVERIFY(action("ActionShowInFolder")->isEnabled());
     menu->hide();
-    emit list()->customContextMenuRequested(QPoint(5, list()->viewport()->height() - 5));
+    // From the keyboard (no row under the pointer) the menu is the selected
+    // row's; a right click on the empty part of the list clears the
+    // selection and offers no row's entries.
+    const QPoint empty(5, list()->viewport()->height() - 5);
+    FindControl<JobListView>(main_, "jobListView")->SelectRow(1);
+    emit list()->customContextMenuRequested(empty);
+    QVERIFY(action("ActionOpenOutput")->isEnabled());
+    menu->hide();
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, empty);
+    emit list()->customContextMenuRequested(empty);
     QVERIFY(!action("ActionOpenOutput")->isEnabled());
     QVERIFY(!action("ActionShowInFolder")->isEnabled());
     QVERIFY(!action("ActionRetryJob")->isEnabled());
