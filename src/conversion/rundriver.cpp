@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <numeric>
 
 RunDriver::RunDriver(ConsoleRunner &runner, ConversionLog log, QObject *parent)
     : QObject(parent), runner_(runner), log_(std::move(log))
@@ -63,9 +62,12 @@ void RunDriver::RunJobList(RunPlan plan)
     RemoveLeftoversLater(folder_);
     // Chosen jobs that are no jobs of the plan are left out.
     QList<int> chosen;
+    QSet<int> seen;
     for (int index : std::as_const(plan_.chosen)) {
-        if (index >= 0 && index < plan_.jobs.size() && !chosen.contains(index))
+        if (index >= 0 && index < plan_.jobs.size() && !seen.contains(index)) {
+            seen.insert(index);
             chosen << index;
+        }
     }
     plan_.chosen = chosen;
     count_ = plan_.chosen.isEmpty() ? int(plan_.jobs.size()) : int(plan_.chosen.size());
@@ -93,15 +95,6 @@ bool RunDriver::IsEngineRunning() const
         if (slot->runner->IsRunning())
             return true;
     return false;
-}
-
-QList<int> RunDriver::RunJobs() const
-{
-    if (!plan_.chosen.isEmpty())
-        return plan_.chosen;
-    QList<int> all(count_);
-    std::iota(all.begin(), all.end(), 0);
-    return all;
 }
 
 int RunDriver::CurrentJob() const

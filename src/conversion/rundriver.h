@@ -111,8 +111,6 @@ public:
     int JobsBegun() const { return next_; }
     // How many jobs the run goes through.
     int RunJobCount() const { return count_; }
-    // The indices of the jobs the run goes through, in their order.
-    QList<int> RunJobs() const;
     // The run's continue flag: cleared by a stop, set again when the run ends.
     bool continueRun() const { return continueRun_; }
     // The remembered answer to the file-exists question; kept across runs.
