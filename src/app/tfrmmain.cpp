@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeView>
 
 #include <utility>
@@ -53,14 +54,23 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     createRun();
     jobList_ = session_->jobs();
     ui_->fileList->setModel(jobList_);
-    // The file column takes what the two time columns leave, so the columns
-    // always fit the list (whatever the skin's frame and scroll bar) and no
-    // sideways scroll bar appears; a long path shows in full as a tooltip.
+    // Each other column is as wide as what it shows (a time, "00:01:23
+    // 1280×720", a state with its percentage); the file column takes what
+    // they leave, so the columns always fit the list (whatever the skin's
+    // frame and scroll bar) and no sideways scroll bar appears. A longer
+    // name or state shows in full as a tooltip.
     QHeaderView *header = ui_->fileList->header();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    ui_->fileList->setColumnWidth(1, 70);
-    ui_->fileList->setColumnWidth(2, 90);
+    header->setSectionResizeMode(JobListModel::kFileColumn, QHeaderView::Stretch);
+    const QFontMetrics metrics = ui_->fileList->fontMetrics();
+    const int padding =
+        2 * (ui_->fileList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui_->fileList) + 1) + 2;
+    const auto fit = [&](const QString &text) { return metrics.horizontalAdvance(text) + padding; };
+    const int timeWidth = fit(QStringLiteral("00:00:00"));
+    ui_->fileList->setColumnWidth(JobListModel::kStartColumn, timeWidth);
+    ui_->fileList->setColumnWidth(JobListModel::kDurationColumn, timeWidth);
+    ui_->fileList->setColumnWidth(JobListModel::kMediaColumn, fit(QStringLiteral("00:00:00  1280\u00D7720")));
+    ui_->fileList->setColumnWidth(JobListModel::kStateColumn, fit(QStringLiteral("Converting 42%")));
 
     // What is in each listed file, read in the background. The cache lives
     // in the program's folder when that can be written (a portable folder
@@ -72,8 +82,6 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     mediaProbe_ = new MediaProbe(probeOptions, this);
     connect(mediaProbe_, &MediaProbe::cacheSetAside, this, &ShowErrorMessage);
     jobList_->setMediaProbe(mediaProbe_);
-    header->setSectionResizeMode(JobListModel::kMediaColumn, QHeaderView::Interactive);
-    ui_->fileList->setColumnWidth(JobListModel::kMediaColumn, 110);
 
     connectGuarded(ui_->exitAction, &QAction::triggered, this, &TfrmMain::ActionExitExecute);
     // The folder is stored once its editing ends, not at every keystroke.

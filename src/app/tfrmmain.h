@@ -162,6 +162,11 @@ private:
     void ActionRemoveConvertedExecute();
     void ActionFileMoveUpExecute();
     void ActionFileMoveDownExecute();
+    // The pop-up menu's commands for the row it was opened on: open the
+    // job's output, show its folder, convert the job again.
+    void ActionOpenOutputExecute();
+    void ActionShowInFolderExecute();
+    void ActionRetryJobExecute();
     void WMDropFiles(const QStringList &paths);
     // Adds files named from outside (dropped, picked in the file dialog),
     // leaving out FIFOs, sockets and devices: the engine would block on them.
@@ -185,7 +190,8 @@ private:
     void N_SimultaneousJobsClick(int setting);
     void connectRunDialogs();
     void ActionConvertNowExecute();
-    void RunJobList();
+    // Converts the list, or only the jobs at rows when some are given.
+    void RunJobList(const QList<int> &rows = {});
     void StopConversion();
     // Pauses a running conversion or resumes a paused one.
     void ActionPauseExecute();
@@ -225,6 +231,7 @@ private:
     RunNotifier *notifier_ = nullptr;
     MediaProbe *mediaProbe_ = nullptr;
     JobListModel::MediaTexts mediaTexts_;
+    JobListModel::StateTexts stateTexts_;
     bool runEndTold_ = false;
     QString outputFolderInUse_; // the field shows it, but for a typed text
     QString runTimeLeft_;

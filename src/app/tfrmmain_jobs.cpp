@@ -8,6 +8,7 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "base/regularfile.h"
+#include "conversion/conversionsession.h"
 #include "jobs/folderscan.h"
 #include "jobs/jobeditpanel.h"
 #include "jobs/jobfiledialog.h"
@@ -19,6 +20,7 @@
 #include "jobs/tfrmdirectory.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +47,9 @@ void TfrmMain::connectJobs()
     handle(ui_->fileMoveUpAction, &TfrmMain::ActionFileMoveUpExecute);
     handle(ui_->fileMoveDownAction, &TfrmMain::ActionFileMoveDownExecute);
     handle(ui_->setDirectoryAction, &TfrmMain::ActionSetDirectoryExecute);
+    handle(ui_->openOutputAction, &TfrmMain::ActionOpenOutputExecute);
+    handle(ui_->showInFolderAction, &TfrmMain::ActionShowInFolderExecute);
+    handle(ui_->retryJobAction, &TfrmMain::ActionRetryJobExecute);
 
     connectGuarded(jobListView_, &JobListView::leftButtonReleased, this,
                    [this](const QPoint &pos) { listViewFilesMouseUp(Qt::LeftButton, pos); });
@@ -153,6 +158,27 @@ void TfrmMain::ActionFileMoveUpExecute()
 void TfrmMain::ActionFileMoveDownExecute()
 {
     jobListView_->MoveSelected(+1);
+}
+
+void TfrmMain::ActionOpenOutputExecute()
+{
+    const int row = ui_->openOutputAction->data().toInt();
+    if (jobList_->CanOpenOutput(row))
+        OpenInShell(jobList_->row(row).state.output);
+}
+
+void TfrmMain::ActionShowInFolderExecute()
+{
+    const int row = ui_->showInFolderAction->data().toInt();
+    if (jobList_->CanShowOutputFolder(row))
+        OpenInShell(QFileInfo(jobList_->row(row).state.output).absolutePath());
+}
+
+void TfrmMain::ActionRetryJobExecute()
+{
+    const int row = ui_->retryJobAction->data().toInt();
+    if (jobList_->CanRetry(row) && !session_->IsRunActive())
+        RunJobList({row});
 }
 
 void TfrmMain::WMDropFiles(const QStringList &paths)

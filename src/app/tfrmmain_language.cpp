@@ -70,7 +70,7 @@ LanguageBindings TfrmMain::languageBindings()
     };
 
     b.append({s, QStringLiteral("Caption"), [this](const QString &t) { setWindowTitle(t); }});
-    for (int column = 0; column <= JobListModel::kMediaColumn; ++column) {
+    for (int column = 0; column < JobListModel::kColumnCount; ++column) {
         b.append({s, QStringLiteral("ListViewItem%1").arg(column), [this, column](const QString &t) {
                       if (auto *model = qobject_cast<JobListModel *>(ui_->fileList->model()))
                           model->setColumnCaption(column, t);
@@ -147,6 +147,16 @@ LanguageBindings TfrmMain::languageBindings()
     for (const auto &[key, status] : JobListModel::StatusCaptionKeys()) {
         b.append({s, QString::fromLatin1(key),
                   [this, status](const QString &t) { jobList_->setStatusCaption(status, t); }});
+    }
+    const QList<std::pair<const char *, QString JobListModel::StateTexts::*>> stateWords = {
+        {"msgJobPaused", &JobListModel::StateTexts::paused},
+        {"msgJobOutput", &JobListModel::StateTexts::output},
+    };
+    for (const auto &[key, field] : stateWords) {
+        b.append({s, QString::fromLatin1(key), [this, field](const QString &t) {
+                      stateTexts_.*field = t;
+                      jobList_->setStateTexts(stateTexts_);
+                  }});
     }
     SessionTexts &words = session_->texts();
     for (const auto &[key, field] : SessionTexts::LanguageKeys())

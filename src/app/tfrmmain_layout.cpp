@@ -6,6 +6,9 @@
 #include "tfrmcommon.h"
 #include "base/actionbinding.h"
 #include "base/dialogframe.h"
+#include "conversion/conversionsession.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/joblistview.h"
 #include "jobs/settingspanel.h"
 
 #include <QAction>
@@ -296,6 +299,9 @@ void TfrmMain::createActions()
     ui.fileDeleteAction->setShortcut(QKeySequence::Delete);
     ui.fileDeleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ui.fileList->addAction(ui.fileDeleteAction);
+    ui.openOutputAction = makeAction(this, "ActionOpenOutput", QStringLiteral("Open"));
+    ui.showInFolderAction = makeAction(this, "ActionShowInFolder", QStringLiteral("Show in Folder"));
+    ui.retryJobAction = makeAction(this, "ActionRetryJob", QStringLiteral("Retry"));
 
     BindButtonToAction(ui.addButton, ui.fileAddAction);
     BindButtonToAction(ui.deleteButton, ui.fileDeleteAction);
@@ -379,7 +385,19 @@ void TfrmMain::createMenus()
     ui.filesPopupMenu->addAction(ui.fileMoveDownAction);
     ui.filesPopupMenu->addSeparator();
     ui.filesPopupMenu->addAction(ui.pauseAction);
+    ui.filesPopupMenu->addSeparator();
+    ui.filesPopupMenu->addActions({ui.openOutputAction, ui.showInFolderAction, ui.retryJobAction});
     connect(ui.fileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // The row's own entries apply to the row clicked on, as it stands
+        // now; opened from the keyboard, to the selected row.
+        const QModelIndex clicked = ui_->fileList->indexAt(pos);
+        const int row = clicked.isValid() ? clicked.row() : jobListView_->SelectedRow();
+        const bool canRun = !session_->IsRunActive() && ui_->convertNowAction->isEnabled();
+        for (QAction *action : {ui_->openOutputAction, ui_->showInFolderAction, ui_->retryJobAction})
+            action->setData(row);
+        ui_->openOutputAction->setEnabled(jobList_->CanOpenOutput(row));
+        ui_->showInFolderAction->setEnabled(jobList_->CanShowOutputFolder(row));
+        ui_->retryJobAction->setEnabled(canRun && jobList_->CanRetry(row));
         ui_->filesPopupMenu->popup(ui_->fileList->viewport()->mapToGlobal(pos));
     });
 }

@@ -160,7 +160,7 @@ void TfrmMain::ActionConvertNowExecute()
         RunJobList();
 }
 
-void TfrmMain::RunJobList()
+void TfrmMain::RunJobList(const QList<int> &rows)
 {
     runEndTold_ = false;
     runTimeLeft_.clear();
@@ -168,7 +168,10 @@ void TfrmMain::RunJobList()
     // field. The run needs only the field, so it goes on when the file
     // cannot be written; that is told.
     Guarded([this] { SaveOutputFolder(); });
-    session_->RunJobList(ui_->settingsPanel->chosenSettings(), ui_->outputFolderEdit->text());
+    if (rows.isEmpty())
+        session_->RunJobList(ui_->settingsPanel->chosenSettings(), ui_->outputFolderEdit->text());
+    else
+        session_->RunJobRows(ui_->settingsPanel->chosenSettings(), ui_->outputFolderEdit->text(), rows);
 }
 
 void TfrmMain::StopConversion()

@@ -83,6 +83,10 @@ struct TfrmMain::Ui {
     QAction *pauseAction = nullptr;
     QAction *exitAction = nullptr;
     QAction *setDirectoryAction = nullptr;
+    // The pop-up menu's entries for the row it opened on (its index in data()).
+    QAction *openOutputAction = nullptr;
+    QAction *showInFolderAction = nullptr;
+    QAction *retryJobAction = nullptr;
 
     // --- menus ---
     QMenu *fileMenu = nullptr;

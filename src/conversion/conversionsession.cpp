@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <numeric>
 
 const QList<std::pair<const char *, QString SessionTexts::*>> &SessionTexts::LanguageKeys()
 {
@@ -30,6 +31,10 @@ const QList<std::pair<const char *, QString SessionTexts::*>> &SessionTexts::Lan
         {"msgJobExistingUnreadable", &SessionTexts::existingUnreadable},
         {"msgJobConvertedLength", &SessionTexts::convertedLength},
         {"msgJobExpectedLength", &SessionTexts::expectedLength},
+        {"msgJobStoppedPart", &SessionTexts::stoppedPart},
+        {"msgJobStoppedDone", &SessionTexts::stoppedDone},
+        {"msgJobStoppedKept", &SessionTexts::stoppedKept},
+        {"msgJobStoppedRemoved", &SessionTexts::stoppedRemoved},
         {"msgTimeLeft", &SessionTexts::timeLeft},
         {"msgRunTimeLeft", &SessionTexts::runTimeLeft},
         {"msgEstimating", &SessionTexts::estimating},
@@ -53,6 +58,12 @@ ConversionSession::ConversionSession(const ConversionServices &services, QObject
     connect(driver_, &RunDriver::enginesFinished, this, &ConversionSession::enginesFinished);
     connect(driver_, &RunDriver::jobOutput, this, &ConversionSession::onJobOutput);
     connect(driver_, &RunDriver::jobFinished, this, &ConversionSession::onJobFinished);
+    // A stopped engine that finished its file after the run let it go: the
+    // row now says what became of the file.
+    connect(driver_, &RunDriver::stoppedOutputSettled, this, [this](int index, bool) {
+        if (index < jobs_->count() && jobs_->row(index).state.status == JobStatus::Stopped)
+            settleJobState(index, RunDriver::Outcome::Stopped);
+    });
     connect(driver_, &RunDriver::jobTargetChosen, this, [this](int index, const QString &target) {
         if (index < 0 || index >= jobs_->count())
             return;
@@ -64,7 +75,7 @@ ConversionSession::ConversionSession(const ConversionServices &services, QObject
         const qint64 duration = jobProgress_.value(index).sourceDuration;
         if (duration > 0 && index < sourceLengths_.size())
             sourceLengths_[index] = double(duration);
-        setState(index, JobStatus::Converting, percentage);
+        showRowProgress(index, percentage);
         updateTimeLeft();
     });
     connect(driver_, &RunDriver::runEnded, this, [this] {
@@ -90,6 +101,22 @@ ConversionSession::~ConversionSession()
 
 void ConversionSession::RunJobList(const ChosenSettings &settings, const QString &outputFolder)
 {
+    startRun(settings, outputFolder, {});
+}
+
+void ConversionSession::RunJobRows(const ChosenSettings &settings, const QString &outputFolder,
+                                   QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.removeIf([this](int row) { return row < 0 || row >= jobs_->count(); });
+    if (!rows.isEmpty())
+        startRun(settings, outputFolder, rows);
+}
+
+void ConversionSession::startRun(const ChosenSettings &settings, const QString &outputFolder,
+                                 const QList<int> &rows)
+{
     if (driver_->IsRunActive())
         return;
     jobProgress_.clear();
@@ -100,15 +127,25 @@ void ConversionSession::RunJobList(const ChosenSettings &settings, const QString
     skipChecks_.clear();
     runEndDue_ = false;
     completionDue_.reset();
-    jobs_->ResetJobStates();
+    if (rows.isEmpty()) {
+        jobs_->ResetJobStates();
+        runRows_ = QList<int>(jobs_->count());
+        std::iota(runRows_.begin(), runRows_.end(), 0);
+    } else {
+        for (int row : rows)
+            jobs_->SetJobState(row, JobState());
+        runRows_ = rows;
+    }
     stopped_ = false;
     paused_ = false;
     runStatus_.clear();
     sourceLengths_ = QList<std::optional<double>>(jobs_->count());
+    jobClocks_.clear();
     runClock_ = TimeLeftEstimator();
     runClock_.start(clock_.elapsed());
     RunPlan plan;
     plan.jobs = jobs_->rows();
+    plan.chosen = rows;
     plan.folder = outputFolder;
     plan.extension = settings.outputExtension;
     plan.simultaneousJobs =
@@ -173,8 +210,11 @@ void ConversionSession::StopConversion()
     // The stopped engines are resumed to hear the stop; nothing else starts.
     if (paused_) {
         paused_ = false;
-        jobClock_.resume(clock_.elapsed());
+        for (TimeLeftEstimator &clock : jobClocks_)
+            clock.resume(clock_.elapsed());
         runClock_.resume(clock_.elapsed());
+        for (int index : driver_->RunningJobs())
+            showRowProgress(index, jobs_->row(index).state.percent);
         emit pausedChanged(false);
     }
     driver_->StopConversion();
@@ -186,12 +226,17 @@ void ConversionSession::setPaused(bool paused)
         return;
     paused_ = paused;
     const qint64 now = clock_.elapsed();
-    for (TimeLeftEstimator *clock : {&jobClock_, &runClock_}) {
+    QList<TimeLeftEstimator *> clocks{&runClock_};
+    for (TimeLeftEstimator &clock : jobClocks_)
+        clocks << &clock;
+    for (TimeLeftEstimator *clock : std::as_const(clocks)) {
         if (paused)
             clock->pause(now);
         else
             clock->resume(now);
     }
+    for (int index : driver_->RunningJobs())
+        showRowProgress(index, jobs_->row(index).state.percent);
     emit pausedChanged(paused);
     driver_->setPaused(paused);
 }
@@ -219,7 +264,41 @@ void ConversionSession::setState(int index, JobStatus status, int percent, const
 {
     if (index < 0 || index >= jobs_->count())
         return;
-    jobs_->SetJobState(index, JobState{status, percent, reason, jobs_->row(index).state.output});
+    JobState state{status, percent, reason, jobs_->row(index).state.output};
+    state.paused = status == JobStatus::Converting && paused_;
+    jobs_->SetJobState(index, state);
+}
+
+void ConversionSession::showRowProgress(int index, int percentage)
+{
+    if (index < 0 || index >= jobs_->count()
+        || jobs_->row(index).state.status != JobStatus::Converting)
+        return;
+    JobState state = jobs_->row(index).state;
+    state.percent = percentage;
+    state.paused = paused_;
+    // The job's own clock: with several jobs at once each has its pace.
+    const qint64 now = clock_.elapsed();
+    TimeLeftEstimator &clock = jobClocks_[index];
+    clock.update(now, double(jobProgress_.value(index).maxEngineTime),
+                 expectedLength(index).value_or(0.0));
+    const std::optional<qint64> left = clock.secondsLeft(now);
+    state.timeLeft = left ? FormatText(texts_.timeLeft, SpokenDuration(*left, texts_.units)) : QString();
+    jobs_->SetJobState(index, state);
+}
+
+QString ConversionSession::stoppedReason(int index, std::optional<bool> kept) const
+{
+    const QString done = SecondsToTimeText(jobProgress_.value(index).maxEngineTime);
+    const std::optional<double> expected = expectedLength(index);
+    QString text = expected ? QString(texts_.stoppedPart)
+                                  .replace(QStringLiteral("%1"), done)
+                                  .replace(QStringLiteral("%2"), SecondsToTimeText(qint64(*expected)))
+                            : QString(texts_.stoppedDone).replace(QStringLiteral("%1"), done);
+    // While a finisher still sees to the file, nothing is said of it.
+    if (kept)
+        return FormatText(*kept ? texts_.stoppedKept : texts_.stoppedRemoved, text);
+    return text;
 }
 
 std::optional<double> ConversionSession::expectedLength(int index) const
@@ -244,7 +323,17 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
     case RunDriver::Outcome::Skipped:
         setState(index, driver_->WasMissing(index) ? JobStatus::Missing : JobStatus::Skipped);
         break;
-    case RunDriver::Outcome::Stopped: setState(index, JobStatus::Stopped); break;
+    case RunDriver::Outcome::Stopped: {
+        const std::optional<bool> kept = driver_->StoppedOutputKept(index);
+        setState(index, JobStatus::Stopped, 0, stoppedReason(index, kept));
+        if (kept && !*kept) {
+            // No file of the job's is there to name or open.
+            JobState state = jobs_->row(index).state;
+            state.output.clear();
+            jobs_->SetJobState(index, state);
+        }
+        break;
+    }
     case RunDriver::Outcome::Failed: setState(index, JobStatus::Failed, 0, failureReason(index)); break;
     case RunDriver::Outcome::Converted: {
         // What the engine reported converting against what it should have:
@@ -304,19 +393,21 @@ QString ConversionSession::failureReason(int index) const
 void ConversionSession::updateTimeLeft()
 {
     const qint64 now = clock_.elapsed();
+    // The run's jobs: all, or the rows chosen for it.
     QList<std::optional<double>> lengths;
-    for (int i = 0; i < jobs_->count(); ++i)
-        lengths.append(expectedLength(i));
+    for (int row : std::as_const(runRows_))
+        lengths.append(expectedLength(row));
     const std::optional<double> total = ExpectedRunLength(lengths);
     // Jobs with an outcome count whole, unknown ones as the mean; running
     // ones as far as their engines have come.
     double runDone = 0;
     const double mean = total ? *total / std::max<qsizetype>(1, lengths.size()) : 0.0;
     for (int i = 0; i < lengths.size(); ++i) {
-        if (driver_->HasOutcome(i))
+        const int row = runRows_.at(i);
+        if (driver_->HasOutcome(row))
             runDone += lengths.at(i).value_or(mean);
         else
-            runDone += double(jobProgress_.value(i).maxEngineTime);
+            runDone += double(jobProgress_.value(row).maxEngineTime);
     }
     runClock_.update(now, runDone, total.value_or(0.0));
     const auto words = [&](const TimeLeftEstimator &clock, const QString &format) {
@@ -325,11 +416,8 @@ void ConversionSession::updateTimeLeft()
     };
     // The bar's time left is that of what it shows: a job, or the run.
     QString jobText = words(runClock_, texts_.timeLeft);
-    if (const int shown = ShownJob(); shown >= 0) {
-        const std::optional<double> length = expectedLength(shown);
-        jobClock_.update(now, double(jobProgress_.value(shown).maxEngineTime), length.value_or(0.0));
-        jobText = words(jobClock_, texts_.timeLeft);
-    }
+    if (const int shown = ShownJob(); shown >= 0)
+        jobText = words(jobClocks_[shown], texts_.timeLeft);
     const double fraction = total && *total > 0 ? std::clamp(runDone / *total, 0.0, 1.0) : 0.0;
     emit timeLeftChanged(jobText, words(runClock_, texts_.runTimeLeft), fraction);
 }
@@ -343,7 +431,7 @@ void ConversionSession::Abort()
     // interrupted.
     for (int index : running) {
         if (index < jobs_->count() && jobs_->row(index).state.status == JobStatus::Converting)
-            setState(index, JobStatus::Stopped);
+            setState(index, JobStatus::Stopped, 0, stoppedReason(index, std::nullopt));
     }
 }
 
@@ -466,7 +554,9 @@ void ConversionSession::showRunProgress()
     const int count = qMin(driver_->RunJobCount(), int(jobs_->count()));
     QList<RunShare> shares;
     shares.reserve(count);
-    for (int i = 0; i < count; ++i) {
+    for (int i : std::as_const(runRows_)) {
+        if (i >= jobs_->count())
+            continue;
         const JobRow &row = jobs_->row(i);
         const ProgressState state = jobProgress_.value(i);
         RunShare share;
@@ -497,6 +587,7 @@ void ConversionSession::showRunProgress()
 void ConversionSession::onJobFinished(int index, RunDriver::Outcome outcome)
 {
     settleJobState(index, outcome);
+    jobClocks_.remove(index);
     if (outcome == RunDriver::Outcome::Skipped && startSkipCheck(index))
         return; // told once the target has been looked at
     tellJobFinished(index, outcome);
@@ -626,10 +717,10 @@ void ConversionSession::onJobStarted(int index)
 {
     jobProgress_.remove(index);
     lastErrorLines_.remove(index);
-    jobClock_ = TimeLeftEstimator();
-    jobClock_.start(clock_.elapsed());
+    TimeLeftEstimator &clock = jobClocks_[index];
+    clock.start(clock_.elapsed());
     if (paused_)
-        jobClock_.pause(clock_.elapsed());
+        clock.pause(clock_.elapsed());
     setState(index, JobStatus::Converting);
     emit jobStarted(index);
 }

@@ -54,6 +54,13 @@ struct SessionTexts {
     QString existingUnreadable;
     QString convertedLength; // "converted %s"
     QString expectedLength;  // "expected %s"
+    // How far a stopped job came ("%1" converted of "%2" expected, or "%1"
+    // alone when the length is not known), and what became of its file
+    // ("%s" takes how far it came).
+    QString stoppedPart = QStringLiteral("%1 of %2 converted");
+    QString stoppedDone = QStringLiteral("%1 converted");
+    QString stoppedKept = QStringLiteral("%s, file kept");
+    QString stoppedRemoved = QStringLiteral("%s, unfinished file removed");
     QString timeLeft;        // "about %s left"
     QString runTimeLeft;     // "whole list: about %s left"
     QString estimating;
@@ -92,6 +99,9 @@ public:
     // Converts the job list with these settings into outputFolder; nothing
     // happens while a run is active.
     void RunJobList(const ChosenSettings &settings, const QString &outputFolder);
+    // The same for the jobs at these rows only, in list order (a retry): the
+    // other rows keep their states.
+    void RunJobRows(const ChosenSettings &settings, const QString &outputFolder, QList<int> rows);
     void StopConversion();
     // A second stop: the stopped engines finishing their files are ended at
     // once, and so is the run; its running jobs are told as stopped, then
@@ -125,7 +135,8 @@ public:
     SessionTexts &texts() { return texts_; }
 
     // Suspends (true) or resumes every running engine; the time left does
-    // not count paused time. Nothing happens without a run.
+    // not count paused time, and each running job's row shows the pause.
+    // Nothing happens without a run.
     void setPaused(bool paused);
     bool IsPaused() const { return paused_; }
 
@@ -197,6 +208,12 @@ private:
     // conversion checked against the expected length.
     void settleJobState(int index, RunDriver::Outcome outcome);
     void setState(int index, JobStatus status, int percent = 0, const QString &reason = {});
+    // The run over the chosen rows (all when empty).
+    void startRun(const ChosenSettings &settings, const QString &outputFolder, const QList<int> &rows);
+    // How far a stopped job came and what became of its file, in words.
+    QString stoppedReason(int index, std::optional<bool> kept) const;
+    // A converting job's row with its percentage, time left and the pause.
+    void showRowProgress(int index, int percentage);
     // The expected length in seconds of the job at index: the trim's, else
     // the source's less the start once known.
     std::optional<double> expectedLength(int index) const;
@@ -251,8 +268,10 @@ private:
     std::optional<std::pair<QString, QString>> completionDue_;
     QList<std::optional<double>> sourceLengths_; // per job, once read
     QElapsedTimer clock_;
-    TimeLeftEstimator jobClock_;
+    // Each running job's own, and the run's.
+    QHash<int, TimeLeftEstimator> jobClocks_;
     TimeLeftEstimator runClock_;
+    QList<int> runRows_; // the rows of the current (or last) run
     QHash<int, ProgressState> jobProgress_; // per job, what its engine told so far
     QHash<int, QString> pendingLog_;
 };

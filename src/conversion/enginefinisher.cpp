@@ -94,7 +94,7 @@ void EngineFinisher::settle()
     const bool complete = engine_->succeeded();
     QString error;
     try {
-        output_.SettleStopped(complete);
+        kept_ = output_.SettleStopped(complete);
     } catch (const TaviroError &e) {
         error = e.text();
     }

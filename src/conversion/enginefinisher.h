@@ -40,6 +40,8 @@ public:
     // Ends the engine now, as a passed limit does: its unfinished file goes.
     void EndNow() { kill(); }
     bool IsDone() const { return done_; }
+    // Once done: whether the engine's file was kept at the target.
+    bool OutputKept() const { return kept_; }
     qint64 ProcessId() const;
 
 signals:
@@ -61,4 +63,5 @@ private:
     QTimer poll_;
     qint64 lastSize_ = -1;
     bool done_ = false;
+    bool kept_ = false;
 };

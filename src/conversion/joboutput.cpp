@@ -167,12 +167,14 @@ bool JobOutput::targetIsStillReserved() const
     return !occupied(target_) || (placeholderWritten_ && holdsPlaceholder(target_));
 }
 
-void JobOutput::SettleStopped(bool engineFinishedTheFile)
+bool JobOutput::SettleStopped(bool engineFinishedTheFile)
 {
-    if (engineFinishedTheFile && !replacesExisting_ && HasOutput() && targetIsStillReserved())
+    if (engineFinishedTheFile && !replacesExisting_ && HasOutput() && targetIsStillReserved()) {
         Commit();
-    else
-        Discard();
+        return true;
+    }
+    Discard();
+    return false;
 }
 
 bool IsPartFileName(const QString &fileName)

@@ -50,8 +50,9 @@ public:
     void Discard();
     // A stopped job keeps what the engine finished (a playable, shorter file)
     // where nothing stood before; a file that stood there is kept instead of
-    // a partial one. An unfinished part is never kept.
-    void SettleStopped(bool engineFinishedTheFile);
+    // a partial one. An unfinished part is never kept. Returns whether the
+    // engine's file was kept.
+    bool SettleStopped(bool engineFinishedTheFile);
 
 private:
     bool targetIsStillReserved() const;

@@ -60,12 +60,24 @@ void RunDriver::RunJobList(RunPlan plan)
     // What a crash left in the folder we are about to write into goes now;
     // the files of runs that still live are held and stay.
     RemoveLeftoversLater(folder_);
-    count_ = int(plan_.jobs.size());
+    // Chosen jobs that are no jobs of the plan are left out.
+    QList<int> chosen;
+    QSet<int> seen;
+    for (int index : std::as_const(plan_.chosen)) {
+        if (index >= 0 && index < plan_.jobs.size() && !seen.contains(index)) {
+            seen.insert(index);
+            chosen << index;
+        }
+    }
+    plan_.chosen = chosen;
+    count_ = plan_.chosen.isEmpty() ? int(plan_.jobs.size()) : int(plan_.chosen.size());
     next_ = 0;
     failedExtensions_.clear();
     outcomes_.clear();
     missing_.clear();
     jobErrors_.clear();
+    stoppedKept_.clear();
+    ++runSerial_;
     skippedTargets_.clear();
     planner_.emplace(plan_.folder, plan_.extension);
     active_ = true;
@@ -158,7 +170,8 @@ void RunDriver::advance()
         RunSlot *slot = freeSlot();
         if (!slot)
             return; // an engine's end brings us back
-        slot->index = next_++;
+        slot->index = plan_.chosen.isEmpty() ? next_ : plan_.chosen.at(next_);
+        ++next_;
         try {
             if (!startJob(*slot))
                 slot->index = -1;
@@ -314,8 +327,16 @@ void RunDriver::finishJob(RunSlot &slot, bool engineRan)
     const bool succeeded = engineRan && runner.LastEndedNormally() && runner.LastExitCode() == 0
                            && !runner.LastWasKilled();
     if (slot.jobStopped) {
+        // Settled before it is told, so whoever hears knows what was kept.
+        bool kept = false;
+        try {
+            kept = output.SettleStopped(succeeded);
+        } catch (const TaviroError &) {
+            setOutcome(slot, Outcome::Stopped);
+            throw;
+        }
+        stoppedKept_.insert(slot.index, kept);
         setOutcome(slot, Outcome::Stopped);
-        output.SettleStopped(succeeded);
         return;
     }
     if (succeeded && output.HasOutput()) {
@@ -454,6 +475,7 @@ void RunDriver::handOver(RunSlot &slot)
         return;
     JobOutput output = std::move(*slot.output);
     slot.output.reset();
+    const int index = slot.index; // the job's end below frees the slot
     // The status change inside ends the job (and the run) as stopped.
     TimedProcess *engine = slot.runner->TakeProcess();
     if (!engine) {
@@ -462,9 +484,14 @@ void RunDriver::handOver(RunSlot &slot)
     }
     auto *finisher = new EngineFinisher(engine, std::move(output), finishLimits_, slot.stoppedAt, this);
     finishers_.append(finisher);
-    connect(finisher, &EngineFinisher::finished, this, [this, finisher](const QString &error) {
+    connect(finisher, &EngineFinisher::finished, this,
+            [this, finisher, index, serial = runSerial_](const QString &error) {
         finishers_.removeOne(finisher);
         finisher->deleteLater();
+        if (serial == runSerial_ && index >= 0) {
+            stoppedKept_.insert(index, finisher->OutputKept());
+            emit stoppedOutputSettled(index, finisher->OutputKept());
+        }
         if (!error.isEmpty() && !aborting_)
             emit runFailed(error);
         if (finishers_.isEmpty())

@@ -34,6 +34,10 @@ struct RunPlan {
     // empty argv means no engine (the job fails). May throw TaviroError (a
     // log that cannot be written ends the run).
     std::function<EngineCommand(int index, const JobRow &job, const QString &partFile)> command;
+    // The indices of the jobs to convert, in this order; empty for all. The
+    // others stay as they are and are told nothing of; signals and queries
+    // name each job by its index in jobs.
+    QList<int> chosen{};
 };
 
 // Converts the job list, one engine process after another or up to N at once
@@ -127,6 +131,13 @@ public:
     // Why a job failed where the engine did not say it (its target could
     // not be made or put in place); empty otherwise.
     QString JobError(int index) const { return jobErrors_.value(index); }
+    // For a stopped job: whether what its engine finished was kept at the
+    // target; nothing while a finisher still sees to it (or it had none).
+    std::optional<bool> StoppedOutputKept(int index) const
+    {
+        const auto it = stoppedKept_.constFind(index);
+        return it == stoppedKept_.cend() ? std::nullopt : std::optional<bool>(*it);
+    }
 
     // Suspends (true) or resumes every running engine. While paused no
     // further job starts; an engine that starts all the same (the answer to
@@ -163,6 +174,10 @@ signals:
     void jobFinished(int index, RunDriver::Outcome outcome);
     // The job's output goes to target (its files are reserved).
     void jobTargetChosen(int index, const QString &target);
+    // A stopped job whose engine was handed to a finisher has its files
+    // settled: kept tells whether the engine's file is at the target. Told
+    // only while no later run has begun.
+    void stoppedOutputSettled(int index, bool kept);
     void runEnded();
     // The last stopped engine that was finishing its file has ended.
     void enginesFinished();
@@ -213,5 +228,7 @@ private:
     QSet<int> missing_;
     QHash<int, QString> skippedTargets_;
     QHash<int, QString> jobErrors_;
+    QHash<int, bool> stoppedKept_;
+    int runSerial_ = 0; // counts the runs, so a finisher knows its own
     std::optional<TargetPlanner> planner_; // the current (or last) run's
 };

@@ -28,8 +28,12 @@ enum class JobStatus : quint8 {
 struct JobState {
     JobStatus status = JobStatus::Waiting;
     int percent = 0;  // while converting
-    QString reason;   // why it failed or is incomplete
+    QString reason;   // why it failed, is incomplete or how far a stopped one came
     QString output{}; // where the job's output went (or was going); empty before
+    // While converting: the job's time left in words, empty until known, and
+    // whether the run is paused. Shown, never kept.
+    QString timeLeft{};
+    bool paused = false;
 };
 
 // A job's times in seconds, read once from its texts when they are set.

@@ -6,6 +6,8 @@
 #include "base/formattext.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QStyle>
 
@@ -21,6 +23,40 @@ QString PictureText(const MediaInfo &info, const QString &audio)
     return info.hasVideo ? QStringLiteral("%1\u00D7%2").arg(info.width).arg(info.height) : audio;
 }
 
+// The folders and the name of a path, in either separator.
+QStringList PathParts(const QString &path)
+{
+    return QDir::fromNativeSeparators(path).split(u'/', Qt::SkipEmptyParts);
+}
+
+QString FileNameOf(const QString &path)
+{
+    const QStringList parts = PathParts(path);
+    return parts.isEmpty() ? path : parts.last();
+}
+
+// The last depth folders above the file, as the system writes a path.
+QString FolderTail(const QString &path, int depth)
+{
+    QStringList parts = PathParts(path);
+    parts.removeLast();
+    return QDir::toNativeSeparators(parts.mid(std::max<qsizetype>(0, parts.size() - depth)).join(u'/'));
+}
+
+// Whether a job's output is a file of its making: a converted job's, or a
+// stopped job's that was kept.
+bool HasMadeOutput(const JobState &state)
+{
+    switch (state.status) {
+    case JobStatus::Converted:
+    case JobStatus::Incomplete:
+    case JobStatus::Stopped:
+        return !state.output.isEmpty();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 int JobListModel::rowCount(const QModelIndex &parent) const
@@ -30,7 +66,7 @@ int JobListModel::rowCount(const QModelIndex &parent) const
 
 int JobListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : (probe_ ? 4 : 3);
+    return parent.isValid() ? 0 : kColumnCount;
 }
 
 QVariant JobListModel::data(const QModelIndex &index, int role) const
@@ -39,6 +75,8 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
         return {};
     const JobRow &r = rows_.at(index.row());
     if (role == Qt::DecorationRole && index.column() == 0) {
+        if (r.state.status == JobStatus::Converting && r.state.paused)
+            return QApplication::style()->standardIcon(QStyle::SP_MediaPause);
         if (r.state.status != JobStatus::Waiting)
             return StatusIcon(r.state.status);
         // An unreadable file is marked before any run, so a person sees it
@@ -47,23 +85,92 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
             return StatusIcon(JobStatus::Incomplete);
         return {};
     }
-    if (role == Qt::ToolTipRole && (index.column() == 0 || index.column() == kMediaColumn)) {
+    if (role == Qt::ToolTipRole && index.column() != kStartColumn
+        && index.column() != kDurationColumn) {
         // Every text is escaped: a file name with markup characters is shown
         // as it is, not rendered.
         QString tip = probe_ ? mediaToolTip(r) : r.path.toHtmlEscaped();
         if (r.state.status != JobStatus::Waiting)
             tip += QStringLiteral("<br>") + StatusText(r.state).toHtmlEscaped();
+        if (HasMadeOutput(r.state))
+            tip += QStringLiteral("<br>%1: %2").arg(stateTexts_.output.toHtmlEscaped(),
+                                                    QDir::toNativeSeparators(r.state.output).toHtmlEscaped());
         return QStringLiteral("<qt>%1</qt>").arg(tip);
     }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case 0: return r.path;
-    case 1: return r.start;
-    case 2: return r.duration;
+    case kFileColumn: return FileText(index.row());
+    case kStartColumn: return r.start;
+    case kDurationColumn: return r.duration;
     case kMediaColumn: return probe_ ? MediaText(probe_->info(r.path)) : QVariant();
+    case kStateColumn: return StateColumnText(r.state);
     default: return {};
     }
+}
+
+QString JobListModel::FileText(int index) const
+{
+    const QString &path = rows_.at(index).path;
+    const QString name = FileNameOf(path);
+    const auto group = byName_.constFind(name);
+    if (group == byName_.cend() || group->size() < 2)
+        return name;
+    int &depth = nameDepth_[name];
+    if (depth == 0) {
+        // The fewest folder levels that give every path of the name its own.
+        depth = 1;
+        for (; depth < 64; ++depth) {
+            QSet<QString> seen;
+            bool apart = true;
+            for (const QString &other : *group) {
+                const QString tail = FolderTail(other, depth);
+                if (seen.contains(tail)) {
+                    apart = false;
+                    break;
+                }
+                seen.insert(tail);
+            }
+            if (apart)
+                break;
+        }
+    }
+    return name + QStringLiteral(" \u2014 ") + FolderTail(path, depth);
+}
+
+void JobListModel::nameAdded(const QString &path)
+{
+    const QString name = FileNameOf(path);
+    QStringList &paths = byName_[name];
+    paths.append(path);
+    if (paths.size() > 1)
+        sameNameChanged(name);
+}
+
+void JobListModel::nameRemoved(const QString &path)
+{
+    const QString name = FileNameOf(path);
+    const auto it = byName_.find(name);
+    if (it == byName_.end())
+        return;
+    it->removeOne(path);
+    if (it->isEmpty())
+        byName_.erase(it);
+    else
+        sameNameChanged(name);
+}
+
+void JobListModel::sameNameChanged(const QString &name)
+{
+    nameDepth_.remove(name);
+    // The other rows of the name may now show more or less of their folder.
+    // A name that hundreds of rows share is left to the next repaint, so
+    // adding many of them costs no square of their number.
+    const QStringList &paths = byName_.value(name);
+    if (paths.size() > kMaxSameNameRefresh)
+        return;
+    for (const QString &other : paths)
+        mediaChanged(other);
 }
 
 QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -76,7 +183,7 @@ QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int 
 
 void JobListModel::setColumnCaption(int column, const QString &caption)
 {
-    if (column < 0 || column > kMediaColumn)
+    if (column < 0 || column >= kColumnCount)
         return;
     captions_[column] = caption;
     emit headerDataChanged(Qt::Horizontal, column, column);
@@ -109,14 +216,16 @@ void JobListModel::SetJobState(int index, const JobState &state)
     JobState &current = rows_[index].state;
     const bool stateChanged = current.status != state.status || current.reason != state.reason
                               || current.output != state.output;
-    if (!stateChanged && current.percent == state.percent)
+    if (!stateChanged && current.percent == state.percent && current.timeLeft == state.timeLeft
+        && current.paused == state.paused)
         return;
     current = state;
-    // A converting job's percentage alone is no change of its state.
-    QList<int> roles{Qt::DecorationRole, Qt::ToolTipRole};
+    // A converting job's progress alone is no change of its state. One row's
+    // signal: the view repaints that row, whatever the list's length.
+    QList<int> roles{Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole};
     if (stateChanged)
         roles << kStateRole;
-    emit dataChanged(this->index(index, 0), this->index(index, 0), roles);
+    emit dataChanged(this->index(index, kFileColumn), this->index(index, kStateColumn), roles);
 }
 
 void JobListModel::ResetJobStates()
@@ -124,23 +233,78 @@ void JobListModel::ResetJobStates()
     for (JobRow &r : rows_)
         r.state = JobState();
     if (!rows_.isEmpty())
-        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0),
-                         {Qt::DecorationRole, Qt::ToolTipRole, kStateRole});
+        emit dataChanged(index(0, kFileColumn), index(int(rows_.size()) - 1, kStateColumn),
+                         {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole, kStateRole});
 }
 
 void JobListModel::setStatusCaption(JobStatus status, const QString &caption)
 {
     statusCaptions_[int(status)] = caption;
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, kStateColumn), index(count() - 1, kStateColumn), {Qt::DisplayRole});
+}
+
+void JobListModel::setStateTexts(const StateTexts &texts)
+{
+    stateTexts_ = texts;
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, kStateColumn), index(count() - 1, kStateColumn), {Qt::DisplayRole});
 }
 
 QString JobListModel::StatusText(const JobState &state) const
 {
     QString text = statusCaptions_[int(state.status)];
-    if (state.status == JobStatus::Converting)
+    if (state.status == JobStatus::Converting) {
+        // A paused job says so first: its time left does not run.
+        if (state.paused)
+            text = stateTexts_.paused;
         text += QStringLiteral(" %1%").arg(state.percent);
+        if (!state.paused && !state.timeLeft.isEmpty()) {
+            text += kStateSeparator;
+            text += state.timeLeft;
+        }
+    }
     if (!state.reason.isEmpty())
         text += QStringLiteral(": ") + state.reason;
     return text;
+}
+
+QString JobListModel::StateColumnText(const JobState &state) const
+{
+    return state.status == JobStatus::Waiting ? QString() : StatusText(state);
+}
+
+bool JobListModel::CanOpenOutput(int index) const
+{
+    if (index < 0 || index >= count())
+        return false;
+    const JobState &state = rows_.at(index).state;
+    return HasMadeOutput(state) && QFileInfo(state.output).isFile();
+}
+
+bool JobListModel::CanShowOutputFolder(int index) const
+{
+    if (index < 0 || index >= count())
+        return false;
+    const JobState &state = rows_.at(index).state;
+    return HasMadeOutput(state) && QFileInfo(state.output).absoluteDir().exists();
+}
+
+bool JobListModel::CanRetry(int index) const
+{
+    if (index < 0 || index >= count())
+        return false;
+    const JobRow &row = rows_.at(index);
+    switch (row.state.status) {
+    case JobStatus::Failed:
+    case JobStatus::Incomplete:
+    case JobStatus::Stopped:
+    case JobStatus::Missing:
+    case JobStatus::Interrupted:
+        return QFileInfo(row.path).isFile();
+    default:
+        return false;
+    }
 }
 
 const QList<std::pair<const char *, JobStatus>> &JobListModel::StatusCaptionKeys()
@@ -190,6 +354,8 @@ int JobListModel::AddJobRows(QVector<JobRow> rows)
     const int first = count();
     const int n = static_cast<int>(added.size());
     beginInsertRows({}, first, first + n - 1);
+    for (const JobRow &r : std::as_const(added))
+        nameAdded(r.path);
     rows_.append(std::move(added));
     endInsertRows();
     return n;
@@ -201,6 +367,7 @@ void JobListModel::RemoveJob(int index)
         return;
     beginRemoveRows({}, index, index);
     listed_.remove(rows_.at(index).path);
+    nameRemoved(rows_.at(index).path);
     if (probe_)
         probe_->forget(rows_.at(index).path);
     rows_.remove(index);
@@ -214,6 +381,8 @@ void JobListModel::ClearJobs()
     beginResetModel();
     rows_.clear();
     listed_.clear();
+    byName_.clear();
+    nameDepth_.clear();
     if (probe_)
         probe_->clear();
     rowOf_.clear();
@@ -237,6 +406,7 @@ int JobListModel::RemoveJobsWithStatus(JobStatus status)
         beginRemoveRows({}, first, last);
         for (int i = first; i <= last; ++i) {
             listed_.remove(rows_.at(i).path);
+            nameRemoved(rows_.at(i).path);
             if (probe_)
                 probe_->forget(rows_.at(i).path);
         }
@@ -276,20 +446,18 @@ void JobListModel::setMediaProbe(MediaProbe *probe)
 {
     if (probe_ || !probe)
         return;
-    beginInsertColumns({}, kMediaColumn, kMediaColumn);
     probe_ = probe;
-    endInsertColumns();
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, kMediaColumn), index(count() - 1, kMediaColumn));
     QStringList queued;
     for (const JobRow &r : std::as_const(rows_))
         queued << r.path;
     probe_->enqueue(queued);
-    mediaRefresh_.setSingleShot(true);
-    mediaRefresh_.setInterval(kMediaRefreshMs);
-    connect(&mediaRefresh_, &QTimer::timeout, this, &JobListModel::refreshMedia);
     connect(probe_, &QObject::destroyed, this, [this] {
-        beginRemoveColumns({}, kMediaColumn, kMediaColumn);
         probe_ = nullptr;
-        endRemoveColumns();
+        if (!rows_.isEmpty())
+            emit dataChanged(index(0, 0), index(count() - 1, kMediaColumn),
+                             {Qt::DisplayRole, Qt::ToolTipRole, Qt::DecorationRole});
     });
     connect(probe_, &MediaProbe::probed, this, &JobListModel::mediaChanged);
     connect(probe_, &MediaProbe::thumbnailReady, this, &JobListModel::mediaChanged);
@@ -342,6 +510,11 @@ QString JobListModel::mediaToolTip(const JobRow &row) const
 
 void JobListModel::mediaChanged(const QString &path)
 {
+    if (!mediaRefresh_.isSingleShot()) { // set up at its first use
+        mediaRefresh_.setSingleShot(true);
+        mediaRefresh_.setInterval(kMediaRefreshMs);
+        connect(&mediaRefresh_, &QTimer::timeout, this, &JobListModel::refreshMedia);
+    }
     mediaChanged_.insert(path);
     if (!mediaRefresh_.isActive())
         mediaRefresh_.start();

@@ -224,12 +224,16 @@ void JobListStore::watch(JobListModel *model)
     connect(model, &QAbstractItemModel::modelReset, this, &JobListStore::scheduleSave);
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &, const QModelIndex &bottomRight, const QList<int> &roles) {
-                // What the media column shows is not part of the list; its
-                // changes alone reach that column. Nor is a running job's
-                // progress: the file changes when a job's state does.
-                if (bottomRight.column() >= JobListModel::kMediaColumn)
+                // A job's state is saved when it changes, not its progress
+                // (the percentage, the time left, the pause). What the media
+                // column shows is not part of the list either; its changes
+                // and the file names they bring reach no column before it.
+                if (roles.contains(JobListModel::kStateRole)) {
+                    scheduleSave();
                     return;
-                if (roles.contains(Qt::DecorationRole) && !roles.contains(JobListModel::kStateRole))
+                }
+                if (bottomRight.column() >= JobListModel::kMediaColumn
+                    || roles.contains(Qt::DecorationRole))
                     return;
                 scheduleSave();
             });

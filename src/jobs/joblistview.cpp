@@ -3,11 +3,14 @@
 #include "joblistmodel.h"
 #include "mediaprobe.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -16,6 +19,27 @@ namespace {
 // After a scroll or a change of the rows, the rows in view are handed to the
 // probe this much later, once, not at every step.
 constexpr int kVisibleRowsDelayMs = 50;
+
+// Paints the state column: a text too long for it loses its tail from the
+// separator on first ("Converting 42%" rather than "Converting 4…"), and
+// only then is cut short.
+class StateDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QStyle *style = option->widget ? option->widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+        const int room = option->rect.width() - 2 * margin;
+        const qsizetype cut = option->text.indexOf(JobListModel::kStateSeparator);
+        if (cut > 0 && option->fontMetrics.horizontalAdvance(option->text) > room)
+            option->text.truncate(cut);
+    }
+};
 
 } // namespace
 
@@ -36,6 +60,7 @@ JobListView::JobListView(QTreeView *view, JobListModel *model, QObject *parent)
     connect(model_, &QAbstractItemModel::rowsInserted, this, repaint);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, repaint);
     connect(model_, &QAbstractItemModel::modelReset, this, repaint);
+    view_->setItemDelegateForColumn(JobListModel::kStateColumn, new StateDelegate(view_));
     hover_.setSingleShot(true);
     hover_.setInterval(kHoverTimeMs);
     connect(&hover_, &QTimer::timeout, this, &JobListView::hoverElapsed);

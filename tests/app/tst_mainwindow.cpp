@@ -150,7 +150,8 @@ void TestMainWindow::menus()
     QCOMPARE(texts(menu("popupMenuFiles")),
              (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
                           "ActionFileClearAll", "ActionRemoveConverted", "-", "ActionFileMoveUp",
-                          "ActionFileMoveDown", "-", "ActionPause"}));
+                          "ActionFileMoveDown", "-", "ActionPause", "-", "ActionOpenOutput",
+                          "ActionShowInFolder", "ActionRetryJob"}));
     QCOMPARE(menu("N_Skin")->actions().size(), 18);
     QCOMPARE(menu("N_Skin")->actions().at(6)->text(), QStringLiteral("MP10"));
     QCOMPARE(texts(menu("N_Help")), (QStringList{"N_LocalHelp", "N_HomePage", "N_Support", "N_FeedBack",

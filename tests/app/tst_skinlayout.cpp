@@ -179,9 +179,9 @@ void TestSkinLayout::nothingClipped()
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     QCOMPARE(main.centralWidget()->size(), QSize(472, 495));
 
-    // The columns fit the list: the file column takes what the two time
-    // columns leave, so no sideways scroll bar, also once the rows need a
-    // vertical one.
+    // The columns fit the list: the file column takes what the others
+    // leave, so no sideways scroll bar, also once the rows need a vertical
+    // one, and a short file name still shows whole.
     FindControl<QGroupBox>(&main, "GroupBoxEditItem")->hide();
     QTreeView *list = FindControl<QTreeView>(&main, "listViewFiles");
     QHeaderView *header = list->header();
@@ -190,7 +190,8 @@ void TestSkinLayout::nothingClipped()
                      qPrintable(QStringLiteral("%1: columns %2 wide in a list of %3")
                                     .arg(when).arg(header->length()).arg(list->viewport()->width())));
         QVERIFY2(!list->horizontalScrollBar()->isVisible(), when);
-        QVERIFY2(header->sectionSize(0) > header->sectionSize(1) + header->sectionSize(2), when);
+        QVERIFY2(header->sectionSize(0) >= list->fontMetrics().horizontalAdvance(QStringLiteral("clip 12.avi")) + 8,
+                 when);
     };
     fits("at start");
     QStringList many;

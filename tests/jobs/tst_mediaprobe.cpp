@@ -506,12 +506,11 @@ void TestMediaProbe::jobListShowsTheAnswers()
 
     JobListModel jobs;
     jobs.AddJobFile(video_);
-    QCOMPARE(jobs.columnCount(), 3);
+    // The media column stands empty until a probe fills it.
+    QCOMPARE(jobs.columnCount(), JobListModel::kColumnCount);
+    QCOMPARE(jobs.data(jobs.index(0, JobListModel::kMediaColumn), Qt::DisplayRole), QVariant());
     MediaProbe probe(options(cache.path()));
-    QSignalSpy inserted(&jobs, &QAbstractItemModel::columnsInserted);
     jobs.setMediaProbe(&probe);
-    QCOMPARE(inserted.count(), 1);
-    QCOMPARE(jobs.columnCount(), 4);
     jobs.setColumnCaption(JobListModel::kMediaColumn, "Media");
     QCOMPARE(jobs.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Media"));
     jobs.AddJobFiles({audio_, markup, empty_});

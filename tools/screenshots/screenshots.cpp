@@ -14,6 +14,7 @@
 #include "base/apptitle.h"
 #include "base/errorhandler.h"
 #include "base/formattext.h"
+#include "base/inifile.h"
 #include "base/messagebox.h"
 #include "conversion/conversionsession.h"
 #include "conversion/timeleft.h"
@@ -74,11 +75,20 @@ public:
         rows_[2].state = JobState{JobStatus::Failed, 0, QStringLiteral("Invalid data found when processing input"), {}};
         rows_[3].state = JobState{JobStatus::Interrupted, 0, {}, {}};
         rows_[5].state = JobState{JobStatus::Incomplete, 100, {}, {}};
+        // Two jobs converting at once, one of them with its time left known,
+        // and a stopped one.
+        rows_[1].state = JobState{JobStatus::Converting, 42, {}, {}};
+        rows_[1].state.timeLeft = QStringLiteral("about 1 min left");
+        rows_[4].state = JobState{JobStatus::Converting, 7, {}, {}};
+        rows_[4].state.paused = true;
+        rows_[6].state = JobState{JobStatus::Stopped, 0,
+                                  QStringLiteral("00:00:36 of 00:01:00 converted, file kept"), {}};
         endResetModel();
     }
     // The rows as a run shows them: the first converted, the second
-    // converting, the rest waiting; running false brings back fill's.
-    void showRun(bool running)
+    // converting with its time left (or paused), the rest waiting; running
+    // false brings back fill's.
+    void showRun(bool running, bool paused, const QString &timeLeft)
     {
         if (!running) {
             rows_.clear();
@@ -90,7 +100,19 @@ public:
             row.state = JobState{JobStatus::Waiting, 0, {}, {}};
         rows_[0].state = JobState{JobStatus::Converted, 100, {}, {}};
         rows_[1].state = JobState{JobStatus::Converting, 42, {}, {}};
+        rows_[1].state.timeLeft = timeLeft;
+        rows_[1].state.paused = paused;
         endResetModel();
+    }
+    // The state words of the window's language, as the window's own list has them.
+    void takeWords(const TfrmCommon &common)
+    {
+        const IniDocument file = IniDocument::fromFile(common.LanguageFile(), common.FileCodePage());
+        for (const auto &[key, status] : StatusCaptionKeys())
+            setStatusCaption(status, file.readString(u"frmMain", QString::fromLatin1(key)));
+        StateTexts texts;
+        texts.paused = file.readString(u"frmMain", u"msgJobPaused");
+        setStateTexts(texts);
     }
 };
 
@@ -98,7 +120,9 @@ public:
 // sets: what the window itself shows from the session's signals.
 void showRun(TfrmMain &m, SampleJobs *jobs, bool running, bool paused)
 {
-    jobs->showRun(running);
+    const SessionTexts &words = m.session()->texts();
+    const QString timeLeft = FormatText(words.timeLeft, SpokenDuration(80, words.units));
+    jobs->showRun(running, paused, timeLeft);
     const QList<QWidget *> editing = {m.findChild<QTreeView *>("listViewFiles"), m.findChild<QGroupBox *>("groupBoxButtons"), m.findChild<QGroupBox *>("GroupBoxFormat"),
                                       m.findChild<QGroupBox *>("groupBoxSettings"), m.findChild<QGroupBox *>("groupBoxOutput")};
     for (QWidget *w : editing)
@@ -115,9 +139,8 @@ void showRun(TfrmMain &m, SampleJobs *jobs, bool running, bool paused)
         status->setText(m.texts().msgStatusReady);
         return;
     }
-    const SessionTexts &words = m.session()->texts();
     bar->setValue(42);
-    bar->setFormat(QStringLiteral("%p% · ") + (paused ? m.texts().msgPaused : FormatText(words.timeLeft, SpokenDuration(80, words.units))));
+    bar->setFormat(QStringLiteral("%p% · ") + (paused ? m.texts().msgPaused : timeLeft));
     const QString doing = FormatText(m.texts().msgStatusRun,
                                      QStringLiteral("2/10 [00:01:30-00:06:30] /home/user/Videos/2024 summer in the mountains/raw footage/day 3/") + jobs->row(1).path.section(u'/', -1));
     status->setText(paused ? FormatText(m.texts().msgStatusPaused, doing) : doing);
@@ -340,13 +363,19 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
         TfrmMain m(common);
         auto *jobs = new SampleJobs(&m);
         jobs->fill();
-        m.findChild<QTreeView *>("listViewFiles")->setModel(jobs);
-        m.findChild<QTreeView *>("listViewFiles")->setColumnWidth(0, 298);
-        m.findChild<QTreeView *>("listViewFiles")->setColumnWidth(1, 70);
-        m.findChild<QTreeView *>("listViewFiles")->setColumnWidth(2, 90);
+        // The window's column widths stay: they are what a person sees.
+        QTreeView *list = m.findChild<QTreeView *>("listViewFiles");
+        QList<int> widths;
+        for (int column = 0; column < JobListModel::kColumnCount; ++column)
+            widths << list->columnWidth(column);
+        list->setModel(jobs);
+        for (int column = 1; column < JobListModel::kColumnCount; ++column)
+            list->setColumnWidth(column, widths.at(column));
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         m.CreateDialogs();
         m.show();
         settle();
+        jobs->takeWords(common);
         fillSamples(m);
         showFolders(m.findChild<TFrmBatchAdd *>("FrmBatchAdd")->findChild<QTreeView *>(QStringLiteral("ShellTreeView")));
         showFolders(m.findChild<TFrmDirectory *>("FrmDirectory")->findChild<QTreeView *>(QStringLiteral("ShellTreeView1")));
