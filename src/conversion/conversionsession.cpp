@@ -244,8 +244,11 @@ void ConversionSession::setPaused(bool paused)
 RunCounts ConversionSession::Counts() const
 {
     RunCounts counts;
-    for (const JobRow &row : jobs_->rows()) {
-        switch (row.state.status) {
+    // Only the run's rows: a retried job's run is that job alone.
+    for (int index : runRows_) {
+        if (index >= jobs_->count())
+            continue;
+        switch (jobs_->row(index).state.status) {
         case JobStatus::Converted: ++counts.converted; break;
         case JobStatus::Incomplete: ++counts.incomplete; break;
         case JobStatus::Failed: ++counts.failed; break;
@@ -742,15 +745,18 @@ void ConversionSession::emitRunCompleted(const QString &failedExtensions, const 
     if (failures_.formats.endsWith(u','))
         failures_.formats.chop(1);
     failures_.outputFolder = outputFolder;
-    const int count = qMin(driver_->RunJobCount(), int(jobs_->count()));
-    for (int i = 0; i < count; ++i) {
-        const JobRow &row = jobs_->row(i);
+    int total = 0;
+    for (int index : std::as_const(runRows_)) {
+        if (index >= jobs_->count())
+            continue;
+        ++total;
+        const JobRow &row = jobs_->row(index);
         if (row.state.status == JobStatus::Failed)
             failures_.jobs << FailedJob{row.path, row.state.reason};
     }
     const RunCounts counts = Counts();
     failures_.converted = counts.converted + counts.incomplete;
-    failures_.total = count;
+    failures_.total = total;
     emit runCompleted(failedExtensions, outputFolder);
 }
 

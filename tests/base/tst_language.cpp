@@ -76,12 +76,14 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     }
     QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "frmDirectory", "frmBatchAdd",
                                     "frmOverWrite", "frmUnSupportFormat", "frmHelpDialog"}));
-    // The 79 texts of the main window and 61 of our own: an incomplete time
+    // The 79 texts of the main window and 71 of our own: an incomplete time
     // in the edit panel, the status line without any profile, while one and
     // while several jobs run (and when one of them is left) and while paused,
     // the Simultaneous conversions menu with its nine entries, the Pause
     // command, its text and its Resume caption, the Remove converted command,
-    // the nine job states, the five words of a job's reason, the meanings of
+    // the row's Open, Show in Folder and Retry, the state column's title, the
+    // nine job states, the paused row, the four words of a stopped job and
+    // where a job's output went, the five words of a job's reason, the meanings of
     // the engine's six own statuses, the two words on a skipped job's file,
     // the three of the time left and its three units, the media column's
     // title and its five words, the list's name for screen readers, the empty
@@ -89,7 +91,7 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     // filter words, and the refusal of a typed output folder. Three captions
     // are read twice: as the accessible names of the status line, the bar and
     // the format list.
-    QCOMPARE(mainKeys, 143);
+    QCOMPARE(mainKeys, 153);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

@@ -263,7 +263,10 @@ void TestJobRowRun::retryConvertsOnlyTheChosenJob()
     QVERIFY(!QFile::exists(app_->file("out/good.mp4")));
     QCOMPARE(jobs()->row(1).state.status, converted.status);
     QCOMPARE(jobs()->row(1).state.output, converted.output);
-    QCOMPARE(session()->Counts().converted, 2);
+    // The run's counts are the retried job's alone, as the end of the run
+    // tells them.
+    QCOMPARE(session()->Counts().converted, 1);
+    QCOMPARE(session()->Failures().total, 1);
 }
 
 QTEST_MAIN(TestJobRowRun)
