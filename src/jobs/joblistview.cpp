@@ -32,6 +32,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // A state is read from its start ("Failed: ...").
+        option->textElideMode = Qt::ElideRight;
         const QStyle *style = option->widget ? option->widget->style() : QApplication::style();
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
         const int room = option->rect.width() - 2 * margin;
@@ -49,6 +51,9 @@ JobListView::JobListView(QTreeView *view, JobListModel *model, QObject *parent)
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setMouseTracking(true);
+    // A name cut short keeps its end, where its extension (and the folder
+    // that tells two of the same name apart) stand.
+    view_->setTextElideMode(Qt::ElideMiddle);
     // A state or warning icon fits the text's line: rows keep their height
     // whether or not they carry one, so nothing moves under the pointer.
     const int line = view_->fontMetrics().height();

@@ -182,7 +182,7 @@ void TestHelpLinks::manualCoversEveryCommand()
     for (const auto &[section, key] : captions) {
         QString caption = texts.readString(section, key);
         // What the user reads: no mnemonic marks.
-        caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)$"))).remove(QLatin1Char('&'));
+        caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(QLatin1Char('&'));
         QVERIFY2(!caption.isEmpty(), qPrintable(key));
         QVERIFY2(html.contains(caption.toHtmlEscaped()), qPrintable(key + ": " + caption));
     }

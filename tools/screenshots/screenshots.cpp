@@ -104,6 +104,18 @@ public:
         rows_[1].state.paused = paused;
         endResetModel();
     }
+    // What the media column shows once the files have been read: the
+    // samples have no files to read.
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == kMediaColumn && index.row() < rows_.size()) {
+            const bool audio = rows_.at(index.row()).path.endsWith(QStringLiteral(".mp3"))
+                               || rows_.at(index.row()).path.endsWith(QStringLiteral(".wma"));
+            return QStringLiteral("00:%1:%2  ").arg(3 + index.row(), 2, 10, QLatin1Char('0')).arg(17 * index.row() % 60, 2, 10, QLatin1Char('0'))
+                   + (audio ? QStringLiteral("audio") : QStringLiteral("1280\u00D7720"));
+        }
+        return JobListModel::data(index, role);
+    }
     // The state words of the window's language, as the window's own list has them.
     void takeWords(const TfrmCommon &common)
     {
@@ -402,9 +414,9 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
                 list->setModel(m.jobList());
                 shots.append({QStringLiteral("main window, empty list"), grabWindow(&m)});
                 list->setModel(jobs);
-                list->setColumnWidth(0, 298);
-                list->setColumnWidth(1, 70);
-                list->setColumnWidth(2, 90);
+                for (int column = 1; column < JobListModel::kColumnCount; ++column)
+                    list->setColumnWidth(column, widths.at(column));
+                list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
             }
 
             // The same window during a run: editing controls disabled, the
