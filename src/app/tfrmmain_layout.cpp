@@ -12,20 +12,20 @@
 #include "jobs/settingspanel.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
-#include <QActionGroup>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QGuiApplication>
 #include <QTreeView>
 
 #include <functional>
