@@ -70,7 +70,8 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     ui_->fileList->setColumnWidth(JobListModel::kStartColumn, timeWidth);
     ui_->fileList->setColumnWidth(JobListModel::kDurationColumn, timeWidth);
     ui_->fileList->setColumnWidth(JobListModel::kMediaColumn, fit(QStringLiteral("00:00:00  1280\u00D7720")));
-    ui_->fileList->setColumnWidth(JobListModel::kStateColumn, fit(QStringLiteral("Converting 42%")));
+    ui_->stateColumnWidth = fit(QStringLiteral("Converting 42%"));
+    ui_->fileList->setColumnWidth(JobListModel::kStateColumn, ui_->stateColumnWidth);
 
     // What is in each listed file, read in the background. The cache lives
     // in the program's folder when that can be written (a portable folder

@@ -241,6 +241,8 @@ void TfrmMain::layoutClientArea()
             place.setHeight(place.height() + dh);
         anchor.widget->setGeometry(place);
     }
+    if (ui_->stateColumnWidth > 0)
+        ui_->fileList->setColumnWidth(JobListModel::kStateColumn, ui_->stateColumnWidth + dw / 3);
 }
 
 void TfrmMain::resizeClientArea(QSize client)

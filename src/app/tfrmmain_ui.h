@@ -70,6 +70,9 @@ struct TfrmMain::Ui {
         int follows;
     };
     QList<Anchor> anchors;
+    // The state column's width at the default size; it takes a third of the
+    // list's growth, so a stopped or failed job's words come into view.
+    int stateColumnWidth = 0;
 
     // --- actions ---
     QAction *fileAddAction = nullptr;

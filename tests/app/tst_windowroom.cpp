@@ -11,6 +11,7 @@
 #include "base/messagebox.h"
 #include "conversion/consolerunner.h"
 #include "conversion/conversionsession.h"
+#include "jobs/joblistmodel.h"
 #include "protocol/enginefiles.h"
 #include "support/testsupport.h"
 
@@ -232,6 +233,8 @@ void TestWindowRoom::windowGrowsWithItsList()
     QCOMPARE(m.centralWidget()->size(), QSize(472, 495));
     const QHash<QString, QRect> before = Places(m);
     QCOMPARE(before.value("buttonPause"), QRect(294, 459, 90, 33));
+    const int stateWidth = FindControl<QTreeView>(&m, "listViewFiles")->columnWidth(JobListModel::kStateColumn);
+    const int fileWidth = FindControl<QTreeView>(&m, "listViewFiles")->columnWidth(JobListModel::kFileColumn);
 
     const int dw = 200, dh = 120;
     m.resize(m.size() + QSize(dw, dh));
@@ -270,6 +273,11 @@ void TestWindowRoom::windowGrowsWithItsList()
                                 .arg(after.value(it.key()).y()).arg(after.value(it.key()).width())
                                 .arg(after.value(it.key()).height())));
     }
+    // The list's state column takes a third of the new width, so a stopped
+    // job's words come into view; the file column the rest.
+    auto *list = FindControl<QTreeView>(&m, "listViewFiles");
+    QCOMPARE(list->columnWidth(JobListModel::kStateColumn), stateWidth + dw / 3);
+    QVERIFY(list->columnWidth(JobListModel::kFileColumn) >= fileWidth + dw - dw / 3);
     // The Browse button keeps its distance to its group's right edge.
     auto *output = FindControl(&m, "groupBoxOutput");
     QCOMPARE(output->width() - FindControl(&m, "BitBtnOutput")->geometry().right(),
