@@ -5,6 +5,7 @@
 #include "conversion/simultaneousjobs.h"
 #include "jobs/jobtimes.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace {
@@ -22,7 +23,12 @@ const QStringList &ValueOptions()
 
 } // namespace
 
-bool IsWindowRun(const QStringList &arguments)
+namespace {
+
+// Walks a window start's arguments: Qt's own options are skipped, every other
+// argument goes to take; false at the first option of ours.
+template <typename Take>
+bool WalkWindowArguments(const QStringList &arguments, Take take)
 {
     // QGuiApplication's and QApplication's own options; those with a value
     // take it as the next argument or after "=".
@@ -48,11 +54,30 @@ bool IsWindowRun(const QStringList &arguments)
             continue;
         // Files handed to the window (a file manager's "open with"); an
         // option of ours is the command line's.
-        if (!argument.isEmpty() && !argument.startsWith(u'-'))
+        if (!argument.isEmpty() && !argument.startsWith(u'-')) {
+            take(argument);
             continue;
+        }
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool IsWindowRun(const QStringList &arguments)
+{
+    return WalkWindowArguments(arguments, [](const QString &) {});
+}
+
+QStringList WindowStartPaths(const QStringList &arguments)
+{
+    QStringList paths;
+    const QDir current = QDir::current();
+    WalkWindowArguments(arguments, [&](const QString &argument) {
+        paths << QDir::cleanPath(current.absoluteFilePath(argument));
+    });
+    return paths;
 }
 
 bool IsJobTimeText(const QString &text)

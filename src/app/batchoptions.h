@@ -46,6 +46,10 @@ struct BatchParse {
 // error: the window would ignore it, and without a display it could not
 // even start.
 bool IsWindowRun(const QStringList &arguments);
+// The files and folders of a window start's arguments, in their order, made
+// absolute against the working folder; Qt's own options and their values are
+// left out.
+QStringList WindowStartPaths(const QStringList &arguments);
 
 // Reads the arguments (without the program's name). Options and inputs may be
 // mixed; "--" ends the options. The file-exists rule defaults to skip, since
