@@ -2,6 +2,7 @@
 // the program starts, or to one that already runs, through its local socket.
 // Two real processes of the real program, offscreen, in a copy of the app
 // folder.
+#include "app/batchoptions.h"
 #include "app/openfileschannel.h"
 #include "jobs/jobliststore.h"
 #include "protocol/enginefiles.h"
@@ -30,6 +31,8 @@ class TestOpenFiles : public QObject
 private slots:
     void init();
     void cleanup();
+    void startPaths_data();
+    void startPaths();
     void filesGoToTheRunningWindow();
     void staleSocketIsReplaced();
     void badMessageIsDropped();
@@ -82,6 +85,32 @@ void TestOpenFiles::cleanup()
 QString TestOpenFiles::media(const QString &relative) const
 {
     return QDir::cleanPath(media_->filePath(relative));
+}
+
+void TestOpenFiles::startPaths_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("paths");
+    const QString here = QDir::currentPath();
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("relative, absolute, a folder")
+        << QStringList{"a.mp4", "/videos/b.avi", "clips/"}
+        << QStringList{here + "/a.mp4", "/videos/b.avi", here + "/clips"};
+    QTest::newRow("dots") << QStringList{"../x/./c.mkv"} << QStringList{QDir::cleanPath(here + "/../x/c.mkv")};
+    // Qt's options and their values are not names.
+    QTest::newRow("Qt's options around")
+        << QStringList{"-platform", "offscreen", "a.mp4", "-style=Fusion", "-reverse", "/v/b.avi"}
+        << QStringList{here + "/a.mp4", "/v/b.avi"};
+    // A name with spaces or shell characters is only a name.
+    QTest::newRow("shell characters") << QStringList{"/v/$(rm x); `y`.mp4"}
+                                      << QStringList{"/v/$(rm x); `y`.mp4"};
+}
+
+void TestOpenFiles::startPaths()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, paths);
+    QCOMPARE(WindowStartPaths(arguments), paths);
 }
 
 void TestOpenFiles::startWindow(QProcess &program, const QStringList &arguments)
