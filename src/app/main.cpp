@@ -29,6 +29,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVIRO_VERSION));
     StartMark("qt");
     // The windows are laid out at fixed pixel sizes; keep the text in scale.
     QFont font = QApplication::font();

@@ -1,10 +1,13 @@
 // The manual page, the bash completion and --help are made from the option
 // table the parser reads: each names every option, and the version is the
-// build's.
+// build's, as --version and the welcome box show it.
 #include "app/batchoptions.h"
+#include "app/tfrmmain.h"
 #include "support/testsupport.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -19,6 +22,7 @@ private slots:
     void completion_data();
     void completion();
     void version();
+    void welcomeBoxShowsVersion();
 };
 
 namespace {
@@ -127,5 +131,15 @@ void TestCliDoc::version()
     QCOMPARE(status, 0);
 }
 
-QTEST_GUILESS_MAIN(TestCliDoc)
+void TestCliDoc::welcomeBoxShowsVersion()
+{
+    TempAppFolder app;
+    StartedMainWindow started = StartMainWindow(app);
+    auto *dialog = FindControl<QDialog>(started.main, QStringLiteral("frmHelpDialog"));
+    // In any language: the loaded language file has no text of its own for it.
+    QCOMPARE(FindControl<QLabel>(dialog, QStringLiteral("labelVersion"))->text(),
+             QStringLiteral("Taviro %1").arg(QStringLiteral(TAVIRO_VERSION)));
+}
+
+QTEST_MAIN(TestCliDoc)
 #include "tst_clidoc.moc"
