@@ -56,10 +56,6 @@ const CommandLineOption *FindOption(const QString &name)
     return nullptr;
 }
 
-} // namespace
-
-namespace {
-
 // Walks a window start's arguments: Qt's own options are skipped, every other
 // argument goes to take; false at the first option of ours.
 template <typename Take>

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 class TestCliDoc : public QObject
