@@ -5,24 +5,61 @@
 #include "conversion/simultaneousjobs.h"
 #include "jobs/jobtimes.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
-namespace {
-
-// Options that take a value: "--name value" or "--name=value".
-const QStringList &ValueOptions()
+const std::vector<CommandLineOption> &CommandLineOptions()
 {
-    static const QStringList options = {
-        QStringLiteral("--profile"),  QStringLiteral("--output"),  QStringLiteral("--start"),
-        QStringLiteral("--duration"), QStringLiteral("--jobs"),    QStringLiteral("--overwrite"),
-        QStringLiteral("--ext"),      QStringLiteral("--export-jobs"),
+    using V = CommandLineOption::Values;
+    static const std::vector<CommandLineOption> options = {
+        {"--batch", nullptr, nullptr, "convert FILEs and FOLDERs without the window\n", V::None},
+        {"--profile", nullptr, "NAME|FILE",
+         "the output profile: a name or file name as\n--list-profiles shows it, or a profile file\n"
+         "(default: the first profile)\n",
+         V::Profile},
+        {"--output", nullptr, "DIR",
+         "the output folder, made when missing\n(default: the current folder)\n", V::Folder},
+        {"--start", nullptr, "hh:mm:ss", "where each job starts in its source (default 00:00:00)\n",
+         V::Text},
+        {"--duration", nullptr, "hh:mm:ss", "how much of each source to convert (default: all)\n",
+         V::Text},
+        {"--jobs", nullptr, "N",
+         "conversions at once, 1 to 8, or 0 for one per core\n(default: the window's setting)\n",
+         V::Words, "0 1 2 3 4 5 6 7 8"},
+        {"--overwrite", nullptr, "skip|overwrite|rename",
+         "what to do where a target file exists (default: skip)\n", V::Words,
+         "skip overwrite rename"},
+        {"--ext", nullptr, "EXT",
+         "which files of a FOLDER to take (default: *, every\nfile the job list takes)\n", V::Text},
+        {"--recursive", "-r", nullptr, "take the files of FOLDERs' sub-folders too\n"},
+        {"--export-jobs", nullptr, "JOBFILE",
+         "convert nothing: write one line per job to JOBFILE\n(- for the standard output) for a runner "
+         "such as\nGNU parallel or a Slurm job array: the source, the\ntarget and the command, "
+         "separated by tabs\n",
+         V::File},
+        {"--list-profiles", nullptr, nullptr, "list the profiles and end\n"},
+        {"--help", "-h", nullptr, "show this text and end\n"},
+        {"--version", nullptr, nullptr, "show the version and end\n"},
     };
     return options;
 }
 
-} // namespace
+namespace {
 
-bool IsWindowRun(const QStringList &arguments)
+const CommandLineOption *FindOption(const QString &name)
+{
+    for (const CommandLineOption &option : CommandLineOptions()) {
+        if (name == QLatin1StringView(option.name)
+            || (option.shortName && name == QLatin1StringView(option.shortName)))
+            return &option;
+    }
+    return nullptr;
+}
+
+// Walks a window start's arguments: Qt's own options are skipped, every other
+// argument goes to take; false at the first option of ours.
+template <typename Take>
+bool WalkWindowArguments(const QStringList &arguments, Take take)
 {
     // QGuiApplication's and QApplication's own options; those with a value
     // take it as the next argument or after "=".
@@ -48,11 +85,30 @@ bool IsWindowRun(const QStringList &arguments)
             continue;
         // Files handed to the window (a file manager's "open with"); an
         // option of ours is the command line's.
-        if (!argument.isEmpty() && !argument.startsWith(u'-'))
+        if (!argument.isEmpty() && !argument.startsWith(u'-')) {
+            take(argument);
             continue;
+        }
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool IsWindowRun(const QStringList &arguments)
+{
+    return WalkWindowArguments(arguments, [](const QString &) {});
+}
+
+QStringList WindowStartPaths(const QStringList &arguments)
+{
+    QStringList paths;
+    const QDir current = QDir::current();
+    WalkWindowArguments(arguments, [&](const QString &argument) {
+        paths << QDir::cleanPath(current.absoluteFilePath(argument));
+    });
+    return paths;
 }
 
 bool IsJobTimeText(const QString &text)
@@ -87,7 +143,14 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
             name = argument.left(eq);
             value = argument.mid(eq + 1);
         }
-        if (ValueOptions().contains(name)) {
+        const CommandLineOption *option = FindOption(name);
+        if (!option) {
+            fail(QStringLiteral("unknown option %1").arg(ShownFileName(name)));
+            continue;
+        }
+        // The long name from here on.
+        name = QString::fromLatin1(option->name);
+        if (option->value) {
             if (!value) {
                 if (i + 1 >= arguments.size()) {
                     fail(QStringLiteral("the option %1 needs a value").arg(name));
@@ -111,11 +174,11 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
             batch = true;
         } else if (name == u"--list-profiles") {
             list = true;
-        } else if (name == u"--help" || name == u"-h") {
+        } else if (name == u"--help") {
             help = true;
         } else if (name == u"--version") {
             version = true;
-        } else if (name == u"--recursive" || name == u"-r") {
+        } else if (name == u"--recursive") {
             o.recursive = true;
         } else if (name == u"--profile") {
             o.profile = *value;
@@ -202,40 +265,44 @@ QString BatchSynopsis()
         "       taviro --help | --version\n");
 }
 
+QString BatchHelpDescription()
+{
+    return QStringLiteral(
+        "Converts video and audio files without the window, with the program's\n"
+        "profiles and its config.ini (profile passphrase, conversion log), which a\n"
+        "batch only reads. Without arguments, Taviro opens its window; with files\n"
+        "and folders, it opens them in its job list, or hands them to the window\n"
+        "that runs already.\n");
+}
+
+QString BatchHelpEnd()
+{
+    return QStringLiteral(
+        "Progress goes to the standard error: a bar on a terminal, else one line per\n"
+        "update. Exit status: 0 every job converted (or skipped as asked), 1 some job\n"
+        "failed or the output folder cannot be written, 2 a usage error, 130 or 143\n"
+        "when interrupted.\n");
+}
+
 QString BatchHelp()
 {
-    return BatchSynopsis() + QStringLiteral(R"(
-Converts video and audio files without the window, with the program's
-profiles and its config.ini (profile passphrase, conversion log), which a
-batch only reads. Without arguments, Taviro opens its window.
-
-Options:
-  --profile NAME|FILE  the output profile: a name or file name as
-                       --list-profiles shows it, or a profile file
-                       (default: the first profile)
-  --output DIR         the output folder, made when missing
-                       (default: the current folder)
-  --start hh:mm:ss     where each job starts in its source (default 00:00:00)
-  --duration hh:mm:ss  how much of each source to convert (default: all)
-  --jobs N             conversions at once, 1 to 8, or 0 for one per core
-                       (default: the window's setting)
-  --overwrite skip|overwrite|rename
-                       what to do where a target file exists (default: skip)
-  --ext EXT            which files of a FOLDER to take (default: *, every
-                       file the job list takes)
-  -r, --recursive      take the files of FOLDERs' sub-folders too
-  --export-jobs JOBFILE
-                       convert nothing: write one line per job to JOBFILE
-                       (- for the standard output) for a runner such as
-                       GNU parallel or a Slurm job array: the source, the
-                       target and the command, separated by tabs
-  --list-profiles      list the profiles and end
-  -h, --help           show this text and end
-  --version            show the version and end
-
-Progress goes to the standard error: a bar on a terminal, else one line per
-update. Exit status: 0 every job converted (or skipped as asked), 1 some job
-failed or the output folder cannot be written, 2 a usage error, 130 or 143
-when interrupted.
-)");
+    // The descriptions start in one column; a longer option has its own line.
+    constexpr qsizetype kColumn = 23;
+    QString options;
+    for (const CommandLineOption &option : CommandLineOptions()) {
+        QString left = QStringLiteral("  ");
+        if (option.shortName)
+            left += QLatin1StringView(option.shortName) + QStringLiteral(", ");
+        left += QLatin1StringView(option.name);
+        if (option.value)
+            left += u' ' + QLatin1StringView(option.value);
+        const QStringList lines = QString::fromUtf8(option.help).split(u'\n', Qt::SkipEmptyParts);
+        if (left.size() < kColumn)
+            left = left.leftJustified(kColumn);
+        else
+            left += u'\n' + QString(kColumn, u' ');
+        options += left + lines.join(u'\n' + QString(kColumn, u' ')) + u'\n';
+    }
+    return BatchSynopsis() + u'\n' + BatchHelpDescription() + QStringLiteral("\nOptions:\n")
+           + options + u'\n' + BatchHelpEnd();
 }

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 // What "taviro --batch ..." and the other command-line modes ask for.
 struct BatchOptions {
@@ -46,6 +47,10 @@ struct BatchParse {
 // error: the window would ignore it, and without a display it could not
 // even start.
 bool IsWindowRun(const QStringList &arguments);
+// The files and folders of a window start's arguments, in their order, made
+// absolute against the working folder; Qt's own options and their values are
+// left out.
+QStringList WindowStartPaths(const QStringList &arguments);
 
 // Reads the arguments (without the program's name). Options and inputs may be
 // mixed; "--" ends the options. The file-exists rule defaults to skip, since
@@ -54,9 +59,26 @@ bool IsWindowRun(const QStringList &arguments);
 // the batch to name.
 BatchParse ParseBatchArguments(const QStringList &arguments);
 
+// One option of the command line. The parser, --help, the manual page and
+// the shell's completion all read this one table, so they cannot differ.
+struct CommandLineOption {
+    enum class Values { None, Profile, Folder, File, Words, Text };
+    const char *name;      // "--profile"
+    const char *shortName; // "-r", or null
+    const char *value;     // the value's placeholder ("NAME|FILE"), or null: no value
+    const char *help;      // its description, lines ended by \n
+    Values values = Values::None;
+    const char *words = nullptr; // Values::Words: the values, separated by spaces
+};
+const std::vector<CommandLineOption> &CommandLineOptions();
+
 // "Usage: ..." lines, for an error; and the whole --help text.
 QString BatchSynopsis();
 QString BatchHelp();
+// The --help text's parts around the options: what the program does, and
+// what it tells at its end.
+QString BatchHelpDescription();
+QString BatchHelpEnd();
 
 // A start or duration as the job list takes it: h:mm:ss or hh:mm:ss, digits
 // only.

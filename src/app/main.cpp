@@ -1,5 +1,6 @@
 #include "batchoptions.h"
 #include "batchrun.h"
+#include "openfileschannel.h"
 #include "startmarks.h"
 #include "startsequence.h"
 #include "terminationsignals.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVIRO_VERSION));
     StartMark("qt");
     // The windows are laid out at fixed pixel sizes; keep the text in scale.
     QFont font = QApplication::font();
@@ -38,6 +40,12 @@ int main(int argc, char *argv[])
     // the window's end is through.
     TerminationSignals terminations;
     TfrmCommon common;
+    // Files named while a window of these settings runs go to it: one window,
+    // one list. When none takes them, this start opens the window itself.
+    const QStringList paths = WindowStartPaths(arguments);
+    OpenFilesChannel channel(common.ConfigFile());
+    if (!paths.isEmpty() && channel.HandToRunningWindow(paths))
+        return 0;
     common.LoadQtTranslations();
     StartMark("common");
 
@@ -55,6 +63,9 @@ int main(int argc, char *argv[])
             window->close();
         QCoreApplication::exit(128 + signalNumber);
     });
+    QObject::connect(&channel, &OpenFilesChannel::pathsReceived, &start, &StartSequence::OpenPaths);
+    channel.Listen();
+    start.OpenPaths(paths);
     start.Start();
     const int status = app.exec();
     // As a shell tells a program ended by the signal.

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 StartSequence::StartSequence(TfrmCommon &common, TfrmSplash &splash, QObject *parent)
     : QObject(parent), common_(common), splash_(splash)
 {
@@ -114,4 +116,15 @@ void StartSequence::showMainWindowWhenReady()
     main_->show();
     StartMark("main-shown");
     emit mainWindowShown();
+    if (!pendingPaths_.isEmpty())
+        OpenPaths({});
+}
+
+void StartSequence::OpenPaths(const QStringList &paths)
+{
+    pendingPaths_ += paths;
+    if (!shown_ || !main_ || pendingPaths_.isEmpty())
+        return;
+    const QStringList taken = std::exchange(pendingPaths_, {});
+    Guarded([&] { main_->OpenPaths(taken); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,11 @@ public:
     // Begins the start; the event loop carries it on.
     void Start();
 
+    // Files and folders for the job list (TfrmMain::OpenPaths): added at
+    // once when the main window has been shown, else right after it is, to
+    // whatever list it keeps.
+    void OpenPaths(const QStringList &paths);
+
     // The main window; null until the start has created it.
     TfrmMain *MainWindow() const { return main_.get(); }
 
@@ -52,4 +58,5 @@ private:
     std::size_t nextStep_ = 0;
     bool splashGone_ = false;
     bool shown_ = false;
+    QStringList pendingPaths_;
 };

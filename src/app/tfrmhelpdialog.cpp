@@ -14,6 +14,7 @@ struct TfrmHelpDialog::Ui {
     QPushButton *ButtonYes = nullptr;
     QPushButton *ButtonNo = nullptr;
     QCheckBox *CheckBoxDontDisplay = nullptr;
+    QLabel *labelVersion = nullptr;
 };
 
 TfrmHelpDialog::TfrmHelpDialog(TfrmCommon &common, QWidget *parent)
@@ -26,6 +27,10 @@ TfrmHelpDialog::TfrmHelpDialog(TfrmCommon &common, QWidget *parent)
         QStringLiteral("Welcome to Taviro, the best software for  converting video files between "
                        "almost all popular video and audio formats."));
     ui.LabelWelcom->setWordWrap(true);
+    // The build's version, the same in every language.
+    ui.labelVersion = PlaceControl<QLabel>(this, "labelVersion", {8, 4, 345, 17},
+                                           QStringLiteral("Taviro " TAVIRO_VERSION));
+    ui.labelVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.LabelIntroduction = PlaceControl<QLabel>(
         this, "LabelIntroduction", {8, 101, 345, 36},
         QStringLiteral("Would you like to view a short demo of how to use it quickly and easily?"));
@@ -70,7 +75,7 @@ LanguageBindings TfrmHelpDialog::languageBindings()
 {
     const QString s = QStringLiteral("frmHelpDialog");
     // Captions go by the controls' names; the rest is listed here.
-    LanguageBindings b = CaptionBindings(s, this);
+    LanguageBindings b = CaptionBindings(s, this, {QStringLiteral("labelVersion")});
     b.append({s, QStringLiteral("title"), [this](const QString &t) { setWindowTitle(t); }});
     return b;
 }

@@ -87,6 +87,11 @@ public:
     void AddJobFile(const QString &path);
     bool IsJobListed(const QString &path) const;
     void AddJobFolder(const QString &folder, bool includeSubFolders, const QString &extension);
+    // Files and folders named from outside the window (the command line,
+    // another start of the program): files as the Add dialog takes them,
+    // folders with their sub-folders as Add Folder takes them. The list keeps
+    // what it holds; the window comes to the front.
+    void OpenPaths(const QStringList &paths);
 
     // --- conversion run (tfrmmain_run.cpp) ---
     ConversionSession *session() const { return session_; }
@@ -208,6 +213,8 @@ private:
     void showStatusLine();
     // Tells the end of a run on the desktop when the window is not active.
     void notifyRunEnd();
+    // Shows the window, restored and in front of the others.
+    void bringToFront();
 
     // The controls, actions, menus and dialogs.
     std::unique_ptr<Ui> ui_;

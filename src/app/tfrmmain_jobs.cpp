@@ -109,6 +109,19 @@ void TfrmMain::AddJobFolder(const QString &folder, bool includeSubFolders, const
                           ui_->outputFolderEdit->text().trimmed());
 }
 
+void TfrmMain::OpenPaths(const QStringList &paths)
+{
+    QStringList files, folders;
+    for (const QString &path : paths)
+        (QFileInfo(path).isDir() ? folders : files) << path;
+    addNamedFiles(files);
+    // A scan started during another is done first, so the last folder is
+    // started first to keep the folders' order.
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
+        AddJobFolder(*folder, true, QStringLiteral("*"));
+    bringToFront();
+}
+
 void TfrmMain::ActionFileAddExecute()
 {
     JobFileDialogTexts words;

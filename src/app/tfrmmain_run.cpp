@@ -48,14 +48,17 @@ void TfrmMain::createRun()
     connect(session_, &ConversionSession::runEnded, this, &TfrmMain::notifyRunEnd);
 
     notifier_ = new RunNotifier(this);
-    connect(notifier_, &RunNotifier::activateRequested, this, [this] {
-        if (isMinimized())
-            showNormal();
-        show();
-        raise();
-        activateWindow();
-    });
+    connect(notifier_, &RunNotifier::activateRequested, this, &TfrmMain::bringToFront);
     createSimultaneousJobsMenu();
+}
+
+void TfrmMain::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::ActionPauseExecute()
