@@ -48,7 +48,9 @@ AppLayout AppLayout::ForProgram(const QString &programFolder)
     AppLayout layout;
     layout.programFolder = AsFolder(programFolder);
     const QFileInfo beside(SettingsFilePath(layout.programFolder));
-    layout.portable = beside.isFile() && beside.isWritable();
+    // Whatever lies there under that name (a file, or something in its place
+    // that will fail when written) makes the folder a portable one.
+    layout.portable = beside.exists() && beside.isWritable();
     if (layout.portable) {
         layout.dataFolder = layout.engineFolder = layout.userDataFolder = layout.programFolder;
         layout.configFile = layout.defaultConfigFile = beside.filePath();

@@ -157,13 +157,16 @@ void TestInstalled::init()
 
 void TestInstalled::rule_data()
 {
-    QTest::addColumn<QString>("beside");    // config.ini beside the executable: none, writable, read-only
+    QTest::addColumn<QString>("beside"); // config.ini beside the executable: none, writable, read-only, folder
     QTest::addColumn<bool>("installedTree"); // share/taviro and the engine's folder exist
     QTest::addColumn<bool>("portable");
     QTest::addColumn<QString>("data");   // "bin", "share"
     QTest::addColumn<QString>("engine"); // "bin", "libexec"
 
     QTest::newRow("writable settings beside: portable") << "writable" << true << true << "bin" << "bin";
+    // Something else under that name is the person's portable folder: its
+    // writes fail there and say so, rather than go elsewhere unseen.
+    QTest::newRow("a folder in its place: portable") << "folder" << true << true << "bin" << "bin";
     QTest::newRow("none beside, installed tree") << "none" << true << false << "share" << "libexec";
     QTest::newRow("read-only settings beside") << "read-only" << true << false << "share" << "libexec";
     // A folder of its own whose settings cannot be written keeps its data and
@@ -191,7 +194,9 @@ void TestInstalled::rule()
         QVERIFY(QDir().mkpath(share));
         QVERIFY(QDir().mkpath(libexec));
     }
-    if (beside != u"none") {
+    if (beside == u"folder") {
+        QVERIFY(QDir().mkpath(bin + "config.ini"));
+    } else if (beside != u"none") {
         WriteFileBytes(bin + "config.ini", "[setting]\nlogfile=1\n");
         if (beside == u"read-only")
             QVERIFY(QFile::setPermissions(bin + "config.ini", QFile::ReadOwner | QFile::ReadOther));
