@@ -1,6 +1,7 @@
 # taviro_add_test(<name> SOURCES <files...> [LIBS <libs...>] [TIMEOUT <s>] [LABELS <labels...>])
 # A Qt Test program run by CTest with the offscreen platform; it knows where
-# the sources and the built app folder lie.
+# the sources and the built app folder lie. A program folder without settings
+# of its own keeps the user's in folders of the build, not in the real home.
 function(taviro_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -12,5 +13,5 @@ function(taviro_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVIRO_APP_DIR=${TAVIRO_APP_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVIRO_APP_DIR=${TAVIRO_APP_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data")
 endfunction()

@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
   qt6-translations-l10n
+  # A user of its own for the test of the installed program (useradd, setpriv).
+  passwd util-linux
 )
 
 missing=()

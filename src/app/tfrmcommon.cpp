@@ -25,18 +25,16 @@ TfrmCommon::TfrmCommon(const QString &appPath, QObject *parent)
 
 QString TfrmCommon::AppFile(const QString &relative) const
 {
-    return appPath_ + QDir::toNativeSeparators(relative);
+    return layout_.dataFolder + QDir::toNativeSeparators(relative);
 }
 
 void TfrmCommon::SetupPaths()
 {
-    QString folder = fixedAppPath_.isEmpty() ? QCoreApplication::applicationDirPath()
-                                             : fixedAppPath_;
-    folder = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    if (!folder.endsWith(QDir::separator()))
-        folder += QDir::separator();
-    appPath_ = folder;
-    configFile_ = SettingsFilePath(appPath_);
+    layout_ = AppLayout::ForProgram(fixedAppPath_.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                            : fixedAppPath_);
+    // Without its own folders the user's settings read as the defaults; a
+    // change that cannot be kept fails where it is written.
+    layout_.PrepareUserFiles();
 
     const Settings config = settings();
     languageIndex_ = config.value(kLanguage);
@@ -85,7 +83,7 @@ void TfrmCommon::OpenProductPage(int number) const
 
 void TfrmCommon::RunUpdater() const
 {
-    const QString updater = AppFile(QStringLiteral("update.EXE"));
+    const QString updater = AppPath() + QStringLiteral("update.EXE");
     if (QFileInfo(updater).isFile())
         QProcess::startDetached(updater, {});
     // Leaves the message loop; outside one (as in tests) this does nothing.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/applayout.h"
 #include "base/settings.h"
 #include "base/weblinks.h"
 #include "conversion/conversionsession.h"
@@ -12,7 +13,7 @@ class QTranslator;
 class QWidget;
 class TsuiSkinEngine;
 
-// The shared services: where every file beside the executable lies, which
+// The shared services: where each of the program's files lies (AppLayout), which
 // interface language is chosen, that language's web endpoints, and the
 // settings file. Created first, before any window; its fields are
 // fixed by SetupPaths and never change afterwards.
@@ -20,14 +21,16 @@ class TfrmCommon : public QObject, public FailedInputServices, public Conversion
 {
     Q_OBJECT
 public:
-    // appPath: the program's folder; empty means the running executable's
+    // appPath: the executable's folder; empty means the running executable's
     // folder. Tests hand in a folder of their own.
     explicit TfrmCommon(const QString &appPath = QString(), QObject *parent = nullptr);
 
     void SetupPaths();
 
-    const QString &AppPath() const { return appPath_; }
-    const QString &ConfigFile() const { return configFile_; }
+    // The executable's folder.
+    const QString &AppPath() const { return layout_.programFolder; }
+    const AppLayout &Layout() const { return layout_; }
+    const QString &ConfigFile() const { return layout_.configFile; }
     int LanguageIndex() const { return languageIndex_; }
     bool IsChinese() const { return languageIndex_ == 1; }
     const QString &LanguageFile() const { return languageFile_; }
@@ -48,12 +51,12 @@ public:
 
     // The settings file (ConfigFile), read and written through the table of
     // settings (base/settings.h); every read opens it afresh.
-    Settings settings() const { return Settings(IniFile(configFile_, FileCodePage())); }
+    Settings settings() const { return Settings(IniFile(layout_.configFile, FileCodePage())); }
 
     bool IsLogEnabled() const override;
     // kSimultaneousJobs: 0 (automatic) to 8.
     int SimultaneousJobsSetting() const override;
-    // The skin file of an index ("skins/" beside the executable); an index
+    // The skin file of an index ("skins/" of the shipped data); an index
     // outside 1..18 gives "Silver.ssk".
     QString SkinPath(int index) const;
     // Loads the skin of the index into the engine (see TsuiSkinEngine for a
@@ -92,18 +95,25 @@ public:
     // list, percent-encoded where it would change the address).
     void OpenCodecsPage(const QString &formats) const override;
     void OpenFolder(const QString &folder) const override { OpenInShell(folder); }
-    // The conversion log of the last run, beside the executable.
-    QString ConversionLogFile() const override { return AppFile(QStringLiteral("logFile.txt")); }
-    QString ProgramFolder() const override { return appPath_; }
+    // The conversion log of the last run, in the folder of the user's data.
+    QString ConversionLogFile() const override
+    {
+        return layout_.userDataFolder + QStringLiteral("logFile.txt");
+    }
+    // The kept job list, beside the conversion log.
+    QString JobListFile() const { return layout_.userDataFolder + QStringLiteral("joblist.json"); }
+    // The folder of the engine.
+    QString ProgramFolder() const override { return layout_.engineFolder; }
+    // The engine's file (or its carrier's) of that name.
+    QString EngineFile(const QString &name) const { return layout_.engineFolder + name; }
     QString ErrorReportAddress() const override { return ErrorReportUrl(); }
 
-    // Path of a file beside the executable, with the platform's separator.
+    // Path of a file of the shipped data, with the platform's separator.
     QString AppFile(const QString &relative) const;
 
 private:
     QString fixedAppPath_;
-    QString appPath_;
-    QString configFile_;
+    AppLayout layout_;
     int languageIndex_ = 2;
     QString languageFile_;
     QString helpFile_;

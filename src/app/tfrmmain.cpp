@@ -73,13 +73,10 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
     ui_->stateColumnWidth = fit(QStringLiteral("Converting 42%"));
     ui_->fileList->setColumnWidth(JobListModel::kStateColumn, ui_->stateColumnWidth);
 
-    // What is in each listed file, read in the background. The cache lives
-    // in the program's folder when that can be written (a portable folder
-    // carries it along), else in the user's cache folder.
+    // What is in each listed file, read in the background, kept in the
+    // cache folder of the program's layout.
     MediaProbe::Options probeOptions = MediaProbe::DefaultOptions();
-    const QFileInfo programFolder(QDir(common_.AppPath()).absolutePath());
-    if (programFolder.isWritable())
-        probeOptions.cacheFolder = programFolder.absoluteFilePath() + QStringLiteral("/cache");
+    probeOptions.cacheFolder = common_.Layout().cacheFolder;
     mediaProbe_ = new MediaProbe(probeOptions, this);
     connect(mediaProbe_, &MediaProbe::cacheSetAside, this, &ShowErrorMessage);
     jobList_->setMediaProbe(mediaProbe_);
@@ -92,7 +89,7 @@ TfrmMain::TfrmMain(TfrmCommon &common, QWidget *parent)
 
     // The list of the last session comes back before the window shows; a
     // saved list that cannot be read is told at the show.
-    jobListStore_ = new JobListStore(JobListStore::DefaultPath(common_.ConfigFile()), this);
+    jobListStore_ = new JobListStore(common_.JobListFile(), this);
     jobListError_ = jobListStore_->Restore(jobList_);
     connect(jobListStore_, &JobListStore::saveFailed, this, &ShowErrorMessage);
 
@@ -183,9 +180,11 @@ void TfrmMain::FormShow()
         StartMark("output-folder");
         removeLeftovers();
     }
-    const QString engine = common_.AppFile(QString::fromLatin1(kEngineFileName));
-    if (!QFile::exists(engine))
-        common_.ExtractAppendedFile(common_.AppFile(QString::fromLatin1(kCarrierFileName)), engine);
+    // Only a portable folder unpacks its engine: an installed one has it
+    // ready, in a folder that the user may not write.
+    const QString engine = common_.EngineFile(QString::fromLatin1(kEngineFileName));
+    if (common_.Layout().portable && !QFile::exists(engine))
+        common_.ExtractAppendedFile(common_.EngineFile(QString::fromLatin1(kCarrierFileName)), engine);
     StartMark("engine-check");
 }
 

@@ -97,8 +97,8 @@ private:
     IniFile file_;
 };
 
-// Where the settings file lies for a program in programFolder (given with its
-// trailing separator): beside the executable. Nothing else knows.
+// The settings file in a folder (given with its trailing separator). Which
+// folder holds the program's settings is AppLayout's to say.
 QString SettingsFilePath(const QString &programFolder);
 
 // --- the table of the program's settings ---

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -57,15 +56,6 @@ bool IsTimeText(const QString &text)
 }
 
 } // namespace
-
-QString JobListStore::DefaultPath(const QString &configFile)
-{
-    const QFileInfo folder(QFileInfo(configFile).absolutePath());
-    if (folder.isDir() && folder.isWritable())
-        return QDir(folder.absoluteFilePath()).filePath(QString::fromLatin1(kFileName));
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QDir(data).filePath(QString::fromLatin1(kFileName));
-}
 
 JobListStore::JobListStore(const QString &path, QObject *parent) : QObject(parent), path_(path)
 {

@@ -35,10 +35,6 @@ public:
     // larger is no list of ours.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
-    // The file beside the settings file when its folder can be written (a
-    // portable folder carries its list along), else in the user's data folder.
-    static QString DefaultPath(const QString &configFile);
-
     explicit JobListStore(const QString &path, QObject *parent = nullptr);
     // Writes a change that still waits.
     ~JobListStore() override;
