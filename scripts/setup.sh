@@ -15,6 +15,8 @@ packages=(
   qt6-translations-l10n
   # A user of its own for the test of the installed program (useradd, setpriv).
   passwd util-linux
+  # The icon's pictures, and the validators of the menu entry and the metainfo.
+  librsvg2-bin desktop-file-utils appstream
 )
 
 missing=()
