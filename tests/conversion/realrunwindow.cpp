@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -37,9 +38,12 @@ void RealRunWindowTest::closeWindow()
 void RealRunWindowTest::start(const QByteArray &config)
 {
     app_ = std::make_unique<TempAppFolder>();
-    app_->copyFromBuild(kEngineFileName);
-    QDir().mkpath(app_->file("out put"));
-    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out put").toUtf8()
+    if (engineSource_.isEmpty())
+        app_->copyFromBuild(kEngineFileName);
+    else
+        QVERIFY(QFile::copy(engineSource_, app_->file(kEngineFileName)));
+    QDir().mkpath(app_->file(outputName_));
+    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file(outputName_).toUtf8()
                       + "\n" + config);
     StartedMainWindow started = StartMainWindow(*app_);
     common_ = std::move(started.common);

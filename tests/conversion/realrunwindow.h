@@ -14,9 +14,9 @@
 class RunDriver;
 
 // What the tests of whole runs through the main window share: a private app
-// folder with the built engine and an output folder "out put", the window
-// started on it, and the message boxes and errors it shows, recorded (every
-// question answered No).
+// folder with the built engine (or a stand-in) and an output folder ("out
+// put" unless told otherwise), the window started on it, and the message
+// boxes and errors it shows, recorded (every question answered No).
 class RealRunWindowTest : public QObject
 {
     Q_OBJECT
@@ -31,6 +31,11 @@ protected:
     // The run's part files left in the output folder.
     QStringList partFiles() const;
     RunDriver *driver() const;
+
+    // Set before start(): an engine to copy in place of the built one, and
+    // the output folder's name in the app folder.
+    QString engineSource_;
+    QString outputName_ = QStringLiteral("out put");
 
     std::unique_ptr<TempAppFolder> app_;
     std::unique_ptr<TfrmCommon> common_;

@@ -11,6 +11,7 @@
 #include "jobs/jobliststore.h"
 #include "jobs/settingspanel.h"
 #include "protocol/enginefiles.h"
+#include "realrunwindow.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -35,9 +36,16 @@ QByteArray Time(const char *seconds)
 
 } // namespace
 
-class TestJobRowRun : public QObject
+class TestJobRowRun : public RealRunWindowTest
 {
     Q_OBJECT
+public:
+    TestJobRowRun()
+    {
+        engineSource_ = QStringLiteral(FAKE_ENGINE);
+        outputName_ = QStringLiteral("out");
+    }
+
 private slots:
     void init();
     void cleanup();
@@ -49,50 +57,22 @@ private slots:
     void retryConvertsOnlyTheChosenJob();
 
 private:
-    void start(const QByteArray &config = {});
     QString addJob(const QString &name, const QByteArray &script);
     QString stateText(int row) const;
     void waitForRunEnd();
 
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TfrmCommon> common_;
-    std::unique_ptr<TfrmMain> main_;
     JobListModel *jobs() const { return main_->jobList(); }
     ConversionSession *session() const { return main_->session(); }
-    QStringList boxes_, errors_;
 };
 
 void TestJobRowRun::init()
 {
-    boxes_.clear();
-    errors_.clear();
-    SetMessageBoxResponder([this](const QString &text, QMessageBox::StandardButtons) {
-        boxes_ << text;
-        return QMessageBox::No;
-    });
-    SetErrorSink([this](const QString &text) { errors_ << text; });
+    recordMessages();
 }
 
 void TestJobRowRun::cleanup()
 {
-    main_.reset();
-    common_.reset();
-    app_.reset();
-    SetMessageBoxResponder({});
-    SetErrorSink({});
-}
-
-void TestJobRowRun::start(const QByteArray &config)
-{
-    app_ = std::make_unique<TempAppFolder>();
-    QFile::copy(QStringLiteral(FAKE_ENGINE), app_->file(kEngineFileName));
-    QDir().mkpath(app_->file("out"));
-    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out").toUtf8()
-                      + "\n" + config);
-    StartedMainWindow started = StartMainWindow(*app_);
-    common_ = std::move(started.common);
-    main_ = std::move(started.main);
-    QVERIFY(main_->FirstPaintDone());
+    closeWindow();
 }
 
 QString TestJobRowRun::addJob(const QString &name, const QByteArray &script)
