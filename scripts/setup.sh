@@ -17,6 +17,9 @@ packages=(
   passwd util-linux
   # The icon's pictures, and the validators of the menu entry and the metainfo.
   librsvg2-bin desktop-file-utils appstream
+  # The Debian package: its library dependencies (dpkg-shlibdeps, which reads
+  # file types with file) and its check.
+  dpkg-dev file lintian
 )
 
 missing=()

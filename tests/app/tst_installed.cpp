@@ -2,16 +2,14 @@
 // and where it keeps the user's; the installed tree, staged with
 // "cmake --install" and made read-only, run as an ordinary user (the window
 // and the batch) with nothing written into it.
-#include "enginesupport.h"
+#include "installsupport.h"
 #include "app/tfrmcommon.h"
 #include "base/applayout.h"
 #include "support/testsupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,102 +22,6 @@ QString Folder(const QString &path)
 {
     return QDir::cleanPath(path) + QLatin1Char('/');
 }
-
-// Every file and folder under root with its size and time: what would show
-// anything written there.
-QStringList TreeState(const QString &root)
-{
-    QStringList state;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        state << QStringLiteral("%1 %2 %3")
-                     .arg(info.filePath().mid(root.size()))
-                     .arg(info.isDir() ? -1 : info.size())
-                     .arg(info.lastModified().toMSecsSinceEpoch());
-    }
-    state.sort();
-    return state;
-}
-
-struct Finished {
-    int exitCode = -1;
-    QByteArray err;
-};
-
-Finished RunProgram(const QString &program, const QStringList &arguments,
-                    const QProcessEnvironment &env, int timeoutMs = 120000)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    Finished finished;
-    finished.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    finished.err = process.readAllStandardError() + process.readAllStandardOutput();
-    return finished;
-}
-
-bool Run(const QString &program, const QStringList &arguments)
-{
-    return RunProgram(program, arguments, QProcessEnvironment::systemEnvironment()).exitCode == 0;
-}
-
-// A user of the system made for one test when the test runs as root (where
-// modes stop no write), removed with it.
-class OrdinaryUser
-{
-public:
-    OrdinaryUser()
-    {
-        if (::geteuid() != 0)
-            return;
-        const QString candidate = QStringLiteral("taviro-t%1").arg(QCoreApplication::applicationPid());
-        if (!Run(QStringLiteral("useradd"), {"-M", "-N", "-s", "/usr/sbin/nologin", candidate}))
-            return;
-        name_ = candidate;
-        const auto id = [this](const char *which) {
-            QProcess process;
-            process.start(QStringLiteral("id"), {QString::fromLatin1(which), name_});
-            process.waitForFinished();
-            return QString::fromLatin1(process.readAllStandardOutput().trimmed());
-        };
-        uid_ = id("-u");
-        gid_ = id("-g");
-    }
-    ~OrdinaryUser()
-    {
-        if (!name_.isEmpty())
-            Run(QStringLiteral("userdel"), {name_});
-    }
-    bool made() const { return !name_.isEmpty(); }
-    const QString &name() const { return name_; }
-    // The command that runs program as this user, or as the test's own user
-    // when there is none; env then hands the preloaded module to the program alone.
-    QStringList command(const QString &program, const QString &preload) const
-    {
-        QStringList line;
-        if (made())
-            line << QStringLiteral("setpriv") << QStringLiteral("--reuid=") + uid_
-                 << QStringLiteral("--regid=") + gid_ << QStringLiteral("--clear-groups")
-                 << QStringLiteral("--");
-        line << QStringLiteral("env");
-        if (!preload.isEmpty())
-            line << QStringLiteral("LD_PRELOAD=") + preload;
-        line << program;
-        return line;
-    }
-
-private:
-    QString name_;
-    QString uid_;
-    QString gid_;
-};
 
 } // namespace
 
@@ -270,7 +172,7 @@ void TestInstalled::installedTreeRuns()
     QProcessEnvironment installEnv = QProcessEnvironment::systemEnvironment();
     installEnv.insert("DESTDIR", stage.path());
     const Finished install = RunProgram(CMAKE_PROGRAM, {"--install", BUILD_DIR, "--prefix", "/usr"}, installEnv);
-    QVERIFY2(install.exitCode == 0, install.err.constData());
+    QVERIFY2(install.exitCode == 0, install.out.constData());
     const QString tree = stage.filePath("usr");
     const QString program = tree + "/bin/taviro";
     for (const QString &file : {program, tree + "/libexec/taviro/libm9s.exe", tree + "/libexec/taviro/plug.exe",
@@ -279,52 +181,14 @@ void TestInstalled::installedTreeRuns()
                                 tree + "/share/taviro/skins/Silver.ssk"})
         QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QVERIFY(!QFileInfo::exists(tree + "/bin/config.ini"));
-    const QString preload = stage.filePath("typeoutputfolder.so");
-    QVERIFY(QFile::copy(TYPE_OUTPUT_FOLDER_LIBRARY, preload));
     QVERIFY(Run("chmod", {"-R", "a-w", tree}));
     const QStringList installed = TreeState(tree);
     // Writable again at the end, so that the stage can be removed.
     const auto restore = qScopeGuard([&] { Run("chmod", {"-R", "u+w", tree}); });
 
-    // The person's home, clip and output folder, theirs alone.
-    const QString home = stage.filePath("home");
-    const QString out = home + "/out";
-    QVERIFY(QDir().mkpath(out));
-    const QString clip = home + "/clip.avi";
-    const QString made = MakeAvClip(clip, 1);
-    QVERIFY2(made.isEmpty(), qPrintable(made));
-    if (ordinary.made())
-        QVERIFY(Run("chown", {"-R", ordinary.name(), home}));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TAVIRO_TEST_OUTPUT", out);
-    env.remove("XDG_RUNTIME_DIR");
-    const QString userConfig = home + "/.config/taviro/config.ini";
-
-    // The window: the output folder typed in is kept in the user's settings.
-    QStringList window = ordinary.command(program, preload);
-    const Finished shown = RunProgram(window.takeFirst(), window, env);
-    QVERIFY2(shown.exitCode == 0, shown.err.constData());
-    const QByteArray settings = ReadFileBytes(userConfig);
-    QVERIFY2(settings.contains("passphrase=tulp"), settings.constData());
-    QVERIFY2(settings.contains(QFile::encodeName("outputFolder=" + out)), settings.constData());
-
-    // The batch, with the log that the user turned on: the output where the
-    // user asked, the log among the user's data.
-    Settings(IniFile(userConfig)).setValue(kLogFile, true);
-    if (ordinary.made())
-        QVERIFY(Run("chown", {ordinary.name(), userConfig}));
-    QStringList batch = ordinary.command(program, QString());
-    const Finished converted = RunProgram(batch.takeFirst(), batch + QStringList{"--batch", "--output", out, clip}, env);
-    QVERIFY2(converted.exitCode == 0, converted.err.constData());
-    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
-    QVERIFY(QFileInfo(home + "/.local/share/taviro/logFile.txt").size() > 0);
-
+    UseAsPerson(ordinary, program, stage.path());
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(TreeState(tree), installed);
 }
 
