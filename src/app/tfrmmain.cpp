@@ -5,6 +5,7 @@
 #include "suiskinengine.h"
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
+#include "tfrmwhendone.h"
 #include "base/errorhandler.h"
 #include "base/formattext.h"
 #include "conversion/conversionsession.h"
@@ -124,6 +125,7 @@ void TfrmMain::CreateDialogs()
     ui_->overwriteDialog = new TfrmOverWrite(this);
     ui_->batchAddDialog = new TFrmBatchAdd(this);
     ui_->directoryDialog = new TFrmDirectory(this);
+    ui_->whenDoneDialog = new TfrmWhenDone(whenDone_, this);
     connectJobDialogs();
     connectRunDialogs();
 }

@@ -9,6 +9,7 @@
 
 class ConversionSession;
 class RunNotifier;
+class WhenDone;
 class TfrmCommon;
 class TsuiSkinEngine;
 class FileDropTarget;
@@ -213,6 +214,8 @@ private:
     void showStatusLine();
     // Tells the end of a run on the desktop when the window is not active.
     void notifyRunEnd();
+    // The File menu's When done entries and the countdown they lead to.
+    void createWhenDone();
     // Shows the window, restored and in front of the others.
     void bringToFront();
 
@@ -236,6 +239,7 @@ private:
     FileDropTarget *dropTarget_ = nullptr;
     ConversionSession *session_ = nullptr;
     RunNotifier *notifier_ = nullptr;
+    WhenDone *whenDone_ = nullptr;
     MediaProbe *mediaProbe_ = nullptr;
     JobListModel::MediaTexts mediaTexts_;
     JobListModel::StateTexts stateTexts_;

@@ -5,6 +5,8 @@
 #include "runnotifier.h"
 #include "tfrmcommon.h"
 #include "tfrmhelpdialog.h"
+#include "tfrmwhendone.h"
+#include "whendone.h"
 #include "base/apptitle.h"
 #include "conversion/conversionsession.h"
 #include "conversion/tfrmoverwrite.h"
@@ -41,9 +43,11 @@ LanguageBindings TfrmMain::AllLanguageBindings()
     all += languageBindings();
     if (notifier_)
         all += notifier_->languageBindings();
+    if (whenDone_)
+        all += whenDone_->languageBindings();
     const QList<LanguageTarget *> dialogs = {ui_->directoryDialog, ui_->batchAddDialog,
                                              ui_->overwriteDialog, ui_->unsupportedFormatDialog,
-                                             ui_->helpDialog};
+                                             ui_->helpDialog, ui_->whenDoneDialog};
     for (LanguageTarget *dialog : dialogs) {
         if (dialog)
             all += dialog->languageBindings();

@@ -4,6 +4,8 @@
 #include "tfrmmain_ui.h"
 
 #include "runnotifier.h"
+#include "tfrmwhendone.h"
+#include "whendone.h"
 #include "tfrmcommon.h"
 #include "base/errorhandler.h"
 #include "base/formattext.h"
@@ -25,6 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 void TfrmMain::createRun()
 {
@@ -50,6 +54,19 @@ void TfrmMain::createRun()
     notifier_ = new RunNotifier(this);
     connect(notifier_, &RunNotifier::activateRequested, this, &TfrmMain::bringToFront);
     createSimultaneousJobsMenu();
+    createWhenDone();
+}
+
+void TfrmMain::createWhenDone()
+{
+    whenDone_ = new WhenDone(this);
+    connect(whenDone_, &WhenDone::failed, this, &ShowErrorMessage);
+    connectGuarded(whenDone_, &WhenDone::quitRequested, this, &TfrmMain::ActionExitExecute);
+    ui_->whenDoneMenu = CreateWhenDoneMenu(whenDone_, ui_->fileMenu);
+    // Below Simultaneous conversions, before the separator above Exit.
+    const QList<QAction *> items = ui_->fileMenu->actions();
+    const qsizetype exit = items.indexOf(ui_->exitAction);
+    ui_->fileMenu->insertMenu(exit > 0 ? items.at(exit - 1) : ui_->exitAction, ui_->whenDoneMenu);
 }
 
 void TfrmMain::bringToFront()
@@ -165,6 +182,8 @@ void TfrmMain::ActionConvertNowExecute()
 
 void TfrmMain::RunJobList(const QList<int> &rows)
 {
+    // A new run is no list done.
+    whenDone_->cancel();
     runEndTold_ = false;
     runTimeLeft_.clear();
     // The file holds the folder of the run, whatever else happened to the
@@ -238,17 +257,21 @@ void TfrmMain::runCompleted(const QString &failedExtensions, const QString &outp
     notifyRunEnd();
     // A failed source without an extension adds nothing to the list of
     // formats; its row tells all the same.
-    if (!failedExtensions.isEmpty() || !session_->Failures().jobs.isEmpty()) {
+    const int failed = session_->Failures().jobs.size();
+    if (!failedExtensions.isEmpty() || failed > 0) {
         ui_->unsupportedFormatDialog->ShowFailedRun(session_->Failures());
-        return;
+    } else {
+        // Two paragraphs with an empty line between them.
+        const QString text = texts().msgFolderView + QStringLiteral("\n\n") + texts().msgFinishInfo;
+        OpenMessageBox(this, text, QMessageBox::Yes | QMessageBox::No,
+                       [this, outputFolder](QMessageBox::StandardButton answer) {
+                           if (answer == QMessageBox::Yes)
+                               OpenInShell(outputFolder);
+                       });
     }
-    // Two paragraphs with an empty line between them.
-    const QString text = texts().msgFolderView + QStringLiteral("\n\n") + texts().msgFinishInfo;
-    OpenMessageBox(this, text, QMessageBox::Yes | QMessageBox::No,
-                   [this, outputFolder](QMessageBox::StandardButton answer) {
-                       if (answer == QMessageBox::Yes)
-                           OpenInShell(outputFolder);
-                   });
+    // Last, so that its countdown opens above the box just shown.
+    whenDone_->runEnded(WhenDone::RunEnd{true, session_->WasStopped(),
+                                         std::max<int>(failed, !failedExtensions.isEmpty())});
 }
 
 void TfrmMain::OpenInShell(const QString &path)

@@ -22,6 +22,7 @@ class SettingsPanel;
 class TfrmHelpDialog;
 class TfrmOverWrite;
 class TfrmUnSupportFormat;
+class TfrmWhenDone;
 class TFrmBatchAdd;
 class TFrmDirectory;
 
@@ -99,6 +100,7 @@ struct TfrmMain::Ui {
     QMenu *helpMenu = nullptr;
     QList<QAction *> skinActions;    // N_Skin1 .. N_Skin18
     QMenu *simultaneousJobsMenu = nullptr;
+    QMenu *whenDoneMenu = nullptr;
     QList<QAction *> productActions; // N_Product1 .. N_Product7
     QAction *localHelpAction = nullptr;
     QAction *homePageAction = nullptr;
@@ -113,4 +115,5 @@ struct TfrmMain::Ui {
     TfrmOverWrite *overwriteDialog = nullptr;
     TFrmBatchAdd *batchAddDialog = nullptr;
     TFrmDirectory *directoryDialog = nullptr;
+    TfrmWhenDone *whenDoneDialog = nullptr;
 };

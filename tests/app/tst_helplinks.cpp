@@ -168,7 +168,9 @@ void TestHelpLinks::manualCoversEveryCommand()
     QStringList keys = {"ActionFileAdd", "ActionFileBatchAdd", "ActionConvertNow", "ActionFileDelete",
                         "ActionFileClearAll", "ActionFileMoveUp", "ActionFileMoveDown", "ActionExit",
                         "ActionSetDirectory", "StringStopCaption", "N_OtherProducts", "N_LocalHelp",
-                        "N_HomePage", "N_Support", "N_FeedBack", "N_Update", "ButtonEditItemOK"};
+                        "N_HomePage", "N_Support", "N_FeedBack", "N_Update", "ButtonEditItemOK",
+                        "N_WhenDone", "N_WhenDoneNothing", "N_WhenDoneQuit", "N_WhenDoneSuspend",
+                        "N_WhenDonePowerOff", "N_WhenDoneEvenAfterFailures"};
     for (int i = 1; i <= 18; ++i)
         keys << QStringLiteral("N_Skin%1").arg(i);
     QList<std::pair<QString, QString>> captions;

@@ -221,7 +221,7 @@ void TestKeyboard::mnemonicsAreUniqueAndShowNoStrayAmpersand()
                                "buttonMoveDown", "buttonConvert", "BitBtnOutput"})
         top << FindControl<QPushButton>(main_, button)->text();
     uniqueLetters(top, "menu bar and buttons");
-    for (const char *name : {"N_1", "N_Help", "N_SimultaneousJobs"}) {
+    for (const char *name : {"N_1", "N_Help", "N_SimultaneousJobs", "N_WhenDone"}) {
         QStringList entries;
         for (QAction *action : FindControl<QMenu>(main_, name)->actions()) {
             if (!action->isSeparator())

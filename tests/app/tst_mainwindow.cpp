@@ -146,7 +146,11 @@ void TestMainWindow::menus()
                                               "ActionFileClearAll", "ActionRemoveConverted", "-",
                                               "ActionFileMoveUp",
                                               "ActionFileMoveDown", "-", "ActionConvertNow",
-                                              "ActionPause", "N_SimultaneousJobs", "-", "ActionExit"}));
+                                              "ActionPause", "N_SimultaneousJobs", "N_WhenDone", "-",
+                                              "ActionExit"}));
+    QCOMPARE(texts(menu("N_WhenDone")),
+             (QStringList{"N_WhenDoneNothing", "N_WhenDoneQuit", "N_WhenDoneSuspend",
+                          "N_WhenDonePowerOff", "-", "N_WhenDoneEvenAfterFailures"}));
     QCOMPARE(texts(menu("popupMenuFiles")),
              (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
                           "ActionFileClearAll", "ActionRemoveConverted", "-", "ActionFileMoveUp",

@@ -74,12 +74,14 @@ void TestLanguage::loaderReadsEverySectionInOrder()
         if (b.section == "frmMain")
             ++mainKeys;
     }
-    QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "frmDirectory", "frmBatchAdd",
-                                    "frmOverWrite", "frmUnSupportFormat", "frmHelpDialog"}));
-    // The 79 texts of the main window and 71 of our own: an incomplete time
+    QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "WhenDone", "frmDirectory",
+                                    "frmBatchAdd", "frmOverWrite", "frmUnSupportFormat",
+                                    "frmHelpDialog", "frmWhenDone"}));
+    // The 79 texts of the main window and 77 of our own: an incomplete time
     // in the edit panel, the status line without any profile, while one and
     // while several jobs run (and when one of them is left) and while paused,
-    // the Simultaneous conversions menu with its nine entries, the Pause
+    // the Simultaneous conversions menu with its nine entries, the When done
+    // menu with its four choices and the failures' tick, the Pause
     // command, its text and its Resume caption, the Remove converted command,
     // the row's Open, Show in Folder and Retry, the state column's title, the
     // nine job states, the paused row, the four words of a stopped job and
@@ -91,7 +93,7 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     // filter words, and the refusal of a typed output folder. Three captions
     // are read twice: as the accessible names of the status line, the bar and
     // the format list.
-    QCOMPARE(mainKeys, 153);
+    QCOMPARE(mainKeys, 159);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

@@ -11,6 +11,7 @@
 #include "app/tfrmhelpdialog.h"
 #include "app/tfrmmain.h"
 #include "app/tfrmsplash.h"
+#include "app/whendone.h"
 #include "base/apptitle.h"
 #include "base/errorhandler.h"
 #include "base/formattext.h"
@@ -450,6 +451,25 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             shots.append({QStringLiteral("File menu"), grabMenu(m.findChild<QMenu *>("N_1"), m.findChild<QAction *>("ActionFileAdd"))});
             shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.findChild<QAction *>(QStringLiteral("N_Skin%1").arg(skin)))});
             shots.append({QStringLiteral("Help menu"), grabMenu(m.findChild<QMenu *>("N_Help"))});
+            {
+                // Power off chosen, on a computer that cannot suspend. The
+                // menu asks the login manager nothing here: the picture shows
+                // the same whatever this machine allows.
+                auto *whenDone = m.findChild<WhenDone *>("whenDone");
+                auto *menu = m.findChild<QMenu *>("N_WhenDone");
+                auto *suspend = m.findChild<QAction *>("N_WhenDoneSuspend");
+                whenDone->setAction(WhenDone::Action::PowerOff);
+                suspend->setEnabled(false);
+                menu->blockSignals(true);
+                shots.append({QStringLiteral("When done menu"),
+                              grabMenu(menu, m.findChild<QAction *>("N_WhenDonePowerOff"))});
+                menu->blockSignals(false);
+                suspend->setEnabled(true);
+                whenDone->startCountdown();
+                shots.append({QStringLiteral("When done countdown"), grabDialog(m.findChild<QDialog *>("frmWhenDone"))});
+                whenDone->cancel();
+                whenDone->setAction(WhenDone::Action::Nothing);
+            }
             shots.append({QStringLiteral("format list"), grabComboPopup(m.findChild<QComboBox *>("ComboBoxFormatSelect"))});
             shots.append({QStringLiteral("tooltip"),
                           grabToolTip(m.findChild<QLabel *>("labelCurrentInfo"), m.findChild<QLabel *>("labelCurrentInfo")->text() + QStringLiteral(" — ") + AppTitle())});
