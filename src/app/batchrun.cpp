@@ -206,7 +206,6 @@ bool BatchRun::chooseProfile()
 
 bool BatchRun::collectJobs()
 {
-    JobListModel *jobs = session_->jobs();
     // Qt reads a name that is not UTF-8 as another one, which cannot be opened.
     const auto leaveOutUndecodable = [this](const QString &shown) {
         tell(QStringLiteral("%1: the name is not valid UTF-8, which Taviro cannot open; left out "

@@ -257,7 +257,7 @@ void TestWatch::aFailedFileWaitsUntilItChanges()
     // Later turns pass it over.
     QVERIFY(QFile::copy(clip_, in + "/good.avi"));
     QVERIFY2(w->waitFor("good.avi: Converted"), w->err().constData());
-    QCOMPARE(w->err().count("noise.avi"), 1);
+    QCOMPARE(w->err().count("noise.avi: "), 1);
     // Changed, it is tried again.
     WriteFileBytes(in + "/noise.avi", noise + "more");
     QVERIFY2(w->waitFor("noise.avi: Failed", 2), w->err().constData());
