@@ -70,9 +70,11 @@ public:
     // Sends the signal and returns the exit status once it has ended.
     int stop(int signalNumber = SIGTERM)
     {
-        ::kill(pid_t(process_.processId()), signalNumber);
-        if (!process_.waitForFinished(60000))
-            return -2;
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process_.processId()), signalNumber);
+            if (!process_.waitForFinished(60000))
+                return -2;
+        }
         err_ += process_.readAllStandardError();
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
@@ -163,7 +165,7 @@ void TestWatch::usageErrors()
     QFETCH(QString, message);
     auto w = watch(arguments);
     QVERIFY(w->waitFor(message.toUtf8()));
-    QCOMPARE(w->stop(0), 2);
+    QCOMPARE(w->stop(), 2);
     QVERIFY2(w->err().contains("taviro --watch FOLDER [options]"), w->err().constData());
     QVERIFY(!QFileInfo::exists(work("out")));
 }
@@ -232,8 +234,8 @@ void TestWatch::restartsConvertNothingTwice()
     auto w = watch(arguments);
     QVERIFY2(w->waitFor("c.avi: Converted"), w->err().constData());
     // Changed: converted again, the new output replacing the old.
-    QCOMPARE(MakeAvClip(in + "/a.avi.new", 2), QString());
-    QVERIFY(QFile::rename(in + "/a.avi.new", in + "/a.avi"));
+    QCOMPARE(MakeAvClip(work("a.avi"), 2), QString());
+    QVERIFY(QFile::remove(in + "/a.avi") && QFile::rename(work("a.avi"), in + "/a.avi"));
     QVERIFY2(w->waitFor("a.avi: Converted"), w->err().constData());
     QCOMPARE(w->stop(), 143);
     QVERIFY2(w->err().contains("2 converted in"), w->err().constData());
