@@ -41,7 +41,7 @@ qint64 WaitFor(QProcess &watch, QByteArray &err, qsizetype from, const QByteArra
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (err.indexOf(text, from) < 0) {
-        if (deadline.hasExpired() || watch.state() != QProcess::Running)
+        if (deadline.hasExpired() || watch.state() == QProcess::NotRunning)
             return -1;
         watch.waitForReadyRead(5);
         err += watch.readAllStandardError();
@@ -91,6 +91,7 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("TAVIRO_WATCH_SETTLE_MS"), QString::number(settleMs));
     watch.setProcessEnvironment(env);
     watch.start(appDir + QStringLiteral("/taviro"), {"--watch", in, "--output", out});
+    watch.waitForStarted();
     QElapsedTimer clock;
     clock.start();
     QByteArray err;
