@@ -300,6 +300,8 @@ void TestWatch::sigtermStopsCleanly()
     auto again = watch({"in", "--output", out});
     QVERIFY2(again->waitFor("long.avi: Converted", 1, 180000), again->err().constData());
     QCOMPARE(again->stop(), 143);
+    if (!files.isEmpty())
+        QVERIFY2(again->err().contains("the shortened output"), again->err().constData());
     QCOMPARE(FilesIn(out), QStringList{"long.mp4"});
     QVERIFY2(std::abs(Duration(out + "/long.mp4") - 20.0) < 0.5, again->err().constData());
 }
