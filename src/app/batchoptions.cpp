@@ -32,6 +32,12 @@ const std::vector<CommandLineOption> &CommandLineOptions()
         {"--ext", nullptr, "EXT",
          "which files of a FOLDER to take (default: *, every\nfile the job list takes)\n", V::Text},
         {"--recursive", "-r", nullptr, "take the files of FOLDERs' sub-folders too\n"},
+        {"--watch", nullptr, "FOLDER",
+         "keep converting, until stopped, every file that\nappears or changes in FOLDER (and its "
+         "sub-folders\nwith -r), once it has been left unchanged for a\nfew seconds; what was done "
+         "is remembered across\nrestarts, and a failed file is tried again only\nonce it changes; "
+         "a changed file's new output\nfollows --overwrite\n",
+         V::Folder},
         {"--export-jobs", nullptr, "JOBFILE",
          "convert nothing: write one line per job to JOBFILE\n(- for the standard output) for a runner "
          "such as\nGNU parallel or a Slurm job array: the source, the\ntarget and the command, "
@@ -178,6 +184,10 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
             help = true;
         } else if (name == u"--version") {
             version = true;
+        } else if (name == u"--watch") {
+            o.watchFolder = *value;
+            if (value->isEmpty())
+                fail(QStringLiteral("--watch needs a folder name"));
         } else if (name == u"--recursive") {
             o.recursive = true;
         } else if (name == u"--profile") {
@@ -242,12 +252,19 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
         o.mode = BatchOptions::Mode::ListProfiles;
         if (!o.inputs.isEmpty())
             fail(QStringLiteral("--list-profiles takes no files"));
+    } else if (!o.watchFolder.isEmpty()) {
+        o.mode = BatchOptions::Mode::Watch;
+        if (exporting)
+            fail(QStringLiteral("--watch and --export-jobs cannot go together"));
+        // The folder is the source; a file named besides it is a slip.
+        if (!o.inputs.isEmpty())
+            fail(QStringLiteral("--watch takes no other FILE or FOLDER"));
     } else if (exporting) {
         o.mode = BatchOptions::Mode::ExportJobs;
     } else if (batch) {
         o.mode = BatchOptions::Mode::Run;
     } else {
-        fail(QStringLiteral("a conversion without the window needs --batch"));
+        fail(QStringLiteral("a conversion without the window needs --batch or --watch"));
     }
     if (parsed.error.isEmpty() && (o.mode == BatchOptions::Mode::Run
                                    || o.mode == BatchOptions::Mode::ExportJobs)
@@ -261,6 +278,7 @@ QString BatchSynopsis()
     return QStringLiteral(
         "Usage: taviro --batch [options] FILE|FOLDER...\n"
         "       taviro --batch --export-jobs JOBFILE [options] FILE|FOLDER...\n"
+        "       taviro --watch FOLDER [options]\n"
         "       taviro --list-profiles\n"
         "       taviro --help | --version\n");
 }
@@ -281,7 +299,7 @@ QString BatchHelpEnd()
         "Progress goes to the standard error: a bar on a terminal, else one line per\n"
         "update. Exit status: 0 every job converted (or skipped as asked), 1 some job\n"
         "failed or the output folder cannot be written, 2 a usage error, 130 or 143\n"
-        "when interrupted.\n");
+        "when interrupted, which is how --watch ends.\n");
 }
 
 QString BatchHelp()

@@ -9,7 +9,7 @@
 
 // What "taviro --batch ..." and the other command-line modes ask for.
 struct BatchOptions {
-    enum class Mode { Run, ExportJobs, ListProfiles, Help, Version };
+    enum class Mode { Run, ExportJobs, Watch, ListProfiles, Help, Version };
     Mode mode = Mode::Run;
     // A profile's name or file stem, or the path of a profile file; empty:
     // the first profile, as the window starts with.
@@ -31,6 +31,9 @@ struct BatchOptions {
     QString exportFile;
     // Files and folders, in the order given.
     QStringList inputs;
+    // --watch: the folder whose new and changed files are converted until
+    // the program is stopped.
+    QString watchFolder;
 };
 
 struct BatchParse {

@@ -1,6 +1,7 @@
 #include "batchrun.h"
 
 #include "batchprogress.h"
+#include "folderwatch.h"
 #include "conversion/jobexport.h"
 #include "tfrmcommon.h"
 #include "base/errors.h"
@@ -17,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -123,6 +125,8 @@ int BatchRun::Start()
     clock_.start();
     if (!chooseProfile())
         return kBatchUsage;
+    if (options_.mode == BatchOptions::Mode::Watch)
+        return startWatch();
     if (!collectJobs())
         return kBatchUsage;
     // An interrupt while the folders were read ends the batch here.
@@ -202,7 +206,6 @@ bool BatchRun::chooseProfile()
 
 bool BatchRun::collectJobs()
 {
-    JobListModel *jobs = session_->jobs();
     // Qt reads a name that is not UTF-8 as another one, which cannot be opened.
     const auto leaveOutUndecodable = [this](const QString &shown) {
         tell(QStringLiteral("%1: the name is not valid UTF-8, which Taviro cannot open; left out "
@@ -227,7 +230,7 @@ bool BatchRun::collectJobs()
             QStringList found;
             while (scan.Step(QDeadlineTimer(QDeadlineTimer::Forever), found)) {
             }
-            jobs->AddJobFiles(found);
+            addJobFiles(found, path);
             for (const QString &name : scan.UndecodableNames())
                 leaveOutUndecodable(name);
         } else if (WithoutSpecialFiles({path}).isEmpty()) {
@@ -237,12 +240,20 @@ bool BatchRun::collectJobs()
             tell(QStringLiteral("%1 is not a file Taviro converts; left out").arg(input));
             ++leftOut_;
         } else {
-            jobs->AddJobFile(path);
+            addJobFiles({path}, QString());
         }
     }
-    for (int i = 0; i < jobs->count(); ++i)
-        jobs->SetJobTimes(i, options_.start, options_.duration);
     return true;
+}
+
+void BatchRun::addJobFiles(const QStringList &paths, const QString &root)
+{
+    Q_UNUSED(root);
+    JobListModel *jobs = session_->jobs();
+    const int first = jobs->count();
+    jobs->AddJobFiles(paths);
+    for (int i = first; i < jobs->count(); ++i)
+        jobs->SetJobTimes(i, options_.start, options_.duration);
 }
 
 QString BatchRun::outputFolderOption() const
@@ -329,7 +340,11 @@ void BatchRun::onRunEnded()
     // Stopped engines finish their files, within their limits, before the
     // batch ends; the event loop goes on meanwhile, so a second interrupt
     // is heard.
-    if (session_->FinishingEngines() == 0)
+    if (session_->FinishingEngines() > 0)
+        return;
+    if (isWatching() && !interrupted_ && !watchEnding_)
+        onWatchRunEnded();
+    else
         conclude();
 }
 
@@ -337,12 +352,14 @@ void BatchRun::conclude()
 {
     if (std::exchange(concluded_, true))
         return;
+    if (isWatching())
+        settleStoppedWatchJobs();
     // What a crash left here and what an engine of an earlier batch was still
     // finishing when this one began: gone now, unless a live run holds it.
     if (!outputFolder_.isEmpty())
         RemoveLeftovers(outputFolder_);
     progress_->finish();
-    const RunCounts counts = session_->Counts();
+    const RunCounts counts = runCounts();
     QStringList parts;
     parts << QStringLiteral("%1 converted").arg(counts.converted);
     const std::pair<int, const char *> more[] = {
@@ -384,6 +401,13 @@ void BatchRun::Interrupt(int signalNumber)
     if (session_->IsRunActive()) {
         tell(QStringLiteral("stopping; the running conversions finish their files"));
         session_->StopConversion();
+    } else if (isWatching()) {
+        // Between two turns: nothing to wait for, unless a turn's end is on
+        // its way, which concludes by itself.
+        QMetaObject::invokeMethod(this, [this] {
+            if (session_->IsSettled() && session_->FinishingEngines() == 0)
+                conclude();
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -432,7 +456,8 @@ int RunCommandLine(const QStringList &arguments, TfrmCommon &common)
         return kBatchConverted;
     case BatchOptions::Mode::ListProfiles: return ListProfiles(common);
     case BatchOptions::Mode::Run:
-    case BatchOptions::Mode::ExportJobs: break;
+    case BatchOptions::Mode::ExportJobs:
+    case BatchOptions::Mode::Watch: break;
     }
 
     BatchRun batch(parsed.options, common, stderr);

@@ -14,6 +14,9 @@
 
 class TfrmCommon;
 class BatchProgress;
+class FolderWatch;
+class QLockFile;
+class WatchState;
 
 // How a command-line run ends.
 enum BatchExit : int {
@@ -58,6 +61,10 @@ private:
     // The jobs of the inputs; false (with the error told) for an input that
     // is not there.
     bool collectJobs();
+    // Appends jobs for these files, found in the input folder root (empty
+    // for a file given by itself), with the batch's times: the one way a job
+    // is made, for the batch and the watch alike.
+    void addJobFiles(const QStringList &paths, const QString &root);
     bool prepareOutputFolder();
     // The output folder as given (or the current one), absolute.
     QString outputFolderOption() const;
@@ -68,6 +75,19 @@ private:
     void conclude();
     void tell(const QString &text);
     int exitStatus() const;
+    // The counts of every run of this batch (a watch makes many).
+    RunCounts runCounts() const;
+
+    // --watch (batchrun_watch.cpp): the folder's files run in turns, each
+    // turn a run of the files that became due while the last one ran.
+    int startWatch();
+    bool isWatching() const { return watch_ != nullptr; }
+    void startWatchTurn();
+    void onWatchJobFinished(int index, RunDriver::Outcome outcome);
+    void onWatchRunEnded();
+    // At the end: each stopped job's file due again, its shortened output
+    // remembered.
+    void settleStoppedWatchJobs();
 
     BatchOptions options_;
     TfrmCommon &common_;
@@ -88,4 +108,13 @@ private:
     QString current_;
     // Inputs that could not be taken (not regular, not convertible).
     int leftOut_ = 0;
+
+    std::unique_ptr<QLockFile> watchLock_;
+    std::unique_ptr<WatchState> watchState_;
+    std::unique_ptr<FolderWatch> watch_;
+    QStringList watchDue_;     // complete files waiting for the next turn
+    RunCounts pastCounts_;     // of the watch's earlier turns
+    bool stateFailureTold_ = false;
+    bool watchTurnActive_ = false;
+    bool watchEnding_ = false; // the folder is gone: the watch ends after the turn
 };

@@ -181,6 +181,11 @@ void TestInstalled::installedTreeRuns()
                                 tree + "/share/taviro/skins/Silver.ssk"})
         QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QVERIFY(!QFileInfo::exists(tree + "/bin/config.ini"));
+    // The watch's user service starts the program where the install put it,
+    // with no shell in between.
+    const QByteArray unit = ReadFileBytes(tree + "/lib/systemd/user/taviro-watch@.service");
+    QVERIFY2(unit.contains("\nExecStart=/usr/bin/taviro --watch ${FOLDER} --output ${OUTPUT} $OPTIONS\n"),
+             unit.constData());
     QVERIFY(Run("chmod", {"-R", "a-w", tree}));
     const QStringList installed = TreeState(tree);
     // Writable again at the end, so that the stage can be removed.

@@ -85,7 +85,7 @@ void TestPackage::installsRunsAndIsRemoved()
     for (const char *file : {"/usr/bin/taviro", "/usr/libexec/taviro/libm9s.exe", "/usr/share/taviro/config.ini",
                                 "/usr/share/applications/io.taviro.Taviro.desktop",
                                 "/usr/share/man/man1/taviro.1.gz", "/usr/share/bash-completion/completions/taviro",
-                                "/usr/share/doc/taviro/copyright"})
+                                "/usr/share/doc/taviro/copyright", "/usr/lib/systemd/user/taviro-watch@.service"})
         QVERIFY2(QFileInfo::exists(file), file);
 
     const QStringList before = TreeState("/usr/share/taviro") + TreeState("/usr/libexec/taviro");
