@@ -142,6 +142,7 @@ int BatchRun::Start()
     }
     runTimeLeft_ = session_->texts().estimating;
     session_->setOverwriteChoice(options_.overwrite);
+    session_->setTargetNaming(options_.naming);
     session_->RunJobList(settings_, outputFolder_);
     // Either the run goes on or its end is on its way; else it could not
     // begin (the error is told).
@@ -227,7 +228,7 @@ bool BatchRun::collectJobs()
             QStringList found;
             while (scan.Step(QDeadlineTimer(QDeadlineTimer::Forever), found)) {
             }
-            jobs->AddJobFiles(found);
+            jobs->AddJobFiles(found, path);
             for (const QString &name : scan.UndecodableNames())
                 leaveOutUndecodable(name);
         } else if (WithoutSpecialFiles({path}).isEmpty()) {
@@ -273,7 +274,7 @@ int BatchRun::exportJobs()
 {
     const ExportedJobs exported =
         ExportJobs(session_->jobs()->rows(), settings_, outputFolder_, options_.overwrite,
-                   common_.ProgramFolder());
+                   common_.ProgramFolder(), options_.naming);
     for (const QString &source : exported.skipped)
         progress_->line(QStringLiteral("Skipped (the target exists): %1").arg(source));
     for (const QString &source : exported.unwritable)

@@ -9,6 +9,7 @@
 #include "base/formattext.h"
 #include "conversion/conversionsession.h"
 #include "conversion/joboutput.h"
+#include "conversion/tfrmoutputnames.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "engine/tffmpeg.h"
@@ -124,6 +125,7 @@ void TfrmMain::CreateDialogs()
     ui_->overwriteDialog = new TfrmOverWrite(this);
     ui_->batchAddDialog = new TFrmBatchAdd(this);
     ui_->directoryDialog = new TFrmDirectory(this);
+    ui_->outputNamesDialog = new TfrmOutputNames(this);
     connectJobDialogs();
     connectRunDialogs();
 }
@@ -177,6 +179,7 @@ void TfrmMain::FormShow()
         if (!jobListError_.isEmpty())
             ShowErrorMessage(std::exchange(jobListError_, QString()));
         showOutputFolder(ReadOutputFolder());
+        readOutputNames();
         StartMark("output-folder");
         removeLeftovers();
     }

@@ -20,6 +20,7 @@ class QWidget;
 
 class SettingsPanel;
 class TfrmHelpDialog;
+class TfrmOutputNames;
 class TfrmOverWrite;
 class TfrmUnSupportFormat;
 class TFrmBatchAdd;
@@ -57,6 +58,7 @@ struct TfrmMain::Ui {
     QLabel *outputLabel = nullptr;
     QLineEdit *outputFolderEdit = nullptr;
     QPushButton *outputFolderButton = nullptr;
+    QPushButton *outputNamesButton = nullptr;
 
     QPushButton *convertButton = nullptr;
     QPushButton *pauseButton = nullptr;
@@ -113,4 +115,5 @@ struct TfrmMain::Ui {
     TfrmOverWrite *overwriteDialog = nullptr;
     TFrmBatchAdd *batchAddDialog = nullptr;
     TFrmDirectory *directoryDialog = nullptr;
+    TfrmOutputNames *outputNamesDialog = nullptr;
 };

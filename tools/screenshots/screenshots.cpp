@@ -18,6 +18,7 @@
 #include "base/messagebox.h"
 #include "conversion/conversionsession.h"
 #include "conversion/timeleft.h"
+#include "conversion/tfrmoutputnames.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
@@ -328,6 +329,9 @@ void fillSamples(TfrmMain &m)
     auto *question = m.findChild<TfrmOverWrite *>("frmOverWrite");
     question->Ask(QStringLiteral("/home/user/Videos/converted/holiday-2023.mp4"));
     question->hide();
+    auto *names = m.findChild<TfrmOutputNames *>("frmOutputNames");
+    names->Edit(TargetNaming{QStringLiteral("{date}/{folder}_{nn}_{name}"), true}, QStringLiteral("mp4"));
+    names->hide();
     failedInput->findChild<QPlainTextEdit *>("RichEditErrorMsg")->setPlainText(
         QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
     failedInput->findChild<QLineEdit *>("EditUserName")->setText(QStringLiteral("Li Wei"));
@@ -458,6 +462,7 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             shots.append({QStringLiteral("failed input"), grabDialog(m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat"))});
             shots.append({QStringLiteral("add folder"), grabDialog(m.findChild<TFrmBatchAdd *>("FrmBatchAdd"))});
             shots.append({QStringLiteral("output folder"), grabDialog(m.findChild<TFrmDirectory *>("FrmDirectory"))});
+            shots.append({QStringLiteral("output names"), grabDialog(m.findChild<TfrmOutputNames *>("frmOutputNames"))});
             {
                 QMessageBox box(QMessageBox::NoIcon, AppTitle(), m.texts().msgClearAll,
                                 QMessageBox::Ok | QMessageBox::Cancel, &m);
