@@ -96,10 +96,10 @@ QList<QList<PatternPart>> parsePattern(const QString &pattern, QString *error)
             return refuse(QStringLiteral("a \"}\" has no \"{\""));
         } else if (c == u'/') {
             flush();
-            components.append({});
+            components.append(QList<PatternPart>());
         } else if (isForbidden(c)) {
             return refuse(QStringLiteral("a file name cannot hold \"%1\"")
-                              .arg(c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, u'0')
+                              .arg(c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QChar(u'0'))
                                                       : QString(c)));
         } else {
             literal += c;
@@ -204,7 +204,7 @@ QString TargetRelativePath(const TargetNaming &naming, const NamedSource &source
             else if (part.text == u"n")
                 value = QString::number(source.number);
             else if (part.text == u"nn")
-                value = QStringLiteral("%1").arg(source.number, width, 10, u'0');
+                value = QStringLiteral("%1").arg(source.number, width, 10, QChar(u'0'));
             else if (part.text == u"date")
                 value = date.toString(QStringLiteral("yyyy-MM-dd"));
             else if (part.text == u"folder")

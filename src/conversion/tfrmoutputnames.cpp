@@ -76,7 +76,7 @@ QString TfrmOutputNames::ExampleText() const
     const QString target = TargetRelativePath(
         chosen, NamedSource{source, QString::fromLatin1(kExampleRoot), 1, 12}, extension_,
         QDate::currentDate());
-    return FormatText(exampleFormat_, source.mid(qsizetype(qstrlen(kExampleRoot)) + 1)
+    return FormatText(exampleFormat_, source.mid(QLatin1StringView(kExampleRoot).size() + 1)
                                           + QStringLiteral(" → ") + target);
 }
 
