@@ -16,7 +16,7 @@ constexpr const char *kExampleSource = "/Videos/2023/a/clip.avi";
 
 TfrmOutputNames::TfrmOutputNames(QWidget *parent) : QDialog(parent)
 {
-    MakeFixedDialog(this, "frmOutputNames", 400, 236);
+    MakeFixedDialog(this, "frmOutputNames", 400, 252);
     setWindowTitle(QStringLiteral("输出文件名"));
     auto *templateLabel = PlaceControl<QLabel>(this, "labelTemplate", {12, 12, 376, 18},
                                                QStringLiteral("文件名模板"));
@@ -31,14 +31,14 @@ TfrmOutputNames::TfrmOutputNames(QWidget *parent) : QDialog(parent)
                        "{folder} 源文件夹"));
     fieldsLabel->setWordWrap(true);
     fieldsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    exampleLabel_ = PlaceControl<QLabel>(this, "labelExample", {12, 158, 376, 36});
+    exampleLabel_ = PlaceControl<QLabel>(this, "labelExample", {12, 158, 376, 52});
     exampleLabel_->setWordWrap(true);
     exampleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     exampleLabel_->setTextFormat(Qt::PlainText);
-    okButton_ = PlaceControl<QPushButton>(this, "ButtonOK", {224, 202, 78, 25},
+    okButton_ = PlaceControl<QPushButton>(this, "ButtonOK", {224, 218, 78, 25},
                                           QStringLiteral("确定"));
     okButton_->setDefault(true);
-    auto *cancelButton = PlaceControl<QPushButton>(this, "ButtonCancel", {310, 202, 78, 25},
+    auto *cancelButton = PlaceControl<QPushButton>(this, "ButtonCancel", {310, 218, 78, 25},
                                                    QStringLiteral("取消"));
     setTabOrder(templateEdit_, keepTreeBox_);
     setTabOrder(keepTreeBox_, okButton_);
