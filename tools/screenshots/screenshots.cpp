@@ -462,7 +462,15 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             shots.append({QStringLiteral("failed input"), grabDialog(m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat"))});
             shots.append({QStringLiteral("add folder"), grabDialog(m.findChild<TFrmBatchAdd *>("FrmBatchAdd"))});
             shots.append({QStringLiteral("output folder"), grabDialog(m.findChild<TFrmDirectory *>("FrmDirectory"))});
-            shots.append({QStringLiteral("output names"), grabDialog(m.findChild<TfrmOutputNames *>("frmOutputNames"))});
+            {
+                auto *names = m.findChild<TfrmOutputNames *>("frmOutputNames");
+                shots.append({QStringLiteral("output names"), grabDialog(names)});
+                auto *edit = names->findChild<QLineEdit *>("editTemplate");
+                const QString chosen = edit->text();
+                edit->setText(QStringLiteral("../{name}"));
+                shots.append({QStringLiteral("output names, refused"), grabDialog(names)});
+                edit->setText(chosen);
+            }
             {
                 QMessageBox box(QMessageBox::NoIcon, AppTitle(), m.texts().msgClearAll,
                                 QMessageBox::Ok | QMessageBox::Cancel, &m);
