@@ -30,11 +30,6 @@ struct RunPlan {
     QVector<JobRow> jobs;
     QString folder;
     QString extension; // the targets' extension, without the dot
-    // How the targets are named below folder; a sub-folder a target needs is
-    // made when its job begins. date: the run's, for the {date} field (none:
-    // today).
-    TargetNaming naming{};
-    QDate date{};
     int simultaneousJobs = 1;
     // The engine command of job (jobs[index]), writing into partFile; an
     // empty argv means no engine (the job fails). May throw TaviroError (a
@@ -44,6 +39,11 @@ struct RunPlan {
     // others stay as they are and are told nothing of; signals and queries
     // name each job by its index in jobs.
     QList<int> chosen{};
+    // How the targets are named below folder; a sub-folder a target needs is
+    // made when its job begins. date: the run's, for the {date} field (none:
+    // today).
+    TargetNaming naming{};
+    QDate date{};
 };
 
 // Converts the job list, one engine process after another or up to N at once
