@@ -3,6 +3,7 @@
 #include "base/filename.h"
 #include "conversion/overwritepolicy.h"
 #include "conversion/simultaneousjobs.h"
+#include "conversion/targetnaming.h"
 #include "jobs/jobtimes.h"
 
 #include <QDir>
@@ -29,6 +30,15 @@ const std::vector<CommandLineOption> &CommandLineOptions()
         {"--overwrite", nullptr, "skip|overwrite|rename",
          "what to do where a target file exists (default: skip)\n", V::Words,
          "skip overwrite rename"},
+        {"--name", nullptr, "TEMPLATE",
+         "name the targets by TEMPLATE: {name} the source's\nname, {profile} the profile's extension, "
+         "{n} the\njob's number, {nn} the same with leading zeros,\n{date} today (yyyy-MM-dd), "
+         "{folder} the source's\nfolder; a / makes a sub-folder; the extension is\nappended "
+         "(default: {name})\n",
+         V::Text},
+        {"--keep-tree", nullptr, nullptr,
+         "put each target of a FOLDER at the same place below\nthe output folder as its source "
+         "below FOLDER\n"},
         {"--ext", nullptr, "EXT",
          "which files of a FOLDER to take (default: *, every\nfile the job list takes)\n", V::Text},
         {"--recursive", "-r", nullptr, "take the files of FOLDERs' sub-folders too\n"},
@@ -229,6 +239,15 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
             else
                 fail(QStringLiteral("--overwrite takes skip, overwrite or rename, not \"%1\"")
                          .arg(*value));
+        } else if (name == u"--keep-tree") {
+            o.naming.keepTree = true;
+        } else if (name == u"--name") {
+            o.naming.pattern = *value;
+            // An empty template would be the default in disguise: a mistake.
+            const QString error = value->isEmpty() ? QStringLiteral("--name needs a template, such as {name}")
+                                                   : TargetPatternError(*value);
+            if (!error.isEmpty())
+                fail(error);
         } else if (name == u"--ext") {
             o.extension = value->trimmed();
             if (o.extension.startsWith(u'.'))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion/targetnaming.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -27,6 +29,8 @@ struct BatchOptions {
     // The filter of scanned folders, as the Add Folder dialog takes it.
     QString extension = QStringLiteral("*");
     bool recursive = false;
+    // How the targets are named (--name, --keep-tree); the template checked.
+    TargetNaming naming;
     // Where --export-jobs writes; "-" for the standard output.
     QString exportFile;
     // Files and folders, in the order given.

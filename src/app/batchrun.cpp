@@ -146,6 +146,7 @@ int BatchRun::Start()
     }
     runTimeLeft_ = session_->texts().estimating;
     session_->setOverwriteChoice(options_.overwrite);
+    session_->setTargetNaming(options_.naming);
     session_->RunJobList(settings_, outputFolder_);
     // Either the run goes on or its end is on its way; else it could not
     // begin (the error is told).
@@ -248,10 +249,9 @@ bool BatchRun::collectJobs()
 
 void BatchRun::addJobFiles(const QStringList &paths, const QString &root)
 {
-    Q_UNUSED(root);
     JobListModel *jobs = session_->jobs();
     const int first = jobs->count();
-    jobs->AddJobFiles(paths);
+    jobs->AddJobFiles(paths, root);
     for (int i = first; i < jobs->count(); ++i)
         jobs->SetJobTimes(i, options_.start, options_.duration);
 }
@@ -284,7 +284,7 @@ int BatchRun::exportJobs()
 {
     const ExportedJobs exported =
         ExportJobs(session_->jobs()->rows(), settings_, outputFolder_, options_.overwrite,
-                   common_.ProgramFolder());
+                   common_.ProgramFolder(), options_.naming);
     for (const QString &source : exported.skipped)
         progress_->line(QStringLiteral("Skipped (the target exists): %1").arg(source));
     for (const QString &source : exported.unwritable)

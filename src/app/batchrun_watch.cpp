@@ -100,6 +100,7 @@ int BatchRun::startWatch()
     });
     connect(session_, &ConversionSession::jobFinished, this, &BatchRun::onWatchJobFinished);
     session_->setOverwriteChoice(options_.overwrite);
+    session_->setTargetNaming(options_.naming);
     progress_->line(QStringLiteral("Watching %1%2; output in %3; Ctrl+C stops.")
                         .arg(watched,
                              options_.recursive ? QStringLiteral(" and its sub-folders") : QString(),

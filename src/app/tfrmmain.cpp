@@ -10,6 +10,7 @@
 #include "base/formattext.h"
 #include "conversion/conversionsession.h"
 #include "conversion/joboutput.h"
+#include "conversion/tfrmoutputnames.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "engine/tffmpeg.h"
@@ -126,6 +127,7 @@ void TfrmMain::CreateDialogs()
     ui_->batchAddDialog = new TFrmBatchAdd(this);
     ui_->directoryDialog = new TFrmDirectory(this);
     ui_->whenDoneDialog = new TfrmWhenDone(whenDone_, this);
+    ui_->outputNamesDialog = new TfrmOutputNames(this);
     connectJobDialogs();
     connectRunDialogs();
 }
@@ -179,6 +181,7 @@ void TfrmMain::FormShow()
         if (!jobListError_.isEmpty())
             ShowErrorMessage(std::exchange(jobListError_, QString()));
         showOutputFolder(ReadOutputFolder());
+        readOutputNames();
         StartMark("output-folder");
         removeLeftovers();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/language.h"
+#include "conversion/targetnaming.h"
 #include "jobs/joblistmodel.h"
 
 #include <QMainWindow>
@@ -185,6 +186,11 @@ private:
     void ButtonEditItemOKClick();
     void ButtonEditItemCancelClick();
     void ActionSetDirectoryExecute();
+    // The output names: the dialog, the choice kept in the settings and
+    // handed to the session, and shown on the button's tooltip.
+    void ButtonOutputNamesClick();
+    void readOutputNames();
+    void useOutputNames(const TargetNaming &naming);
     void ActionLoadProfileExecute();
     void showProfileStatus();
 
@@ -248,4 +254,6 @@ private:
     QString runTimeLeft_;
     QString jobTimeLeft_; // the bar's time left, kept over a pause
     QString statusText_;  // what the status line tells, unpaused
+    QString outputNamesFormat_ = QStringLiteral("Output names: %s");
+    QString folderTreeWords_ = QStringLiteral("folder tree kept");
 };

@@ -8,7 +8,10 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "base/regularfile.h"
+#include "base/formattext.h"
+#include "base/settings.h"
 #include "conversion/conversionsession.h"
+#include "conversion/tfrmoutputnames.h"
 #include "jobs/folderscan.h"
 #include "jobs/jobeditpanel.h"
 #include "jobs/jobfiledialog.h"
@@ -85,6 +88,18 @@ void TfrmMain::connectJobDialogs()
 {
     connectGuarded(ui_->batchAddDialog, &TFrmBatchAdd::AddFolderRequested, this,
                    &TfrmMain::AddJobFolder);
+    connectGuarded(ui_->outputNamesButton, &QPushButton::clicked, this,
+                   &TfrmMain::ButtonOutputNamesClick);
+    connectGuarded(ui_->outputNamesDialog, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        const TargetNaming naming = ui_->outputNamesDialog->naming();
+        useOutputNames(naming);
+        // A choice that cannot be stored is still the one in use.
+        const Settings settings = common_.settings();
+        settings.setValue(kOutputNameTemplate, naming.pattern);
+        settings.setValue(kKeepFolderTree, naming.keepTree);
+    });
     connectGuarded(ui_->directoryDialog, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
             showOutputFolder(ui_->directoryDialog->ChosenFolder());
@@ -246,6 +261,33 @@ void TfrmMain::ButtonEditItemOKClick()
 void TfrmMain::ButtonEditItemCancelClick()
 {
     editPanel_->Cancel();
+}
+
+void TfrmMain::ButtonOutputNamesClick()
+{
+    ui_->outputNamesDialog->Edit(session_->targetNaming(), ui_->settingsPanel->OutputExtension());
+}
+
+void TfrmMain::readOutputNames()
+{
+    const Settings settings = common_.settings();
+    TargetNaming naming{settings.value(kOutputNameTemplate).trimmed(),
+                        settings.value(kKeepFolderTree)};
+    // A template that cannot be used (the file edited by hand) names
+    // nothing: the run keeps the plain names.
+    if (!TargetPatternError(naming.pattern).isEmpty())
+        naming.pattern.clear();
+    useOutputNames(naming);
+}
+
+void TfrmMain::useOutputNames(const TargetNaming &naming)
+{
+    if (!session_ || !ui_->outputNamesButton)
+        return;
+    session_->setTargetNaming(naming);
+    const QString text = FormatText(outputNamesFormat_, TargetNamingText(naming, folderTreeWords_));
+    ui_->outputNamesButton->setToolTip(text);
+    ui_->outputNamesButton->setAccessibleDescription(text);
 }
 
 void TfrmMain::ActionSetDirectoryExecute()

@@ -9,6 +9,7 @@
 #include "whendone.h"
 #include "base/apptitle.h"
 #include "conversion/conversionsession.h"
+#include "conversion/tfrmoutputnames.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
@@ -47,7 +48,8 @@ LanguageBindings TfrmMain::AllLanguageBindings()
         all += whenDone_->languageBindings();
     const QList<LanguageTarget *> dialogs = {ui_->directoryDialog, ui_->batchAddDialog,
                                              ui_->overwriteDialog, ui_->unsupportedFormatDialog,
-                                             ui_->helpDialog, ui_->whenDoneDialog};
+                                             ui_->helpDialog, ui_->whenDoneDialog,
+                                             ui_->outputNamesDialog};
     for (LanguageTarget *dialog : dialogs) {
         if (dialog)
             all += dialog->languageBindings();
@@ -80,6 +82,14 @@ LanguageBindings TfrmMain::languageBindings()
                           model->setColumnCaption(column, t);
                   }});
     }
+    b.append({s, QStringLiteral("msgOutputNames"), [this](const QString &t) {
+                  outputNamesFormat_ = t;
+                  useOutputNames(session_->targetNaming());
+              }});
+    b.append({s, QStringLiteral("msgFolderTreeKept"), [this](const QString &t) {
+                  folderTreeWords_ = t;
+                  useOutputNames(session_->targetNaming());
+              }});
     keep("StringStartCaption", &texts_.StringStartCaption);
     keep("StringStopCaption", &texts_.StringStopCaption);
     b.append({s, QStringLiteral("msgStatusReady"), [this](const QString &t) {

@@ -178,11 +178,14 @@ void TfrmMain::createControls()
     ui.outputLabel =
         makeLabel(ui.outputBox, "labelOutput", {8, 15, 78, 18}, QStringLiteral("输出目录"));
     ui.outputFolderEdit =
-        PlaceControl<QLineEdit>(ui.outputBox, "editOutputFolder", {88, 13, 284, 21});
+        PlaceControl<QLineEdit>(ui.outputBox, "editOutputFolder", {88, 13, 210, 21});
     ui.outputLabel->setBuddy(ui.outputFolderEdit);
     ui.outputFolderEdit->setText(QStringLiteral("C:\\"));
     ui.outputFolderButton =
         PlaceControl<QPushButton>(ui.outputBox, "BitBtnOutput", {377, 12, 79, 23});
+    ui.outputNamesButton =
+        PlaceControl<QPushButton>(ui.outputBox, "BitBtnOutputNames", {302, 12, 71, 23},
+                                  QStringLiteral("命名..."));
 
     ui.convertButton = PlaceControl<QPushButton>(client, "buttonConvert", {183, 459, 105, 33});
     ui.pauseButton = PlaceControl<QPushButton>(client, "buttonPause", {294, 459, 90, 33});
@@ -197,6 +200,7 @@ void TfrmMain::createControls()
         {ui.outputBox, {}, kMovesDown | kWidens},
         {ui.outputFolderEdit, {}, kWidens},
         {ui.outputFolderButton, {}, kMovesRight},
+        {ui.outputNamesButton, {}, kMovesRight},
         {ui.convertButton, {}, kMovesDown | kMovesHalfRight},
         {ui.pauseButton, {}, kMovesDown | kMovesHalfRight},
     };

@@ -206,6 +206,7 @@ void TfrmMain::SetEditingEnabled(bool enabled)
     const QList<QWidget *> widgets = {
         ui_->fileList,     ui_->addButton,      ui_->deleteButton,     ui_->clearAllButton,
         ui_->moveUpButton, ui_->moveDownButton, ui_->outputFolderEdit, ui_->outputFolderButton,
+        ui_->outputNamesButton,
     };
     const QList<QAction *> actions = {ui_->fileAddAction,      ui_->fileDeleteAction,
                                       ui_->fileClearAllAction, ui_->fileMoveUpAction,

@@ -20,6 +20,7 @@ class QWidget;
 
 class SettingsPanel;
 class TfrmHelpDialog;
+class TfrmOutputNames;
 class TfrmOverWrite;
 class TfrmUnSupportFormat;
 class TfrmWhenDone;
@@ -58,6 +59,7 @@ struct TfrmMain::Ui {
     QLabel *outputLabel = nullptr;
     QLineEdit *outputFolderEdit = nullptr;
     QPushButton *outputFolderButton = nullptr;
+    QPushButton *outputNamesButton = nullptr;
 
     QPushButton *convertButton = nullptr;
     QPushButton *pauseButton = nullptr;
@@ -116,4 +118,5 @@ struct TfrmMain::Ui {
     TFrmBatchAdd *batchAddDialog = nullptr;
     TFrmDirectory *directoryDialog = nullptr;
     TfrmWhenDone *whenDoneDialog = nullptr;
+    TfrmOutputNames *outputNamesDialog = nullptr;
 };

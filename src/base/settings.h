@@ -149,6 +149,13 @@ inline constexpr std::array<Setting<QString>, 9> kOutputSettings{{
 // last added from it; the dialog starts there.
 inline constexpr Setting<QString> kAddFilesFolder{u"setting", u"addFilesFolder", kNoText};
 
+// [setting] outputNames: the template that names the targets (see
+// TargetNaming); empty for the default, "<source name>.<extension>".
+inline constexpr Setting<QString> kOutputNameTemplate{u"setting", u"outputNames", kNoText};
+// [setting] keepFolderTree: whether a source found under an added folder
+// keeps its place below the output folder.
+inline constexpr Setting<bool> kKeepFolderTree{u"setting", u"keepFolderTree", [] { return false; }};
+
 // [skin] skin: the skin's number in the Skin menu (see SkinFileName).
 inline constexpr Setting<int> kSkinIndex{u"skin", u"skin", [] { return 10; }};
 

@@ -148,6 +148,7 @@ void ConversionSession::startRun(const ChosenSettings &settings, const QString &
     plan.chosen = rows;
     plan.folder = outputFolder;
     plan.extension = settings.outputExtension;
+    plan.naming = naming_;
     plan.simultaneousJobs =
         EffectiveSimultaneousJobs(services_.SimultaneousJobsSetting(), QThread::idealThreadCount());
     shape_ = plan.simultaneousJobs > 1 ? RunShape::Several : RunShape::OneAtATime;

@@ -116,6 +116,10 @@ public:
     // The answer for all files that the next run starts with (an
     // OverwriteCode; 0 asks).
     void setOverwriteChoice(quint8 code);
+    // How the next runs name their targets (its template checked by whoever
+    // sets it); nothing chosen: "<source name>.<extension>" in the folder.
+    void setTargetNaming(const TargetNaming &naming) { naming_ = naming; }
+    const TargetNaming &targetNaming() const { return naming_; }
     // Stopped engines that are still finishing their files.
     int FinishingEngines() const;
     // The job the bar and the status line show: the one converting when
@@ -191,6 +195,7 @@ signals:
     void errorOccurred(const QString &text);
 
 private:
+    TargetNaming naming_;
     // How the run shows and logs its engines' output, chosen when it starts:
     // one engine at a time shows its job and logs its output as it comes;
     // several show the whole run and log each entry whole, led by its job's

@@ -59,15 +59,19 @@ QString ExportJobLine(const QString &source, const QString &target, const QStrin
 
 ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &settings,
                         const QString &outputFolder, quint8 overwriteRule,
-                        const QString &programFolder)
+                        const QString &programFolder, const TargetNaming &naming)
 {
     ExportedJobs exported;
     // The jobs may run at once on the farm: no two share a target.
-    TargetPlanner planner(outputFolder, settings.outputExtension, TargetPlanner::Names::Distinct);
+    TargetPlanner planner(outputFolder, settings.outputExtension, TargetPlanner::Names::Distinct,
+                          naming);
     TFFMpeg ffmpeg;
-    for (const JobRow &row : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const JobRow &row = rows.at(i);
         quint8 rule = overwriteRule;
-        const QString target = planner.Settle(row.path, planner.Target(row.path), rule);
+        const QString target = planner.Settle(
+            row.path, planner.Target(NamedSource{row.path, row.root, int(i) + 1, int(rows.size())}),
+            rule);
         if (target.isEmpty()) {
             exported.skipped << row.path;
             continue;

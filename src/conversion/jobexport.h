@@ -1,5 +1,6 @@
 #pragma once
 
+#include "targetnaming.h"
 #include "engine/jobrow.h"
 #include "jobs/profilelibrary.h"
 
@@ -37,7 +38,8 @@ struct ExportedJobs {
 // run settles them: an existing target (or one an earlier line already
 // takes) is skipped, replaced or renamed by overwriteRule (an
 // OverwriteCode for all files), and a target that is the source itself
-// gets a new name.
+// gets a new name. The targets are named by naming as a run names them (its
+// template checked by the caller); each line makes its target's folder.
 ExportedJobs ExportJobs(const QVector<JobRow> &rows, const ChosenSettings &settings,
                         const QString &outputFolder, quint8 overwriteRule,
-                        const QString &programFolder);
+                        const QString &programFolder, const TargetNaming &naming = {});

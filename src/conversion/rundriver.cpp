@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "protocol/enginestop.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -79,11 +80,19 @@ void RunDriver::RunJobList(RunPlan plan)
     stoppedKept_.clear();
     ++runSerial_;
     skippedTargets_.clear();
-    planner_.emplace(plan_.folder, plan_.extension);
+    subFolders_.clear();
+    planner_.emplace(plan_.folder, plan_.extension, TargetPlanner::Names::Shared, plan_.naming,
+                     plan_.date.isValid() ? plan_.date : QDate::currentDate());
     active_ = true;
     // Every job would fail alike: one error says it for all.
     if (!QFileInfo(folder_).isDir()) {
         failRun(QStringLiteral("The output folder %1 does not exist").arg(folder_));
+        return;
+    }
+    // Whoever set the template checked it; a run never writes outside its
+    // folder all the same.
+    if (const QString error = TargetPatternError(plan_.naming.pattern); !error.isEmpty()) {
+        failRun(error);
         return;
     }
     advance();
@@ -196,7 +205,8 @@ bool RunDriver::startJob(RunSlot &slot)
     slot.jobStopped = false;
     emit jobStarted(slot.index);
 
-    const QString target = planner_->Target(slot.job.path);
+    const QString target = planner_->Target(
+        NamedSource{slot.job.path, slot.job.root, slot.index + 1, int(plan_.jobs.size())});
     slot.pendingTarget = target;
     if (planner_->NeedsAnswer(target, overwriteChoice_)) {
         pendingTarget_ = target;
@@ -241,6 +251,19 @@ bool RunDriver::continueJob(RunSlot &slot, const QString &target)
         setOutcome(slot, Outcome::Skipped);
         return false;
     }
+    // A target below a sub-folder (a template's, the kept tree) has it made
+    // now, not before the run: a job that never begins leaves no folder.
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(targetFolder).isDir()) {
+        if (!QDir().mkpath(targetFolder)) {
+            failJob(slot, QStringLiteral("Cannot make the folder %1 for %2")
+                              .arg(QDir::toNativeSeparators(targetFolder),
+                                   QDir::toNativeSeparators(target)));
+            return false;
+        }
+    }
+    if (WithTrailingSeparator(QDir::toNativeSeparators(targetFolder)) != folder_)
+        subFolders_.insert(targetFolder);
     try {
         slot.output = JobOutput::Reserve(target);
     } catch (const TaviroError &e) {
@@ -411,6 +434,8 @@ void RunDriver::endRun(bool completed)
     // then, so the start's clean-up kept it; it may be free by now.
     if (!folder_.isEmpty())
         RemoveLeftoversLater(folder_);
+    for (const QString &folder : std::as_const(subFolders_))
+        RemoveLeftoversLater(folder);
     active_ = false;
     paused_ = false;
     awaitingAnswer_ = false;

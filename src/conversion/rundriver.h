@@ -9,6 +9,7 @@
 #include "engine/jobcommand.h"
 #include "engine/jobrow.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -38,6 +39,11 @@ struct RunPlan {
     // others stay as they are and are told nothing of; signals and queries
     // name each job by its index in jobs.
     QList<int> chosen{};
+    // How the targets are named below folder; a sub-folder a target needs is
+    // made when its job begins. date: the run's, for the {date} field (none:
+    // today).
+    TargetNaming naming{};
+    QDate date{};
 };
 
 // Converts the job list, one engine process after another or up to N at once
@@ -216,6 +222,7 @@ private:
     int count_ = 0;
     int runningEngines_ = 0;
     QString folder_; // the plan's, with a trailing separator
+    QSet<QString> subFolders_; // below folder_, where the run's targets went
     // The failed jobs' source extensions by job, so the list keeps the
     // jobs' order whatever order they end in.
     QMap<int, QString> failedExtensions_;

@@ -4,16 +4,22 @@
 #include "targetnaming.h"
 #include "protocol/samefile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
-TargetPlanner::TargetPlanner(const QString &folder, const QString &extension, Names names)
-    : folder_(WithTrailingSeparator(folder)), extension_(extension), names_(names)
+TargetPlanner::TargetPlanner(const QString &folder, const QString &extension, Names names,
+                             TargetNaming naming, QDate date)
+    : folder_(WithTrailingSeparator(folder)),
+      extension_(extension),
+      names_(names),
+      naming_(std::move(naming)),
+      date_(date)
 {
 }
 
-QString TargetPlanner::Target(const QString &source) const
+QString TargetPlanner::Target(const NamedSource &source) const
 {
-    return folder_ + TargetFileName(source, extension_);
+    return folder_ + QDir::toNativeSeparators(TargetRelativePath(naming_, source, extension_, date_));
 }
 
 bool TargetPlanner::IsTaken(const QString &path) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "targetnaming.h"
+
+#include <QDate>
 #include <QSet>
 #include <QString>
 
@@ -16,11 +19,15 @@ public:
     // may run at once and would write one part file).
     enum class Names { Shared, Distinct };
 
-    TargetPlanner(const QString &folder, const QString &extension, Names names = Names::Shared);
+    // naming: how targets are named (TargetNaming), its template checked;
+    // date: the run's, for the {date} field.
+    TargetPlanner(const QString &folder, const QString &extension, Names names = Names::Shared,
+                  TargetNaming naming = {}, QDate date = QDate::currentDate());
 
-    // The first choice of the source's target: its name, with the plan's
-    // extension, in the plan's folder.
-    QString Target(const QString &source) const;
+    // The first choice of the source's target: its name by the plan's
+    // naming, with the plan's extension, below the plan's folder.
+    QString Target(const NamedSource &source) const;
+    QString Target(const QString &source) const { return Target(NamedSource{source}); }
     // A file (or a link) stands at path, not a leftover placeholder of ours;
     // with Distinct names also a name this plan has handed out.
     bool IsTaken(const QString &path) const;
@@ -44,5 +51,7 @@ private:
     QString folder_;
     QString extension_;
     Names names_;
+    TargetNaming naming_;
+    QDate date_;
     QSet<QString> claimed_;
 };

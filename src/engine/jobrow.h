@@ -64,6 +64,10 @@ struct JobRow {
     QString duration;
     JobState state;
     JobTimes times;
+    // The folder the job was found under when a folder was added; empty for
+    // a file added by itself. Keeping the folder tree places its output
+    // below the output folder as the source lies below this folder.
+    QString root{};
 };
 // Rows move in memory as plain bytes when the list grows.
 Q_DECLARE_TYPEINFO(JobRow, Q_RELOCATABLE_TYPE);

@@ -155,7 +155,7 @@ private:
 
 FolderScan::FolderScan(const QString &folder, bool includeSubFolders, const QString &extension,
                        const QString &excludedFolder)
-    : includeSubFolders_(includeSubFolders)
+    : root_(folder), includeSubFolders_(includeSubFolders)
 {
     if (!excludedFolder.isEmpty())
         excluded_ = QFileInfo(excludedFolder).canonicalFilePath();
@@ -280,17 +280,20 @@ void FolderScanner::runSlice()
     while (!scans_.empty() && !slice.hasExpired()) {
         const QDeadlineTimer batch(qMin<qint64>(kBatchMs, slice.remainingTime()));
         QStringList found;
-        while (!scans_.empty() && !batch.hasExpired()) {
+        // One scan's paths at a time, so each batch has one root.
+        const QString root = scans_.back().Root();
+        while (!batch.hasExpired()) {
             if (!scans_.back().Step(batch, found)) {
                 undecodable += scans_.back().UndecodableNames();
                 scans_.pop_back();
                 completed = scans_.empty();
+                break;
             }
         }
         // Whoever receives the paths may start or stop scans; the state above
         // is settled before they run.
         if (!found.isEmpty())
-            emit filesFound(found);
+            emit filesFound(found, root);
     }
     if (!undecodable.isEmpty())
         emit undecodableNamesFound(undecodable);

@@ -38,6 +38,8 @@ public:
     // once the scan is complete.
     bool Step(const QDeadlineTimer &deadline, QStringList &found);
     bool AtEnd() const { return levels_.empty(); }
+    // The folder scanned, as given.
+    const QString &Root() const { return root_; }
     // The entries left out so far that would have been taken (a file the job
     // list takes, a sub-folder to scan) but whose names are not UTF-8, as
     // shown to a person (ShownFileName: the bad bytes as \xNN); a folder's
@@ -66,6 +68,7 @@ private:
     };
     void pushFolder(const QString &folder);
 
+    QString root_;
     QString pattern_;
     bool includeSubFolders_ = false;
     QString excluded_; // canonical path; empty for none
@@ -93,7 +96,8 @@ public:
     static constexpr int kBatchMs = 3;
 
 signals:
-    void filesFound(const QStringList &paths);
+    // Paths found below root, the folder its scan was started with.
+    void filesFound(const QStringList &paths, const QString &root);
     // A scan has ended that left out names that are not UTF-8
     // (FolderScan::UndecodableNames); told once per scan.
     void undecodableNamesFound(const QStringList &names);

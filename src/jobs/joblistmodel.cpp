@@ -324,12 +324,14 @@ bool JobListModel::AddJobFile(const QString &path)
     return AddJobFiles(QStringList{path}) == 1;
 }
 
-int JobListModel::AddJobFiles(const QStringList &paths)
+int JobListModel::AddJobFiles(const QStringList &paths, const QString &root)
 {
     QVector<JobRow> rows;
     rows.reserve(paths.size());
-    for (const QString &path : paths)
+    for (const QString &path : paths) {
         rows.append({path, QString::fromLatin1(kNewJobStart), QString(), {}});
+        rows.last().root = root;
+    }
     return AddJobRows(std::move(rows));
 }
 

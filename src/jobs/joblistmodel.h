@@ -77,8 +77,9 @@ public:
     // (WithoutSpecialFiles, the folder scan).
     bool AddJobFile(const QString &path);
     // The same for many paths in their order, inserted as one block so the
-    // view lays out once. Returns the number of rows added.
-    int AddJobFiles(const QStringList &paths);
+    // view lays out once; root: the folder they were found under, if any
+    // (JobRow::root). Returns the number of rows added.
+    int AddJobFiles(const QStringList &paths, const QString &root = {});
     // Appends whole rows (a saved list): times and states as they are, the
     // same rules on paths as AddJobFiles. Returns the number of rows added.
     int AddJobRows(QVector<JobRow> rows);

@@ -86,6 +86,8 @@ QByteArray JobListStore::ToJson(const QVector<JobRow> &rows)
             job.insert(QStringLiteral("reason"), row.state.reason);
         if (!row.state.output.isEmpty() && status != JobStatus::Waiting)
             job.insert(QStringLiteral("output"), row.state.output);
+        if (!row.root.isEmpty())
+            job.insert(QStringLiteral("root"), row.root);
         jobs.append(job);
     }
     const QJsonObject root{{QStringLiteral("version"), kFormatVersion},
@@ -114,18 +116,22 @@ std::optional<QVector<JobRow>> JobListStore::FromJson(const QByteArray &json, in
         const QJsonValue status = job.value(QStringLiteral("status"));
         const QJsonValue reason = job.value(QStringLiteral("reason"));
         const QJsonValue output = job.value(QStringLiteral("output"));
+        // Lists saved before folders were remembered have none.
+        const QJsonValue root = job.value(QStringLiteral("root"));
         if (!value.isObject() || !path.isString() || path.toString().isEmpty() || !start.isString()
             || !IsTimeText(start.toString()) || !duration.isString()
             || (!duration.toString().isEmpty() && !IsTimeText(duration.toString()))
             || !(status.isString() || status.isUndefined())
             || !(reason.isString() || reason.isUndefined())
-            || !(output.isString() || output.isUndefined())) {
+            || !(output.isString() || output.isUndefined())
+            || !(root.isString() || root.isUndefined())) {
             ++left;
             continue;
         }
         JobRow row;
         row.path = path.toString();
         row.SetTimes(start.toString(), duration.toString());
+        row.root = root.toString();
         row.state.status = StatusOfCode(status.toString());
         // Converting when the list was last written: the program ended
         // before the job did.

@@ -7,6 +7,7 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QDate>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -100,6 +101,7 @@ private slots:
     void recursiveScanLeavesItsOutputsOut();
     void exportRunByParallel();
     void exportPlansTargetsHere();
+    void keptTreeAndTemplate();
     void exportThatCannotBeWritten();
     void longNamesThroughTheExport();
     void exportRunOverSsh();
@@ -231,6 +233,13 @@ void TestBatch::usageErrors_data()
                                          << "--output needs a folder name";
     QTest::newRow("empty output folder after =") << QStringList{"--batch", "--output=", clip}
                                                  << "--output needs a folder name";
+    // A name template never writes outside the output folder.
+    QTest::newRow("template leaving the folder") << QStringList{"--batch", "--name", "../{name}", clip}
+                                                 << "The name template \"../{name}\" cannot be used";
+    QTest::newRow("absolute template") << QStringList{"--batch", "--name=/tmp/{name}", clip}
+                                       << "The name template \"/tmp/{name}\" cannot be used";
+    QTest::newRow("empty template") << QStringList{"--batch", "--name", "", clip}
+                                    << "--name needs a template";
     // An option without --batch is no way to open the window, which could
     // not even start without a display.
     QTest::newRow("an option without --batch") << QStringList{"-r", clip}
@@ -620,6 +629,49 @@ void TestBatch::exportPlansTargetsHere()
     QVERIFY(firstPart.match(QString::fromUtf8(lines.at(0).split('\t').at(2))).hasMatch());
     QVERIFY(secondPart.match(QString::fromUtf8(lines.at(1).split('\t').at(2))).hasMatch());
     QVERIFY(!QFileInfo::exists(work("not")));
+}
+
+void TestBatch::keptTreeAndTemplate()
+{
+    // Two sources of one name in different folders of one added folder.
+    const QString tree = work("tree");
+    QDir().mkpath(tree + "/2023/a");
+    QDir().mkpath(tree + "/2024");
+    QVERIFY(QFile::copy(clipA_, tree + "/2023/a/clip.avi"));
+    QVERIFY(QFile::copy(clipA_, tree + "/2024/clip.avi"));
+    const QStringList common{"--batch", "-r", "--profile", "mp4_h264_aac", "--duration", "00:00:01"};
+    const auto outputs = [](const QString &folder) {
+        QStringList found;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(folder).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    };
+
+    // The same tree of outputs, each its own: no clash, nothing skipped.
+    const Run kept = taviro(common + QStringList{"--keep-tree", "--output", work("kept"), tree});
+    QVERIFY2(kept.exitCode == 0, kept.err.constData());
+    QVERIFY2(kept.err.contains("2 converted in "), kept.err.constData());
+    QCOMPARE(outputs(work("kept")), (QStringList{"2023/a/clip.mp4", "2024/clip.mp4"}));
+    QCOMPARE(MediaSummary(work("kept/2024/clip.mp4")), MediaSummary(work("kept/2023/a/clip.mp4")));
+
+    // A template: a folder of the day, the source's folder and the number.
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const Run named = taviro(common + QStringList{"--name", "{date}/{folder}_{nn}_{name}", "--output",
+                                                  work("named"), tree});
+    QVERIFY2(named.exitCode == 0, named.err.constData());
+    QCOMPARE(outputs(work("named")), (QStringList{today + "/2024_2_clip.mp4", today + "/a_1_clip.mp4"}));
+
+    // The export names its targets alike and each line makes its folder.
+    const Run exported = taviro(common + QStringList{"--keep-tree", "--export-jobs", "-", "--output",
+                                                     work("farm"), tree});
+    QVERIFY2(exported.exitCode == 0, exported.err.constData());
+    const QList<QByteArray> lines = exported.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).split('\t').at(1), (work("farm") + "/2023/a/clip.mp4").toUtf8());
+    QVERIFY(lines.at(0).split('\t').at(2).startsWith(("mkdir -p -- " + work("farm") + "/2023/a && ").toUtf8()));
+    QVERIFY(!QFileInfo::exists(work("farm")));
 }
 
 void TestBatch::exportThatCannotBeWritten()

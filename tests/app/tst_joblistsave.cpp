@@ -39,6 +39,7 @@ private slots:
     void cleanup();
     void listComesBackAfterARestart();
     void aKilledProgramLosesNoList();
+    void aFolderJobKeepsItsRoot();
     void brokenListIsSetAside_data();
     void brokenListIsSetAside();
     void badJobsAreLeftOut_data();
@@ -166,6 +167,28 @@ void TestJobListSave::listComesBackAfterARestart()
     QTRY_COMPARE(savedJobs().value(0), QStringLiteral("a.mp4|00:00:00||missing"));
     jobs()->RemoveJob(1);
     QTRY_COMPARE(savedJobs().size(), 2);
+}
+
+void TestJobListSave::aFolderJobKeepsItsRoot()
+{
+    // A job found in an added folder remembers the folder, so that its output
+    // keeps its place below the output folder after a restart too.
+    start();
+    const QString root = app_->file("tree");
+    QDir().mkpath(root + "/2023/a");
+    const QString clip = root + "/2023/a/clip.avi";
+    WriteFileBytes(clip, "not a real clip");
+    const QString alone = makeFile("alone.mp4");
+    main_->AddJobFolder(root, true, "*");
+    QTRY_COMPARE(jobs()->count(), 1);
+    QVERIFY(jobs()->AddJobFile(alone));
+    QCOMPARE(jobs()->row(0).root, root);
+    QTRY_VERIFY(ReadFileBytes(listFile()).contains("alone.mp4"));
+    restart();
+    QCOMPARE(paths(), (QStringList{"clip.avi", "alone.mp4"}));
+    QCOMPARE(jobs()->row(0).root, root);
+    QCOMPARE(jobs()->row(1).root, QString());
+    QVERIFY(errors_.isEmpty());
 }
 
 void TestJobListSave::aKilledProgramLosesNoList()

@@ -13,6 +13,10 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -33,6 +37,7 @@ private slots:
     void keptValueTheProfileNoLongerOffers();
     void videoBoxesStayDisabledAfterAnAudioRun();
     void autoIsTranslatedButHandedOnAsAuto();
+    void outputNamesAreKept();
 
 private:
     void start(const QByteArray &config = {});
@@ -240,6 +245,53 @@ void TestKeptChoice::autoIsTranslatedButHandedOnAsAuto()
     pickFormat("02_mp4_h265_aac.pf");
     QCOMPARE(box("comboBoxFrameRate")->currentText(), QStringLiteral("自动"));
     QCOMPARE(panel()->chosenSettings().boxes.frameRate, QStringLiteral("auto"));
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestKeptChoice::outputNamesAreKept()
+{
+    start();
+    // Nothing chosen: the plain names, said on the button.
+    QCOMPARE(main_->session()->targetNaming(), TargetNaming{});
+    auto *button = FindControl<QPushButton>(main_, "BitBtnOutputNames");
+    QVERIFY(button->toolTip().contains("{name}"));
+    button->click();
+    auto *dialog = FindControl<QDialog>(main_, "frmOutputNames");
+    QTRY_VERIFY(dialog->isVisible());
+    auto *edit = FindControl<QLineEdit>(dialog, "editTemplate");
+    auto *keepTree = FindControl<QCheckBox>(dialog, "checkBoxKeepTree");
+    auto *example = FindControl<QLabel>(dialog, "labelExample");
+    auto *ok = FindControl<QPushButton>(dialog, "ButtonOK");
+    // A template leaving the output folder is refused, by name.
+    QTest::keyClicks(edit, "../{name}");
+    QVERIFY(!ok->isEnabled());
+    QVERIFY2(example->text().contains("\"../{name}\""), qPrintable(example->text()));
+    edit->clear();
+    QTest::keyClicks(edit, "{date}/{name}");
+    keepTree->click();
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    QVERIFY2(example->text().endsWith("2023/a/clip.avi → 2023/a/" + today + "/clip.mp4"),
+             qPrintable(example->text()));
+    QVERIFY(ok->isEnabled());
+    ok->click();
+    QTRY_VERIFY(!dialog->isVisible());
+    const TargetNaming chosen{"{date}/{name}", true};
+    QCOMPARE(main_->session()->targetNaming(), chosen);
+    QVERIFY2(button->toolTip().contains("{date}/{name}"), qPrintable(button->toolTip()));
+    const IniFile config(app_->file("config.ini"));
+    QCOMPARE(config.ReadString(u"setting", u"outputNames", {}), QStringLiteral("{date}/{name}"));
+    QCOMPARE(config.ReadString(u"setting", u"keepFolderTree", {}), QStringLiteral("1"));
+    // Kept across a restart; Cancel changes nothing.
+    restart();
+    QCOMPARE(main_->session()->targetNaming(), chosen);
+    FindControl<QPushButton>(main_, "BitBtnOutputNames")->click();
+    dialog = FindControl<QDialog>(main_, "frmOutputNames");
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(FindControl<QLineEdit>(dialog, "editTemplate")->text(), QStringLiteral("{date}/{name}"));
+    FindControl<QLineEdit>(dialog, "editTemplate")->setText("{n}");
+    FindControl<QPushButton>(dialog, "ButtonCancel")->click();
+    QTRY_VERIFY(!dialog->isVisible());
+    QCOMPARE(main_->session()->targetNaming(), chosen);
     QVERIFY(errors_.isEmpty());
 }
 

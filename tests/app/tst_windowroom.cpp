@@ -256,6 +256,7 @@ void TestWindowRoom::windowGrowsWithItsList()
         {"groupBoxOutput", before["groupBoxOutput"].translated(0, dh).adjusted(0, 0, dw, 0)},
         {"editOutputFolder", before["editOutputFolder"].adjusted(0, 0, dw, 0)},
         {"BitBtnOutput", before["BitBtnOutput"].translated(dw, 0)},
+        {"BitBtnOutputNames", before["BitBtnOutputNames"].translated(dw, 0)},
         {"buttonConvert", before["buttonConvert"].translated(dw / 2, dh)},
         {"buttonPause", before["buttonPause"].translated(dw / 2, dh)},
     };

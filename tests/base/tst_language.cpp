@@ -54,7 +54,10 @@ void TestLanguage::shippedFilesDefineEveryKey()
 
     // Formats hold exactly one "%s".
     for (const auto &[section, key] : {std::pair{"frmMain", "msgStatusRun"},
-                                       std::pair{"frmUnSupportFormat", "msgUnSupportFormat"}}) {
+                                       std::pair{"frmUnSupportFormat", "msgUnSupportFormat"},
+                                       std::pair{"frmMain", "msgOutputNames"},
+                                       std::pair{"frmOutputNames", "msgExample"},
+                                       std::pair{"frmOutputNames", "msgRefused"}}) {
         const QString format = doc.readString(QString::fromLatin1(section), QString::fromLatin1(key));
         QCOMPARE(format.count("%s"), 1);
     }
@@ -76,8 +79,8 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     }
     QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "WhenDone", "frmDirectory",
                                     "frmBatchAdd", "frmOverWrite", "frmUnSupportFormat",
-                                    "frmHelpDialog", "frmWhenDone"}));
-    // The 79 texts of the main window and 77 of our own: an incomplete time
+                                    "frmHelpDialog", "frmWhenDone", "frmOutputNames"}));
+    // The 79 texts of the main window and 80 of our own: an incomplete time
     // in the edit panel, the status line without any profile, while one and
     // while several jobs run (and when one of them is left) and while paused,
     // the Simultaneous conversions menu with its nine entries, the When done
@@ -90,10 +93,11 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     // the three of the time left and its three units, the media column's
     // title and its five words, the list's name for screen readers, the empty
     // list's words, the word for "auto", the Add dialog's title and three
-    // filter words, and the refusal of a typed output folder. Three captions
+    // filter words, the refusal of a typed output folder, and the Names
+    // button with the two texts of its tooltip. Three captions
     // are read twice: as the accessible names of the status line, the bar and
     // the format list.
-    QCOMPARE(mainKeys, 159);
+    QCOMPARE(mainKeys, 162);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

@@ -142,7 +142,7 @@ void TestRunWindow::controlsFollowTheEngine()
     QVERIFY(runner()->IsRunning());
     for (QWidget *w : QList<QWidget *>{FindControl<QTreeView>(main_, "listViewFiles"), FindControl<QPushButton>(main_, "buttonAdd"), FindControl<QComboBox>(main_, "ComboBoxFormatSelect"),
                                       FindControl<QComboBox>(main_, "comboBoxChannel"), FindControl<QComboBox>(main_, "ComboBoxAspect"), FindControl<QLineEdit>(main_, "editOutputFolder"),
-                                      FindControl<QPushButton>(main_, "BitBtnOutput")})
+                                      FindControl<QPushButton>(main_, "BitBtnOutput"), FindControl<QPushButton>(main_, "BitBtnOutputNames")})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QVERIFY(!FindControl<QAction>(main_, "ActionFileBatchAdd")->isEnabled());
     QVERIFY(FindControl<QAction>(main_, "ActionConvertNow")->isEnabled());

@@ -17,6 +17,11 @@ private slots:
     void settle_data();
     void settle();
     void exportedPartNamesFitTheFileSystem();
+    void naming_data();
+    void naming();
+    void refusedTemplates_data();
+    void refusedTemplates();
+    void clashingNamesGoThroughTheRule();
 };
 
 void TestTargetPlanner::settle_data()
@@ -105,6 +110,100 @@ void TestTargetPlanner::exportedPartNamesFitTheFileSystem()
         QDir().mkpath(dir.filePath("out"));
         WriteFileBytes(part, "part");
         QVERIFY(QFileInfo::exists(part));
+    }
+}
+
+void TestTargetPlanner::naming_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("keepTree");
+    QTest::addColumn<QString>("source"); // below the root /in
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected"); // below the output folder
+    // Nothing chosen: as it has always been.
+    QTest::newRow("default") << "" << false << "2023/a/clip.avi" << 1 << 1 << "clip.mp4";
+    QTest::newRow("default, no extension") << "" << false << "clip" << 1 << 1 << "clip.mp4";
+    QTest::newRow("default, two dots") << "" << false << "a/clip.x.avi" << 1 << 1 << "clip.x.mp4";
+    QTest::newRow("default, hidden") << "" << false << ".clip.avi" << 1 << 1 << ".clip.mp4";
+    QTest::newRow("tree") << "" << true << "2023/a/clip.avi" << 1 << 1 << "2023/a/clip.mp4";
+    QTest::newRow("tree, in the root") << "" << true << "clip.avi" << 1 << 1 << "clip.mp4";
+    QTest::newRow("tree, not below the root") << "" << true << "/elsewhere/clip.avi" << 1 << 1 << "clip.mp4";
+    QTest::newRow("every field") << "{date}/{folder}-{n}-{nn}-{name}.{profile}" << false
+                                 << "2023/a/clip.avi" << 7 << 120 << "2024-02-29/a-7-007-clip.mp4.mp4";
+    QTest::newRow("template and tree") << "{nn}_{name}" << true << "2024/clip.avi" << 3 << 12 << "2024/03_clip.mp4";
+    QTest::newRow("width of one") << "{nn}" << false << "clip.avi" << 3 << 9 << "3.mp4";
+    // Values from names never add folders or leave the output folder.
+    QTest::newRow("dotted folder") << "{folder}/{name}" << false << "..x/clip.avi" << 1 << 1 << "__x/clip.mp4";
+    QTest::newRow("hidden name") << "x/{name}" << false << "..clip.avi" << 1 << 1 << "x/__clip.mp4";
+    QTest::newRow("dots only") << "{name}" << false << "....avi" << 1 << 1 << "___.mp4";
+    QTest::newRow("windows characters") << "{name}" << false << "a:b*c?d<e>f|g\\h\"i.avi" << 1 << 1
+                                        << "a_b_c_d_e_f_g_h_i.mp4";
+    QTest::newRow("trailing dot and blank") << "{name}" << false << "clip .avi" << 1 << 1 << "clip_.mp4";
+    QTest::newRow("empty name") << "{name}" << false << ".avi" << 1 << 1 << "_.mp4";
+}
+
+void TestTargetPlanner::naming()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, keepTree);
+    QFETCH(QString, source);
+    QFETCH(int, number);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    QCOMPARE(TargetPatternError(pattern), QString());
+    const QString path = source.startsWith(u'/') ? source : QStringLiteral("/in/") + source;
+    const TargetNaming naming{pattern, keepTree};
+    QCOMPARE(TargetRelativePath(naming, {path, "/in", number, count}, "mp4", QDate(2024, 2, 29)), expected);
+    TargetPlanner planner("/out", "mp4", TargetPlanner::Names::Shared, naming, QDate(2024, 2, 29));
+    QCOMPARE(planner.Target({path, "/in", number, count}), QStringLiteral("/out/") + expected);
+}
+
+void TestTargetPlanner::refusedTemplates_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("parent") << "../{name}" << "leave the output folder";
+    QTest::newRow("parent inside") << "a/../../{name}" << "leave the output folder";
+    QTest::newRow("dot") << "./{name}" << "leave the output folder";
+    QTest::newRow("absolute") << "/tmp/{name}" << "absolute path";
+    QTest::newRow("backslash") << "..\\{name}" << "cannot hold";
+    QTest::newRow("drive") << "C:{name}" << "cannot hold";
+    QTest::newRow("doubled separator") << "a//{name}" << "empty folder or file name";
+    QTest::newRow("trailing separator") << "{name}/" << "empty folder or file name";
+    QTest::newRow("blank") << "   " << "makes no name";
+    QTest::newRow("unknown field") << "{title}" << "no field {title}";
+    QTest::newRow("open brace") << "{name" << "no \"}\"";
+    QTest::newRow("close brace") << "name}" << "no \"{\"";
+    QTest::newRow("line break") << "a\n{name}" << "cannot hold";
+}
+
+void TestTargetPlanner::refusedTemplates()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, why);
+    const QString error = TargetPatternError(pattern);
+    QVERIFY2(error.contains(QStringLiteral("\"%1\"").arg(pattern)), qPrintable(error));
+    QVERIFY2(error.contains(why), qPrintable(error));
+}
+
+void TestTargetPlanner::clashingNamesGoThroughTheRule()
+{
+    // Two sources of one name in different folders: flat, the second finds
+    // the first's name taken (an export never reuses it); the kept tree
+    // gives each its own place.
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in");
+    const NamedSource first{in + "/2023/a/clip.avi", in, 1, 2};
+    const NamedSource second{in + "/2024/clip.avi", in, 2, 2};
+    for (const bool keepTree : {false, true}) {
+        TargetPlanner planner(dir.filePath("out"), "mp4", TargetPlanner::Names::Distinct, {{}, keepTree});
+        quint8 rule = kSkipAll;
+        const QString a = planner.Settle(first.path, planner.Target(first), rule);
+        planner.Claim(a);
+        const QString b = planner.Settle(second.path, planner.Target(second), rule);
+        QCOMPARE(a, dir.filePath(keepTree ? "out/2023/a/clip.mp4" : "out/clip.mp4"));
+        QCOMPARE(b, keepTree ? dir.filePath("out/2024/clip.mp4") : QString());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -198,8 +199,13 @@ void TestFolderScan::laterScanRunsFirstThenEarlierGoesOn()
 {
     FolderScanner scanner;
     QStringList found;
+    QHash<QString, QString> roots; // each path's root, as told with it
     connect(&scanner, &FolderScanner::filesFound, this,
-            [&](const QStringList &paths) { found += paths; });
+            [&](const QStringList &paths, const QString &root) {
+                found += paths;
+                for (const QString &path : paths)
+                    roots.insert(path, root);
+            });
     QSignalSpy finished(&scanner, &FolderScanner::finished);
     scanner.Start(root(), false, "avi");
     scanner.Start(root() + "/sub", true, "*");
@@ -210,6 +216,8 @@ void TestFolderScan::laterScanRunsFirstThenEarlierGoesOn()
     QCOMPARE(relative(found), (QStringList{"sub/c.avi", "sub/deep/d.wav", "-lead.avi", "b.avi",
                                            "broken.avi", "folder.avi", "linked.avi",
                                            "new\nline.avi", "X.AVI"}));
+    for (const QString &path : std::as_const(found))
+        QCOMPARE(roots.value(path), QDir(root()).relativeFilePath(path).startsWith("sub/") ? root() + "/sub" : root());
 
     // What the job list makes of it: supported files, each once.
     JobListModel jobs;

@@ -19,6 +19,7 @@
 #include "base/messagebox.h"
 #include "conversion/conversionsession.h"
 #include "conversion/timeleft.h"
+#include "conversion/tfrmoutputnames.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
@@ -329,6 +330,9 @@ void fillSamples(TfrmMain &m)
     auto *question = m.findChild<TfrmOverWrite *>("frmOverWrite");
     question->Ask(QStringLiteral("/home/user/Videos/converted/holiday-2023.mp4"));
     question->hide();
+    auto *names = m.findChild<TfrmOutputNames *>("frmOutputNames");
+    names->Edit(TargetNaming{QStringLiteral("{date}/{folder}_{nn}_{name}"), true}, QStringLiteral("mp4"));
+    names->hide();
     failedInput->findChild<QPlainTextEdit *>("RichEditErrorMsg")->setPlainText(
         QStringLiteral("libm9s -i clip.rmvb -y out.avi\nclip.rmvb: could not find codec parameters\n"));
     failedInput->findChild<QLineEdit *>("EditUserName")->setText(QStringLiteral("Li Wei"));
@@ -478,6 +482,15 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             shots.append({QStringLiteral("failed input"), grabDialog(m.findChild<TfrmUnSupportFormat *>("frmUnSupportFormat"))});
             shots.append({QStringLiteral("add folder"), grabDialog(m.findChild<TFrmBatchAdd *>("FrmBatchAdd"))});
             shots.append({QStringLiteral("output folder"), grabDialog(m.findChild<TFrmDirectory *>("FrmDirectory"))});
+            {
+                auto *names = m.findChild<TfrmOutputNames *>("frmOutputNames");
+                shots.append({QStringLiteral("output names"), grabDialog(names)});
+                auto *edit = names->findChild<QLineEdit *>("editTemplate");
+                const QString chosen = edit->text();
+                edit->setText(QStringLiteral("../{name}"));
+                shots.append({QStringLiteral("output names, refused"), grabDialog(names)});
+                edit->setText(chosen);
+            }
             {
                 QMessageBox box(QMessageBox::NoIcon, AppTitle(), m.texts().msgClearAll,
                                 QMessageBox::Ok | QMessageBox::Cancel, &m);
