@@ -91,7 +91,7 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     // filter words, and the refusal of a typed output folder. Three captions
     // are read twice: as the accessible names of the status line, the bar and
     // the format list.
-    QCOMPARE(mainKeys, 153);
+    QCOMPARE(mainKeys, 154);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()
