@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -163,8 +164,9 @@ void TestEngineStreamCopy::remux()
     QFETCH(QStringList, expected);
     const QString input = dir_.filePath(source);
     const QString extension = format == u"matroska" ? QStringLiteral("mkv") : format;
-    const QString target = dir_.filePath(QStringLiteral("out-") + QTest::currentDataTag() + u'.' + extension)
-                               .replace(u' ', u'_');
+    QString tag = QString::fromLatin1(QTest::currentDataTag());
+    tag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+    const QString target = dir_.filePath(QStringLiteral("out-") + tag + u'.' + extension);
     const EngineResult run = RunEngine(EngineArguments(
         QStringLiteral("-i %SRC% -y -f ") + format + u' ' + times + QStringLiteral(" -vcodec copy -acodec copy %OUT%"),
         input, target));
