@@ -173,6 +173,9 @@ void SettingsPanel::showProfileKind()
         for (QComboBox *box : settingBoxes()) {
             for (int i = 0; i < box->count(); ++i)
                 box->setItemText(i, sameAsSourceText_);
+            // A word longer than a narrow box shows its start.
+            if (box->lineEdit())
+                box->lineEdit()->setCursorPosition(0);
         }
     } else {
         for (int i = 0; i < aspectBox_->count(); ++i) {

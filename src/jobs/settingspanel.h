@@ -100,7 +100,7 @@ private:
     TVideoProfile videoProfile_;
     QString profilePath_; // the file of videoProfile_
     QString autoText_ = QStringLiteral("auto");
-    QString sameAsSourceText_ = QStringLiteral("same as source");
+    QString sameAsSourceText_ = QStringLiteral("as source");
     bool editing_ = true;
     QString outputFormatName_;
     QString outputExtension_;
