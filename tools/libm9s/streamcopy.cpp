@@ -2,6 +2,7 @@
 
 #include "childprocess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -124,7 +125,14 @@ std::vector<SourceStream> ParseStreamList(std::string_view text)
         const std::string digits = rotation.substr(negative ? 1 : 0);
         if (!digits.empty() && digits.size() < 7 && digits.find_first_not_of("0123456789") == std::string::npos)
             stream.rotation = (negative ? -1 : 1) * std::stoi(digits);
-        streams.push_back(std::move(stream));
+        // A file with programs (MPEG-TS) has its streams listed under each
+        // program first, then once more with all their fields: one each.
+        const auto same = std::find_if(streams.begin(), streams.end(),
+                                       [&](const SourceStream &s) { return s.index == stream.index; });
+        if (same != streams.end())
+            *same = std::move(stream);
+        else
+            streams.push_back(std::move(stream));
     }
     return streams;
 }

@@ -32,6 +32,7 @@ struct SourceStream {
 
 // ffprobe's "-of compact=p=0" lines:
 // index=0|codec_name=h264|codec_type=video|disposition:attached_pic=0|rotation=-90
+// A stream listed twice (under a program, then on its own) is one stream.
 std::vector<SourceStream> ParseStreamList(std::string_view text);
 
 struct StreamCopyPlan {
