@@ -181,7 +181,7 @@ QString CopyRefusal(const ChosenSettings &s, const QJsonObject &video, int rotat
 QString CopiedSoundCodec(const ChosenSettings &s, const QString &codec)
 {
     const bool pcm = codec.startsWith(u"pcm_");
-    if (s.outputFormatName == u"mp4" && (pcm || codec == u"flac" || codec == u"vorbis"))
+    if (s.outputFormatName == u"mp4" && (pcm || codec == u"flac" || codec == u"vorbis" || codec == u"mp2"))
         return QStringLiteral("aac");
     if (s.outputFormatName == u"mov" && (codec == u"opus" || codec == u"flac" || codec == u"vorbis"))
         return QStringLiteral("aac");

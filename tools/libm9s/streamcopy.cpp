@@ -50,8 +50,9 @@ using CodecSet = std::set<std::string_view>;
 const CodecSet kMp4Video = {"h264", "hevc", "mpeg4", "mpeg2video", "mpeg1video", "vp9", "av1", "mjpeg"};
 const CodecSet kMovVideo = {"h264", "hevc", "mpeg4", "mpeg2video", "mpeg1video", "mjpeg", "prores",
                             "dvvideo", "dnxhd", "rawvideo", "png", "h263", "qtrle"};
-// FLAC in MP4 is still experimental in FFmpeg, Vorbis there non-standard.
-const CodecSet kMp4Audio = {"aac", "mp3", "mp2", "ac3", "eac3", "opus", "alac", "dts"};
+// FLAC in MP4 is still experimental in FFmpeg, Vorbis there non-standard,
+// and MP2 there reads back as MP3 (one tag for both).
+const CodecSet kMp4Audio = {"aac", "mp3", "ac3", "eac3", "opus", "alac", "dts"};
 const CodecSet kMovAudio = {"aac", "mp3", "mp2", "ac3", "eac3", "alac", "pcm_s16le", "pcm_s16be", "pcm_s24le",
                             "pcm_s24be", "pcm_s32le", "pcm_s32be", "pcm_f32le", "pcm_f32be", "pcm_f64le",
                             "pcm_f64be", "pcm_u8", "pcm_s8", "pcm_alaw", "pcm_mulaw"};
