@@ -105,7 +105,7 @@ void TestEngineStreamCopy::plan_data()
                                               "codec_name=dvd_subtitle|codec_type=subtitle")
         << "-map 0:0 -c:0 copy -map 0:1 -c:1 srt -map 0:2 -c:2 copy";
     QTest::newRow("streams of a program listed twice")
-        << "mp4"
+        << "mov"
         << QStringLiteral("index=0|codec_name=mpeg2video|codec_type=video|;index=1|codec_name=mp2|codec_type=audio;;"
                           "index=0|codec_name=mpeg2video|codec_type=video|disposition:attached_pic=0|;"
                           "index=1|codec_name=mp2|codec_type=audio|disposition:attached_pic=0")
