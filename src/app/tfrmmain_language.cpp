@@ -120,6 +120,8 @@ LanguageBindings TfrmMain::languageBindings()
               [this](const QString &t) { jobListView_->setPlaceholderText(t); }});
     b.append({s, QStringLiteral("msgAuto"),
               [this](const QString &t) { ui_->settingsPanel->setAutoText(t); }});
+    b.append({s, QStringLiteral("msgSameAsSource"),
+              [this](const QString &t) { ui_->settingsPanel->setSameAsSourceText(t); }});
     keep("msgNoProfile", &texts_.msgNoProfile);
     keep("msgPaused", &texts_.msgPaused);
     keep("msgStatusPaused", &texts_.msgStatusPaused);

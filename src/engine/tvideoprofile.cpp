@@ -144,6 +144,13 @@ TVideoProfile TVideoProfile::FromPlainLine(const QString &line, const QString &s
     return p;
 }
 
+bool TVideoProfile::CopiesStreams() const
+{
+    const QLatin1StringView copy(kCopyCodec);
+    return videoCodecs_.Default.compare(copy, Qt::CaseInsensitive) == 0
+           && audioCodecs_.Default.compare(copy, Qt::CaseInsensitive) == 0;
+}
+
 void TVideoProfile::LoadFromFile(const QString &path, QByteArrayView passphrase,
                                  LegacyCodePage codePage)
 {

@@ -23,6 +23,8 @@ struct ProfileOption {
 // enciphered.
 inline constexpr char kProfileFieldSeparator[] = "[QUENSAR]";
 inline constexpr int kProfileFieldCount = 14;
+// The codec of a profile that copies the source's streams as they are.
+inline constexpr char kCopyCodec[] = "copy";
 // A profile line is a few hundred bytes; anything far longer is not a profile
 // and is refused instead of being read into memory whole.
 inline constexpr qsizetype kMaxProfileLineBytes = 1024 * 1024;
@@ -70,6 +72,9 @@ public:
     const ProfileOption &SampleRates() const { return sampleRates_; }
     const ProfileOption &ChannelCounts() const { return channelCounts_; }
     bool ReservedFlag() const { return reservedFlag_; }
+    // A profile that changes the container only: both codecs "copy". Its
+    // streams keep their codecs, sizes and rates, so it offers no settings.
+    bool CopiesStreams() const;
 
     friend bool operator==(const TVideoProfile &, const TVideoProfile &) = default;
 

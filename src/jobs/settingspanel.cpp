@@ -160,7 +160,30 @@ QString SettingsPanel::ActionChangeProfileExecute()
         FillSettingBox(box, option->Default, option->Choices, option->Enabled, autoText_);
     outputFormatName_ = videoProfile_.FormatName();
     outputExtension_ = videoProfile_.Extension();
+    showProfileKind();
     return {};
+}
+
+void SettingsPanel::showProfileKind()
+{
+    const bool copies = videoProfile_.CopiesStreams();
+    if (copies) {
+        // The aspect is the source's as well.
+        aspectBox_->setCurrentIndex(aspectBox_->findData(kAutoValue));
+        for (QComboBox *box : settingBoxes()) {
+            for (int i = 0; i < box->count(); ++i)
+                box->setItemText(i, sameAsSourceText_);
+            // A word longer than a narrow box shows its start.
+            if (box->lineEdit())
+                box->lineEdit()->setCursorPosition(0);
+        }
+    } else {
+        for (int i = 0; i < aspectBox_->count(); ++i) {
+            const QString value = aspectBox_->itemData(i).toString();
+            aspectBox_->setItemText(i, value == kAutoValue ? autoText_ : value);
+        }
+    }
+    aspectBox_->setEnabled(editing_ && !copies);
 }
 
 std::array<std::pair<QComboBox *, const ProfileOption *>, 8> SettingsPanel::profileBoxes() const
@@ -198,6 +221,13 @@ void SettingsPanel::setAutoText(const QString &text)
                 box->setItemText(i, text);
         }
     }
+    showProfileKind();
+}
+
+void SettingsPanel::setSameAsSourceText(const QString &text)
+{
+    sameAsSourceText_ = text;
+    showProfileKind();
 }
 
 QString SettingsPanel::RestoreChoice()
@@ -227,7 +257,7 @@ QString SettingsPanel::RestoreChoice()
     for (size_t i = 0; i < boxes.size(); ++i) {
         QComboBox *box = boxes[i];
         const std::optional<QString> value = settings.stored(kOutputSettings[i]);
-        bool offered = box == aspectBox_;
+        bool offered = box == aspectBox_ && !videoProfile_.CopiesStreams();
         for (const auto &[profileBox, option] : profileBoxes()) {
             if (profileBox == box)
                 offered = option->Enabled;
@@ -281,8 +311,9 @@ ChosenSettings SettingsPanel::chosenSettings() const
 
 void SettingsPanel::SetEditingEnabled(bool enabled)
 {
+    editing_ = enabled;
     formatBox_->setEnabled(enabled);
-    aspectBox_->setEnabled(enabled);
+    aspectBox_->setEnabled(enabled && !videoProfile_.CopiesStreams());
     // Before any profile is loaded the boxes are free, as they start.
     for (const auto &[box, option] : profileBoxes())
         box->setEnabled(enabled && (profilePath_.isEmpty() || option->Enabled));

@@ -64,6 +64,10 @@ public:
     // The word shown for the engine's automatic choice (the engine is
     // handed "auto" whatever the word).
     void setAutoText(const QString &text);
+    // The word every box shows for a profile that copies the streams
+    // (TVideoProfile::CopiesStreams): nothing is chosen, all stays the
+    // source's. The engine is still handed "copy" and "auto".
+    void setSameAsSourceText(const QString &text);
 
     // The choice kept in the settings file (the profile by its file name and
     // the nine settings) comes back after the profiles are listed: a profile
@@ -88,11 +92,16 @@ private:
     std::array<std::pair<QComboBox *, const ProfileOption *>, 8> profileBoxes() const;
     // The nine boxes in the order of the settings file's keys.
     std::array<QComboBox *, 9> settingBoxes() const;
+    // The aspect box and the words of a copying profile's boxes, after a
+    // profile is filled in or a word changes.
+    void showProfileKind();
 
     ProfileLibrary library_;
     TVideoProfile videoProfile_;
     QString profilePath_; // the file of videoProfile_
     QString autoText_ = QStringLiteral("auto");
+    QString sameAsSourceText_ = QStringLiteral("as source");
+    bool editing_ = true;
     QString outputFormatName_;
     QString outputExtension_;
 

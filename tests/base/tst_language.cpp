@@ -80,7 +80,7 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "WhenDone", "frmDirectory",
                                     "frmBatchAdd", "frmOverWrite", "frmUnSupportFormat",
                                     "frmHelpDialog", "frmWhenDone", "frmOutputNames"}));
-    // The 79 texts of the main window and 80 of our own: an incomplete time
+    // The 79 texts of the main window and 81 of our own: an incomplete time
     // in the edit panel, the status line without any profile, while one and
     // while several jobs run (and when one of them is left) and while paused,
     // the Simultaneous conversions menu with its nine entries, the When done
@@ -92,12 +92,12 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     // the engine's six own statuses, the two words on a skipped job's file,
     // the three of the time left and its three units, the media column's
     // title and its five words, the list's name for screen readers, the empty
-    // list's words, the word for "auto", the Add dialog's title and three
+    // list's words, the word for "auto", the boxes' words for a copied stream, the Add dialog's title and three
     // filter words, the refusal of a typed output folder, and the Names
     // button with the two texts of its tooltip. Three captions
     // are read twice: as the accessible names of the status line, the bar and
     // the format list.
-    QCOMPARE(mainKeys, 162);
+    QCOMPARE(mainKeys, 163);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

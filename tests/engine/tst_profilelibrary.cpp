@@ -136,13 +136,20 @@ void TestProfileLibrary::everyProfile()
             QVERIFY2(!choice.isEmpty() && choice.trimmed() == choice, name);
             const QString group = QLatin1String(name);
             if (group.endsWith(u"codecs")) {
-                QVERIFY2(choice == u"-1" || encoders_.contains(choice), qPrintable(group + QStringLiteral(": ") + choice));
+                // "copy" keeps the source's stream as it is: FFmpeg's word, no encoder.
+                QVERIFY2(choice == u"-1" || choice == QLatin1String(kCopyCodec) || encoders_.contains(choice),
+                         qPrintable(group + QStringLiteral(": ") + choice));
             } else if (group == u"frame sizes") {
                 QVERIFY2(frameSize.match(choice).hasMatch(), qPrintable(choice));
             } else {
                 QVERIFY2(number.match(choice).hasMatch(), qPrintable(group + QStringLiteral(": ") + choice));
             }
         }
+    }
+    // A profile that copies the streams offers nothing to choose.
+    if (p.CopiesStreams()) {
+        for (const auto &[name, option] : Groups(p))
+            QVERIFY2(!option.Enabled && (option.Default == u"-1" || option.Default == QLatin1String(kCopyCodec)), name);
     }
     if (!p.HasVideo()) {
         QVERIFY(!p.VideoCodecs().Enabled && !p.VideoBitrates().Enabled);

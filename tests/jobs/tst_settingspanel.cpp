@@ -44,6 +44,7 @@ private slots:
     void noProfileAtAll_data();
     void noProfileAtAll();
     void failedSelectionKeepsThePanel();
+    void copyProfileShowsTheSourcesSettings();
 
 private:
     struct Window {
@@ -444,6 +445,52 @@ void TestSettingsPanel::profileFilesInNameOrder()
     QCOMPARE(names, (QStringList{".hidden.pf", "A.pf", "b.pf", "broken.pf", "x.PF"}));
     QCOMPARE(ListProfileFiles(dir.filePath("none")), QStringList{});
     QCOMPARE(ProfileItemText("AVI", "avi"), QStringLiteral("AVI(*.avi)"));
+}
+
+// A profile that copies the streams offers no setting: every box, the
+// aspect's too, shows the word for "same as source", greyed, also after a
+// run; the engine still gets "copy" and "auto". The next profile frees them.
+void TestSettingsPanel::copyProfileShowsTheSourcesSettings()
+{
+    const QStringList copy = {"copy|copy|0", "-1|-1|0", "-1|-1|0", "-1|-1|0",
+                              "copy|copy|0", "-1|-1|0", "-1|-1|0", "-1|-1|0"};
+    const QStringList plain(8, "a|a;b|1");
+    const QList<std::pair<QString, QByteArray>> profiles = {
+        {"a.pf", plainProfile("Copy", "mkv", copy)},
+        {"b.pf", plainProfile("Plain", "avi", plain)},
+    };
+    auto window = open(&profiles);
+    Window &w = *window;
+    SettingsPanel *panel = w.panel();
+    panel->setAutoText("AUTO");
+    panel->setSameAsSourceText("SAME");
+    const char *const names[] = {"ComboBoxVideoCodec", "comboBoxVideoBitrate", "comboBoxFrameRate",
+                                 "comboBoxVideoSize",  "ComboBoxAspect",       "ComboBoxAudioCodec",
+                                 "comboBoxAudioBitrate", "comboBoxSampleRate", "comboBoxChannel"};
+    const auto check = [&](bool copying) {
+        for (const char *name : names) {
+            QComboBox *box = w.box(name);
+            QVERIFY2(box->isEnabled() != copying, name);
+            if (copying)
+                QVERIFY2(box->currentText() == "SAME", name);
+        }
+    };
+    QVERIFY(panel->videoProfile().CopiesStreams());
+    check(true);
+    QCOMPARE(panel->chosenSettings().boxes,
+             (SettingBoxTexts{"copy", "auto", "auto", "auto", "auto", "copy", "auto", "auto", "auto"}));
+    panel->SetEditingEnabled(false);
+    panel->SetEditingEnabled(true);
+    check(true);
+    // A word changed afterwards (the other language) reaches them too.
+    panel->setAutoText("AUTO2");
+    check(true);
+
+    w.box("ComboBoxFormatSelect")->setCurrentIndex(1);
+    panel->ComboBoxFormatSelectChange();
+    QVERIFY(!panel->videoProfile().CopiesStreams());
+    check(false);
+    QCOMPARE(items(w.box("ComboBoxAspect")), (QStringList{"AUTO2", "4:3", "16:9"}));
 }
 
 QTEST_MAIN(TestSettingsPanel)

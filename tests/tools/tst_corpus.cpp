@@ -156,6 +156,38 @@ bool NeedsEvenSides(const ChosenSettings &s)
     return even.contains(s.boxes.videoCodec);
 }
 
+// A profile that changes the container only.
+bool CopiesStreams(const ChosenSettings &s)
+{
+    return s.boxes.videoCodec == u"copy" && s.boxes.audioCodec == u"copy";
+}
+
+// Why a copy into the profile's container cannot be made of this source's
+// picture, empty when it can: the codecs of the corpus that MP4 and MOV
+// refuse, and a turned picture, which FFmpeg's Matroska writer cannot note.
+QString CopyRefusal(const ChosenSettings &s, const QJsonObject &video, int rotation)
+{
+    const QString codec = video.value(QStringLiteral("codec_name")).toString();
+    const bool isoFamily = s.outputFormatName == u"mp4" || s.outputFormatName == u"mov";
+    if (isoFamily && codec == u"ffv1")
+        return QStringLiteral("the video (ffv1) cannot be copied into");
+    if (s.outputFormatName == u"matroska" && rotation % 360 != 0)
+        return QStringLiteral("which MKV cannot note");
+    return {};
+}
+
+// The codec a copied sound track has in the profile's container: its own,
+// or AAC where the container cannot hold it.
+QString CopiedSoundCodec(const ChosenSettings &s, const QString &codec)
+{
+    const bool pcm = codec.startsWith(u"pcm_");
+    if (s.outputFormatName == u"mp4" && (pcm || codec == u"flac" || codec == u"vorbis" || codec == u"mp2"))
+        return QStringLiteral("aac");
+    if (s.outputFormatName == u"mov" && (codec == u"opus" || codec == u"flac" || codec == u"vorbis"))
+        return QStringLiteral("aac");
+    return codec;
+}
+
 struct Outcome {
     QString command;
     EngineResult run;
@@ -316,7 +348,7 @@ void TestCorpus::initTestCase()
     for (const ListedProfile &listed : ListLibraryProfiles(library, faults))
         profiles_.append({listed.path, ProfileSettings(LoadLibraryProfile(library, listed.path))});
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
-    QVERIFY(profiles_.size() >= 25);
+    QVERIFY(profiles_.size() >= 28);
 
     struct Task {
         QString row;
@@ -407,6 +439,19 @@ void TestCorpus::pair()
     const bool sound = k.sound && FormatHoldsSound(s);
     const bool cover = k.cover && FormatKeepsCover(s);
     const QStringList reasons = ReasonMarkerValues(outcome.run.out);
+    const bool copies = CopiesStreams(s);
+    const QList<QJsonObject> sourceVideos = Streams(source, QStringLiteral("video"), false);
+    const QString refusal = copies && picture ? CopyRefusal(s, sourceVideos.first(), Rotation(sourceVideos.first()))
+                                              : QString();
+    if (!refusal.isEmpty()) {
+        // A picture the container cannot take is never converted by a copy
+        // profile: a failure that says why.
+        QVERIFY2(outcome.run.exitCode != 0, qPrintable(context));
+        QCOMPARE(reasons.size(), 1);
+        QVERIFY2(reasons.first().contains(refusal), qPrintable(reasons.first()));
+        verdict = QStringLiteral("fails: ") + reasons.first();
+        return;
+    }
     if (!picture && !sound) {
         // Nothing to make: a failure that says so.
         QVERIFY2(outcome.run.exitCode != 0, qPrintable(context));
@@ -432,24 +477,44 @@ void TestCorpus::pair()
     const QList<QJsonObject> videos = Streams(probe, QStringLiteral("video"), false);
     const QList<QJsonObject> covers = Streams(probe, QStringLiteral("video"), true);
     const QList<QJsonObject> audios = Streams(probe, QStringLiteral("audio"), false);
+    const QList<QJsonObject> sourceAudios = Streams(source, QStringLiteral("audio"), false);
     QCOMPARE(videos.size(), picture ? 1 : 0);
-    QCOMPARE(audios.size(), sound ? 1 : 0);
     QCOMPARE(covers.size(), cover ? 1 : 0);
-    // Nothing else but the format's own (a DVD's navigation packets).
-    QCOMPARE(Streams(probe, QStringLiteral("subtitle"), false).size(), 0);
+    if (copies) {
+        // Every sound track and every subtitle (the corpus has text ones only).
+        QCOMPARE(audios.size(), sourceAudios.size());
+        for (qsizetype i = 0; i < audios.size(); ++i) {
+            QCOMPARE(audios.at(i).value(QStringLiteral("codec_name")).toString(),
+                     CopiedSoundCodec(s, sourceAudios.at(i).value(QStringLiteral("codec_name")).toString()));
+        }
+        QCOMPARE(Streams(probe, QStringLiteral("subtitle"), false).size(),
+                 Streams(source, QStringLiteral("subtitle"), false).size());
+    } else {
+        QCOMPARE(audios.size(), sound ? 1 : 0);
+        // Nothing else but the format's own (a DVD's navigation packets).
+        QCOMPARE(Streams(probe, QStringLiteral("subtitle"), false).size(), 0);
+    }
     if (cover)
         QCOMPARE(covers.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("mjpeg"));
-    if (sound && !IsAuto(s.boxes.audioCodec))
+    if (sound && !copies && !IsAuto(s.boxes.audioCodec))
         QCOMPARE(audios.first().value(QStringLiteral("codec_name")).toString(), CodecOf(s.boxes.audioCodec));
 
     if (picture) {
         const QJsonObject video = videos.first();
-        if (!IsAuto(s.boxes.videoCodec))
-            QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), CodecOf(s.boxes.videoCodec));
-        // A picture every player shows.
-        const QString format = video.value(QStringLiteral("pix_fmt")).toString();
         const bool gif = s.outputFormatName == u"gif";
-        QVERIFY2(gif || format == u"yuv420p" || format == u"yuvj420p", qPrintable(format));
+        if (copies) {
+            // The source's picture as it was, its pixels included.
+            QCOMPARE(video.value(QStringLiteral("codec_name")).toString(),
+                     sourceVideos.first().value(QStringLiteral("codec_name")).toString());
+            QCOMPARE(video.value(QStringLiteral("pix_fmt")).toString(),
+                     sourceVideos.first().value(QStringLiteral("pix_fmt")).toString());
+        } else {
+            if (!IsAuto(s.boxes.videoCodec))
+                QCOMPARE(video.value(QStringLiteral("codec_name")).toString(), CodecOf(s.boxes.videoCodec));
+            // A picture every player shows.
+            const QString format = video.value(QStringLiteral("pix_fmt")).toString();
+            QVERIFY2(gif || format == u"yuv420p" || format == u"yuvj420p", qPrintable(format));
+        }
         const int width = video.value(QStringLiteral("width")).toInt();
         const int height = video.value(QStringLiteral("height")).toInt();
         if (NeedsEvenSides(s))

@@ -221,6 +221,13 @@ void TestEngineCommandLine::mapping_data()
     QTest::newRow("Vorbis at a chosen sample rate")
         << "-i /v/a.wav -f ogg -vn -ab 160k -ar 22050 -acodec vorbis /o/a.ogg"
         << "-n -i /v/a.wav -f ogg -vn -b:a 160k -ar 22050 -c:a libvorbis -sn -dn /o/a.ogg";
+    // Changing the container only: the streams and their codecs are added
+    // once the source's streams are listed (tst_libm9s_streamcopy).
+    QTest::newRow("container only: streams chosen later")
+        << "-i /v/a.mkv -y -f mp4 -ss 00:00:00 -vcodec copy -acodec copy /o/a.mp4" << "-y -i /v/a.mkv -f mp4 /o/a.mp4";
+    QTest::newRow("copy into a container without a plan")
+        << "-i /v/a.mkv -f avi -vcodec copy -acodec copy /o/a.avi"
+        << "-n " + noCover + "-i /v/a.mkv -f avi -c:v copy -c:a copy -sn -dn /o/a.avi";
     QTest::newRow("relative paths stay local files")
         << "-i concat:a.avi|b.avi -y pipe:1" << "-y " + noCover + "-i file:concat:a.avi|b.avi -sn -dn file:pipe:1";
 }

@@ -1,5 +1,6 @@
 #include "enginecommand.h"
 #include "enginetext.h"
+#include "streamcopy.h"
 
 #include "protocol/engineswitches.h"
 
@@ -770,6 +771,18 @@ ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments)
         return {FfmpegCommand(), m.error};
 
     ArgumentList &out = m.command.outputOptions;
+    m.command.outputFormat = OutputFormat(m);
+    if (m.videoEncoder == "copy" && m.audioEncoder == "copy" && !m.hasMap && !m.noVideo && !m.noAudio
+        && PlansStreamCopy(m.command.outputFormat)) {
+        // The codecs go per stream once the source's streams are known.
+        for (const char *codec : {"-c:v", "-c:a"}) {
+            const auto at = std::find(out.begin(), out.end(), codec);
+            if (at != out.end())
+                out.erase(at, at + 2);
+        }
+        m.command.streamCopy = true;
+        return {m.command, std::string()};
+    }
     if (m.noVideo && !m.hasMap && HoldsCover(OutputFormat(m))) {
         // No picture, but a song's cover stays its cover: every stream that
         // is a picture of its own is dropped before FFmpeg chooses (the
@@ -813,6 +826,18 @@ ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments)
     if (!m.hasMap)
         Append(out, {"-sn", "-dn"});
     return {m.command, std::string()};
+}
+
+void AddStreamCopy(FfmpegCommand &command, const StreamCopyPlan *plan)
+{
+    ArgumentList &out = command.outputOptions;
+    if (plan) {
+        out.insert(out.end(), plan->outputOptions.begin(), plan->outputOptions.end());
+        return;
+    }
+    // As a conversion chooses: the picture that is not a cover, one sound.
+    Append(command.inputOptions, {"-discard:v", "all", "-discard:V", "none"});
+    Append(out, {"-c:v", "copy", "-c:a", "copy", "-sn", "-dn"});
 }
 
 std::string TimeTextToSecondsText(std::string_view text, bool allowNegative)

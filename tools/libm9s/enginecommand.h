@@ -24,6 +24,11 @@ struct FfmpegCommand
     bool overwrite = false;      // -y was given
     bool watchInput = true;      // false: -nostdin, the input's end stops nothing
     bool debugLog = false;       // -debug: FFmpeg's log at its debug level
+    // "-vcodec copy -acodec copy" into a container with a plan of its own
+    // (streamcopy.h): the streams and their codecs are chosen once the
+    // source's streams are known, by AddStreamCopy.
+    bool streamCopy = false;
+    std::string outputFormat;    // the container: -f, else the target's extension
 
     // The whole argument list for ffmpeg (without the program itself),
     // with both paths in a form that ffmpeg can only read as a local file.
@@ -41,6 +46,12 @@ struct ParsedCommand
 // Refuses unknown switches, switches without their value, values that cannot
 // be honoured and stray arguments, naming the culprit in `error`.
 ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments);
+
+// Completes a streamCopy command: the plan's streams, or, when the source's
+// streams could not be listed (plan null), FFmpeg's own choice of one
+// picture and one sound, copied.
+struct StreamCopyPlan;
+void AddStreamCopy(FfmpegCommand &command, const StreamCopyPlan *plan);
 
 // "hh:mm:ss[.fff]", "mm:ss", or plain seconds, as the time switches take them,
 // to seconds written with "." (for example "00:01:02.5" gives "62.5").

@@ -11,6 +11,7 @@
 #include "enginelog.h"
 #include "enginereason.h"
 #include "enginerun.h"
+#include "streamcopy.h"
 #include "protocol/engineexit.h"
 
 #include "protocol/enginefiles.h"
@@ -118,9 +119,28 @@ int main(int argc, char *argv[])
         Fail(ExitFfmpegNotFound, "ffmpeg was not found beside the engine or on the PATH; "
                                  "install FFmpeg (on Debian: apt install ffmpeg)");
 
+    FfmpegCommand command = parsed.command;
+    if (command.streamCopy) {
+        // Which streams the container takes is known once the source's are.
+        std::vector<SourceStream> streams;
+        std::string error;
+        if (ProbeSourceStreams(ffmpeg, command.source, &streams, &error)) {
+            const StreamCopyPlan plan = PlanStreamCopy(command.outputFormat, streams);
+            if (!plan.refusal.empty())
+                Fail(ExitRefusedCommand, "refused: " + plan.refusal);
+            for (const std::string &note : plan.notes)
+                Say(note);
+            AddStreamCopy(command, &plan);
+        } else {
+            // FFmpeg then copies what it chooses, and names what fails.
+            Say("the source's streams could not be listed (" + error + "); copying FFmpeg's choice");
+            AddStreamCopy(command, nullptr);
+        }
+    }
+
     // Held until the engine ends, which lets it go.
-    const FileInUse output = HoldOutput(parsed.command);
-    EngineRun run(ffmpeg, parsed.command);
+    const FileInUse output = HoldOutput(command);
+    EngineRun run(ffmpeg, command);
     const int status = run.exec();
     End(status, run.reason());
 }

@@ -23,6 +23,7 @@
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
+#include "jobs/settingspanel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
 
@@ -451,6 +452,22 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             m.resize(normal);
             showRun(m, jobs, false, false);
             m.findChild<QProgressBar *>("progressBarCurrent")->setValue(42);
+            {
+                // A profile that changes the container only: its boxes say so.
+                auto *panel = m.findChild<SettingsPanel *>("settingsPanel");
+                auto *formats = m.findChild<QComboBox *>("ComboBoxFormatSelect");
+                const int shown = formats->currentIndex();
+                for (int i = 0; i < formats->count(); ++i) {
+                    if (formats->itemData(i).toString().endsWith(QLatin1String("_mp4_copy.pf"))) {
+                        formats->setCurrentIndex(i);
+                        panel->ComboBoxFormatSelectChange();
+                        shots.append({QStringLiteral("main window, copy profile"), grabWindow(&m)});
+                        formats->setCurrentIndex(shown);
+                        panel->ComboBoxFormatSelectChange();
+                        break;
+                    }
+                }
+            }
 
             shots.append({QStringLiteral("File menu"), grabMenu(m.findChild<QMenu *>("N_1"), m.findChild<QAction *>("ActionFileAdd"))});
             shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.findChild<QAction *>(QStringLiteral("N_Skin%1").arg(skin)))});
