@@ -9,6 +9,7 @@
 #include "base/messagebox.h"
 #include "conversion/conversionsession.h"
 #include "protocol/enginefiles.h"
+#include "realrunwindow.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ private:
     }
 };
 
-class TestWhenDone : public QObject
+class TestWhenDone : public RealRunWindowTest
 {
     Q_OBJECT
 private slots:
@@ -67,7 +68,6 @@ private slots:
     void quitClosesTheWindowKeepingTheList();
 
 private:
-    void start();
     void addJob(const QString &name, const QByteArray &script);
     void runList();
     void waitForRunEnd();
@@ -79,10 +79,6 @@ private:
     QProcess daemon_;
     QString address_;
     std::unique_ptr<FakeLogin> login_;
-    std::unique_ptr<TempAppFolder> app_;
-    std::unique_ptr<TfrmCommon> common_;
-    std::unique_ptr<TfrmMain> main_;
-    QStringList errors_;
 };
 
 void TestWhenDone::initTestCase()
@@ -117,35 +113,19 @@ void TestWhenDone::cleanupTestCase()
 
 void TestWhenDone::init()
 {
-    errors_.clear();
     login_->calls.clear();
     login_->refusal.clear();
     login_->canSuspend = QStringLiteral("yes");
     login_->canPowerOff = QStringLiteral("challenge");
-    SetMessageBoxResponder([](const QString &, QMessageBox::StandardButtons) { return QMessageBox::No; });
-    SetErrorSink([this](const QString &text) { errors_ << text; });
+    recordMessages();
+    engineSource_ = QStringLiteral(FAKE_ENGINE);
+    outputName_ = QStringLiteral("out");
     start();
 }
 
 void TestWhenDone::cleanup()
 {
-    main_.reset();
-    common_.reset();
-    app_.reset();
-    SetMessageBoxResponder({});
-    SetErrorSink({});
-}
-
-void TestWhenDone::start()
-{
-    app_ = std::make_unique<TempAppFolder>();
-    QFile::copy(QStringLiteral(FAKE_ENGINE), app_->file(kEngineFileName));
-    QDir().mkpath(app_->file("out"));
-    app_->writeConfig("[setting]\ndisplayHelpDialog=0\noutputFolder=" + app_->file("out").toUtf8() + "\n");
-    StartedMainWindow started = StartMainWindow(*app_);
-    common_ = std::move(started.common);
-    main_ = std::move(started.main);
-    QVERIFY(main_->FirstPaintDone());
+    closeWindow();
 }
 
 void TestWhenDone::addJob(const QString &name, const QByteArray &script)
