@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_remux [turns=5] [profiles=01,27,26,28] [size=1280x720] [seconds=60]
 // Needs ./scripts/build.sh first (it runs the built app folder's engine).
+#include "benchsupport.h"
 #include "engine/jobcommand.h"
 #include "engine/tffmpeg.h"
 #include "engine/tvideoprofile.h"
@@ -35,13 +36,6 @@ bool makeSource(const QString &path, const QString &size, const QString &seconds
 QString boxText(const ProfileOption &option)
 {
     return option.Default == u"-1" ? QStringLiteral("auto") : option.Default;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

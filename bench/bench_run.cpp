@@ -14,6 +14,7 @@
 //     --app=DIR  the app folder to run (default: build/app), e.g. a copy of an
 //                earlier build to compare engines
 // Needs ./scripts/build.sh first (it runs the app folder's engine).
+#include "benchsupport.h"
 #include "app/tfrmcommon.h"
 #include "app/tfrmmain.h"
 #include "base/errorhandler.h"
@@ -89,13 +90,6 @@ bool run(const QString &program, const QStringList &args, QByteArray *err = null
     if (err)
         *err = p.readAllStandardError();
     return true;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

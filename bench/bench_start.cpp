@@ -12,6 +12,7 @@
 // --no-engine removes the engine before each launch, so every start extracts
 // it from its carrier, as the first start of a fresh copy does. Needs
 // ./scripts/build.sh first; the app folder is build/app unless given.
+#include "benchsupport.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,18 +31,6 @@ qint64 Now()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-void CopyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + entry.fileName();
-        if (entry.isDir())
-            CopyTree(entry.filePath(), target);
-        else
-            QFile::copy(entry.filePath(), target);
-    }
 }
 
 struct Spread {

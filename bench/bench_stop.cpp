@@ -11,6 +11,7 @@
 //   build/bench/bench_stop [turns=3] [stop-after-seconds=6] [profiles=01,02,05,03,04,07]
 //                          [sizes=1920x1080,3840x2160]
 // Needs ./scripts/build.sh first (it runs the built app folder's engine).
+#include "benchsupport.h"
 #include "engine/jobcommand.h"
 #include "engine/tffmpeg.h"
 #include "engine/tvideoprofile.h"
@@ -61,13 +62,6 @@ struct Stop {
     double seconds = 0;    // "q" to the engine's end
     bool finished = false; // exit status 0 and ffprobe reads a duration
 };
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 } // namespace
 

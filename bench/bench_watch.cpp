@@ -8,6 +8,7 @@
 //
 //   build/bench/bench_watch [turns=5] [settle-ms=3000] [--app=<app folder>]
 // Needs ./scripts/build.sh first; the app folder is build/app unless given.
+#include "benchsupport.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,18 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-void CopyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + entry.fileName();
-        if (entry.isDir())
-            CopyTree(entry.filePath(), target);
-        else
-            QFile::copy(entry.filePath(), target);
-    }
-}
 
 // Reads the watch's standard error until it holds text after from; the
 // time it was read, or -1.
