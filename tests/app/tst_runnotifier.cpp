@@ -2,6 +2,7 @@
 #include "base/apptitle.h"
 #include "base/errorhandler.h"
 #include "base/inifile.h"
+#include "support/privatebus.h"
 #include "support/testsupport.h"
 
 #include <QDBusAbstractInterface>
@@ -78,7 +79,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
     void notificationTextsInBothLanguages_data();
     void notificationTextsInBothLanguages();
     void clickOnOurNotificationActivates();
@@ -90,7 +90,7 @@ private:
     QDBusConnection connectBus(const QString &name);
     std::unique_ptr<RunNotifier> makeNotifier(const QString &languageFile = "en.ini");
 
-    QProcess daemon_;
+    PrivateBus bus_;
     QString address_;
     QStringList connectionNames_;
     QStringList errors_;
@@ -99,29 +99,11 @@ private:
 
 void TestRunNotifier::initTestCase()
 {
-    const QString program = QStandardPaths::findExecutable("dbus-daemon");
-    if (program.isEmpty())
-        QSKIP("dbus-daemon is not installed (Debian package dbus-daemon): no bus to test with");
-    daemon_.start(program, {"--session", "--print-address", "--nofork"});
-    if (!daemon_.waitForStarted(5000))
-        QSKIP(qPrintable("dbus-daemon could not be started: " + daemon_.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning,
-                             10000);
-    if (!daemon_.canReadLine())
-        QSKIP(qPrintable("dbus-daemon gave no address: "
-                         + QString::fromLocal8Bit(daemon_.readAllStandardError())));
-    address_ = QString::fromLatin1(daemon_.readLine()).trimmed();
-    QVERIFY(!address_.isEmpty());
+    address_ = bus_.Start();
+    if (address_.isEmpty())
+        QSKIP(qPrintable(bus_.error()));
     // Our bus is this program's session bus.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toLocal8Bit());
-}
-
-void TestRunNotifier::cleanupTestCase()
-{
-    if (daemon_.state() != QProcess::NotRunning) {
-        daemon_.terminate();
-        QVERIFY(daemon_.waitForFinished(10000));
-    }
 }
 
 void TestRunNotifier::init()

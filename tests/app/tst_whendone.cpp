@@ -10,6 +10,7 @@
 #include "conversion/conversionsession.h"
 #include "protocol/enginefiles.h"
 #include "realrunwindow.h"
+#include "support/privatebus.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -76,21 +77,15 @@ private:
     QDialog *countdown() const { return FindControl<QDialog>(main_, "frmWhenDone"); }
     WhenDone *whenDone() const { return FindControl<WhenDone>(main_, "whenDone"); }
 
-    QProcess daemon_;
+    PrivateBus bus_;
     QString address_;
     std::unique_ptr<FakeLogin> login_;
 };
 
 void TestWhenDone::initTestCase()
 {
-    const QString program = QStandardPaths::findExecutable("dbus-daemon");
-    if (program.isEmpty())
-        QSKIP("dbus-daemon is not installed (Debian package dbus-daemon): no bus to test with");
-    daemon_.start(program, {"--session", "--print-address", "--nofork"});
-    QVERIFY2(daemon_.waitForStarted(5000), qPrintable(daemon_.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning, 10000);
-    address_ = QString::fromLatin1(daemon_.readLine()).trimmed();
-    QVERIFY(!address_.isEmpty());
+    address_ = bus_.Start();
+    QVERIFY2(!address_.isEmpty(), qPrintable(bus_.error()));
     // Before anything connects to the system bus: ours stands in for it, and
     // the machine's own is never reached.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toLocal8Bit());
@@ -105,10 +100,6 @@ void TestWhenDone::initTestCase()
 void TestWhenDone::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(QStringLiteral("login1"));
-    if (daemon_.state() != QProcess::NotRunning) {
-        daemon_.terminate();
-        QVERIFY(daemon_.waitForFinished(10000));
-    }
 }
 
 void TestWhenDone::init()
