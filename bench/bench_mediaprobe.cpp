@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,35 @@ private:
     QTimer ticker_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// The longest single event handled by the event loop (its handler's time,
+// what our code holds the window for), apart from the system's scheduling,
+// which the stall clock sees as well on a loaded machine.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        QElapsedTimer t;
+        t.start();
+        const bool done = QApplication::notify(receiver, event);
+        longest_ = qMax(longest_, t.nsecsElapsed());
+        --depth_;
+        return done;
+    }
+    // The longest since the last call, in milliseconds.
+    double takeLongest() { return std::exchange(longest_, 0) / 1e6; }
+
+private:
+    int depth_ = 0;
     qint64 longest_ = 0;
 };
 
@@ -134,6 +164,8 @@ QStringList MakeClips(const QString &folder, int count)
 struct Turn {
     double ms = 0;
     qint64 longestStall = 0;
+    double longestEvent = 0;
+    double addMs = 0;
     int answered = 0;
     int pictures = 0;
 };
@@ -162,15 +194,21 @@ Turn ReadWhole(QTreeView &tree, const QStringList &paths, const MediaProbe::Opti
     QObject::connect(&probe, &MediaProbe::probed, [&] { ++turn.answered; check(); });
     QObject::connect(&probe, &MediaProbe::thumbnailReady, [&] { ++turn.pictures; check(); });
     QTimer::singleShot(900000, &loop, &QEventLoop::quit);
-    StallClock stall;
+    auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
     QElapsedTimer t;
     t.start();
+    // Adding is timed on its own (above, for many files); the stalls are
+    // those of the reading that follows.
     jobs.AddJobFiles(paths);
     for (const QString &path : paths)
         probe.requestThumbnail(path);
+    turn.addMs = t.nsecsElapsed() / 1e6;
+    StallClock stall;
+    app->takeLongest();
     loop.exec();
     turn.ms = t.nsecsElapsed() / 1e6;
     turn.longestStall = stall.longest();
+    turn.longestEvent = app->takeLongest();
     tree.setModel(nullptr);
     return turn;
 }
@@ -185,7 +223,7 @@ int BenchClips(int count, int turns, const QStringList &ways, const QString &rea
     tree.setUniformRowHeights(true);
     tree.resize(463, 137);
     tree.show();
-    QHash<QString, Spread> times, stalls;
+    QHash<QString, Spread> times, stalls, events;
     for (int turn = 0; turn < turns; ++turn) {
         for (const QString &way : ways) {
             MediaProbe::Options o;
@@ -199,9 +237,11 @@ int BenchClips(int count, int turns, const QStringList &ways, const QString &rea
             const Turn done = ReadWhole(tree, paths, o);
             times[way].values << done.ms;
             stalls[way].values << double(done.longestStall);
-            std::printf("turn %d %-8s %6.0f ms, %d answers, %d pictures, longest stall %lld ms\n", turn + 1,
-                        qPrintable(way), done.ms, done.answered, done.pictures,
-                        static_cast<long long>(done.longestStall));
+            events[way].values << done.longestEvent;
+            std::printf("turn %d %-8s %6.0f ms (adding %.0f ms), %d answers, %d pictures, longest stall %lld ms, "
+                        "longest event %.1f ms\n",
+                        turn + 1, qPrintable(way), done.ms, done.addMs, done.answered, done.pictures,
+                        static_cast<long long>(done.longestStall), done.longestEvent);
             std::fflush(stdout);
         }
     }
@@ -209,6 +249,7 @@ int BenchClips(int count, int turns, const QStringList &ways, const QString &rea
         std::printf("%d clips read whole, cold cache, %-8s %s\n", count, qPrintable(way),
                     qPrintable(times[way].text("ms")));
         std::printf("  longest stall of the event loop: %s\n", qPrintable(stalls[way].text("ms")));
+        std::printf("  longest event handled: %s\n", qPrintable(events[way].text("ms")));
     }
     return 0;
 }
@@ -219,7 +260,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     int runs = 5;
     QList<int> counts;
     int clips = 0, turns = 3;

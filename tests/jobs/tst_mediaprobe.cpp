@@ -450,8 +450,9 @@ void TestMediaProbe::thumbnailAtATenth_data()
     QTest::addColumn<int>("processes"); // for the video, then for all three
     QTest::addColumn<int>("allProcesses");
     QTest::newRow("ffprobe and ffmpeg") << false << 2 << 4;
-    // One reader for everything: the picture comes with the answer.
-    QTest::newRow("reader") << true << 1 << 1;
+    // The picture comes with the reader's answer; a second reader for the
+    // two files asked for at once, none for each further file.
+    QTest::newRow("reader") << true << 1 << 2;
 }
 
 void TestMediaProbe::thumbnailAtATenth()
@@ -725,7 +726,7 @@ void TestMediaProbe::languageFilesHoldTheTexts()
     QFETCH(QString, file);
     const IniDocument doc = IniDocument::fromFile(SourceDir() + "/data/language/" + file);
     for (const char *key : {"ListViewItem3", "msgMediaAudio", "msgMediaUnreadable", "msgMediaCannotRead",
-                            "msgMediaLength", "msgMediaPicture"})
+                            "msgMediaProbeStopped", "msgMediaLength", "msgMediaPicture"})
         QVERIFY2(!doc.readString(u"frmMain", QString::fromLatin1(key)).trimmed().isEmpty(), key);
     QCOMPARE(doc.readString(u"frmMain", u"msgMediaCannotRead").count("%s"), 1);
 }
