@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nettle-dev
   ffmpeg
+  # The media reader links FFmpeg's libraries.
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   dbus-daemon
   parallel rsync openssh-client openssh-server
   clang libclang-rt-14-dev

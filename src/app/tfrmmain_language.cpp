@@ -14,6 +14,7 @@
 #include "conversion/tfrmunsupportformat.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
+#include "jobs/mediaprobe.h"
 #include "jobs/settingspanel.h"
 #include "jobs/tfrmbatchadd.h"
 #include "jobs/tfrmdirectory.h"
@@ -158,6 +159,12 @@ LanguageBindings TfrmMain::languageBindings()
                       jobList_->setMediaTexts(mediaTexts_);
                   }});
     }
+
+    b.append({s, QStringLiteral("msgMediaProbeStopped"), [this](const QString &t) {
+                  MediaProbe::Texts texts;
+                  texts.readerStopped = t;
+                  mediaProbe_->setTexts(texts);
+              }});
 
     // Each job's state in the list, and the time left.
     for (const auto &[key, status] : JobListModel::StatusCaptionKeys()) {

@@ -1,5 +1,8 @@
 #include "mediaprobe.h"
 
+#include "probehelper.h"
+
+#include "base/applayout.h"
 #include "base/timedprocess.h"
 
 #include <QCoreApplication>
@@ -11,6 +14,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -46,6 +50,11 @@ MediaInfo Unreadable(const QString &reason)
 MediaProbe::Options MediaProbe::DefaultOptions()
 {
     Options options;
+    // The reader lies beside the engine, portable or installed.
+    const QFileInfo reader(AppLayout::ForProgram(QCoreApplication::applicationDirPath()).engineFolder
+                           + QString::fromLatin1(kProbeHelperFileName));
+    if (reader.isFile() && reader.isExecutable())
+        options.reader = reader.absoluteFilePath();
     // The engine runs the ffmpeg beside the program, else the one on the
     // search path; ffprobe must come from that same FFmpeg, so it is looked
     // for in that ffmpeg's folder only.
@@ -81,6 +90,7 @@ MediaProbe::MediaProbe(const Options &options, QObject *parent)
 MediaProbe::~MediaProbe()
 {
     killAll();
+    qDeleteAll(std::exchange(readers_, {}));
     if (cacheLoader_) {
         // Bounded: it reads one regular file of limited size.
         cacheLoader_->wait();
@@ -161,7 +171,7 @@ QString MediaProbe::thumbnailFile(const QString &path) const
 
 void MediaProbe::requestThumbnail(const QString &path)
 {
-    if (!isAvailable() || options_.ffmpeg.isEmpty() || cache_.folder().isEmpty())
+    if (!isAvailable() || (!usesReader() && options_.ffmpeg.isEmpty()) || cache_.folder().isEmpty())
         return;
     Entry &entry = entries_[path];
     if (!entry.thumbnail.isEmpty() || entry.thumbnailFailed || entry.thumbnailWanted)
@@ -267,7 +277,7 @@ void MediaProbe::pump()
     QString path;
     Task task;
     const QDeadlineTimer turn(kTurnMs);
-    while (running_.size() < options_.maxProcesses) {
+    while (hasFreeWorker()) {
         if (turn.hasExpired()) {
             schedule();
             return;
@@ -317,9 +327,118 @@ TimedProcess *MediaProbe::startProcess(const QString &program, const QStringList
     return process;
 }
 
+int MediaProbe::processesStarted() const
+{
+    int started = started_;
+    for (const ProbeHelper *reader : readers_)
+        started += reader->processesStarted();
+    return started;
+}
+
+QList<qint64> MediaProbe::readerProcessIds() const
+{
+    QList<qint64> ids;
+    for (const ProbeHelper *reader : readers_) {
+        if (const qint64 id = reader->processId())
+            ids << id;
+    }
+    return ids;
+}
+
+bool MediaProbe::hasFreeWorker() const
+{
+    if (!usesReader())
+        return running_.size() < options_.maxProcesses;
+    if (readers_.size() < options_.maxProcesses)
+        return true;
+    return std::any_of(readers_.cbegin(), readers_.cend(), [](const ProbeHelper *r) { return !r->isBusy(); });
+}
+
+void MediaProbe::askReader(const QString &path, const MediaKey &key, const QString &file, bool probe)
+{
+    ProbeHelper *reader = nullptr;
+    for (ProbeHelper *r : std::as_const(readers_)) {
+        if (!r->isBusy()) {
+            reader = r;
+            break;
+        }
+    }
+    if (!reader) {
+        reader = new ProbeHelper(options_.reader, options_.timeoutMs, this);
+        readers_ << reader;
+    }
+    ProbeRequest request;
+    request.path = QFile::encodeName(key.path).toStdString();
+    if (!file.isEmpty()) {
+        request.thumbnail = true;
+        request.thumbnailFile = QFile::encodeName(file).toStdString();
+    }
+    reader->ask(request, [this, path, file, probe](ProbeHelper::Outcome outcome, const ProbeAnswer &answer) {
+        readerAnswered(path, file, probe, static_cast<int>(outcome), answer);
+        schedule();
+    });
+}
+
+void MediaProbe::readerAnswered(const QString &path, const QString &file, bool probe, int outcome,
+                                const ProbeAnswer &answer)
+{
+    MediaInfo info;
+    bool keep = false;
+    switch (static_cast<ProbeHelper::Outcome>(outcome)) {
+    case ProbeHelper::Outcome::Answered:
+        keep = true;
+        if (answer.ok) {
+            info.state = MediaInfo::State::Ok;
+            info.durationMs = answer.durationMs;
+            info.width = answer.width;
+            info.height = answer.height;
+            info.hasVideo = answer.hasVideo;
+            info.hasAudio = answer.hasAudio;
+        } else {
+            info = Unreadable(QString::fromUtf8(answer.error));
+        }
+        break;
+    case ProbeHelper::Outcome::Stopped:
+    case ProbeHelper::Outcome::TimedOut:
+        // Asked again next time: maybe a slow disk, maybe a reader fixed since.
+        info = Unreadable(texts_.readerStopped);
+        break;
+    case ProbeHelper::Outcome::CannotStart:
+        info = Unreadable(QStringLiteral("%1 cannot be started").arg(QDir::toNativeSeparators(options_.reader)));
+        break;
+    }
+    if (!file.isEmpty()) {
+        // A reader ended halfway leaves its part behind.
+        if (!answer.thumbnailMade)
+            QFile::remove(file + QStringLiteral(".part"));
+        const auto it = entries_.find(path);
+        if (it != entries_.end()) {
+            it->thumbnailWanted = false;
+            it->thumbnailFailed = !answer.thumbnailMade
+                                  && static_cast<ProbeHelper::Outcome>(outcome) != ProbeHelper::Outcome::TimedOut;
+        }
+    }
+    if (probe)
+        finishProbe(path, info, keep);
+    if (answer.thumbnailMade)
+        finishThumbnail(path, file);
+}
+
 void MediaProbe::startProbe(const QString &path, Entry &entry)
 {
     entry.info.state = MediaInfo::State::Probing;
+    if (usesReader()) {
+        // The thumbnail comes with the answer when it is wanted already.
+        QString file;
+        if (entry.thumbnailWanted && !cache_.folder().isEmpty()) {
+            const QDir folder(cache_.thumbnailFolder());
+            file = folder.filePath(entry.key.thumbnailName());
+            if (QFileInfo(file).size() > 0 || !folder.mkpath(QStringLiteral(".")))
+                file.clear(); // made before, or no place for it: the usual way
+        }
+        askReader(path, entry.key, file, true);
+        return;
+    }
     startProcess(options_.ffprobe,
                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
                   QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
@@ -377,6 +496,10 @@ void MediaProbe::startThumbnail(const QString &path, Entry &entry)
     }
     if (!folder.mkpath(QStringLiteral("."))) {
         entry.thumbnailFailed = true;
+        return;
+    }
+    if (usesReader()) {
+        askReader(path, entry.key, file, false);
         return;
     }
     // ffmpeg writes beside the final name; only a whole picture is renamed

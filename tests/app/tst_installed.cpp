@@ -176,6 +176,7 @@ void TestInstalled::installedTreeRuns()
     const QString tree = stage.filePath("usr");
     const QString program = tree + "/bin/taviro";
     for (const QString &file : {program, tree + "/libexec/taviro/libm9s.exe", tree + "/libexec/taviro/plug.exe",
+                                tree + "/libexec/taviro/taviro-probe",
                                 tree + "/share/taviro/config.ini", tree + "/share/taviro/Taviro.html",
                                 tree + "/share/taviro/splash-en.bmp", tree + "/share/taviro/language/gb.ini",
                                 tree + "/share/taviro/skins/Silver.ssk"})

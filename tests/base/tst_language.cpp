@@ -91,14 +91,14 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     // where a job's output went, the five words of a job's reason, the meanings of
     // the engine's six own statuses, the two words on a skipped job's file,
     // the three of the time left and its three units, the media column's
-    // title and its five words, the list's name for screen readers, the empty
+    // title and its six words, the list's name for screen readers, the empty
     // list's words, the word for "auto", the boxes' words for a copied
     // stream, the Add dialog's title and three filter words, the refusal of
     // a typed output folder, and the Names button with the two texts of its
     // tooltip. Three captions
     // are read twice: as the accessible names of the status line, the bar and
     // the format list.
-    QCOMPARE(mainKeys, 163);
+    QCOMPARE(mainKeys, 164);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

@@ -1,6 +1,7 @@
-// Reading what is in the listed files: the real ffprobe and ffmpeg on tiny
-// generated clips, a broken file, a FIFO, a probe program that never answers,
-// the cache across probes, and the job list showing the answers.
+// Reading what is in the listed files: the real media reader (and, without
+// it, the real ffprobe and ffmpeg) on tiny generated clips, a broken file, a
+// FIFO, a reader that hangs or dies on a file, a probe program that never
+// answers, the cache across probes, and the job list showing the answers.
 #include "base/inifile.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/joblistview.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -21,6 +23,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,7 +70,11 @@ private slots:
     void brokenCacheIgnored();
     void cacheThatIsNoPlainFile_data();
     void cacheThatIsNoPlainFile();
+    void thumbnailAtATenth_data();
     void thumbnailAtATenth();
+    void readerStoppedOnAFileCostsThatFile_data();
+    void readerStoppedOnAFileCostsThatFile();
+    void destroyingEndsEveryReader();
     void timeoutEndsASilentProbe();
     void destroyingEndsEveryProcess();
     void jobListShowsTheAnswers();
@@ -77,7 +84,10 @@ private slots:
     void languageFilesHoldTheTexts();
 
 private:
+    // Without the reader: ffprobe and ffmpeg per file.
     MediaProbe::Options options(const QString &cache = {}) const;
+    // The built media reader, neither ffprobe nor ffmpeg.
+    MediaProbe::Options readerOptions(const QString &cache = {}) const;
     // A probe program that writes its process id into <folder>/<n>.pid and
     // then waits, silent, for half a minute.
     QString silentProgram() const;
@@ -117,6 +127,15 @@ MediaProbe::Options TestMediaProbe::options(const QString &cache) const
     o.cacheFolder = cache;
     o.maxProcesses = 2;
     o.timeoutMs = 30000;
+    return o;
+}
+
+MediaProbe::Options TestMediaProbe::readerOptions(const QString &cache) const
+{
+    MediaProbe::Options o = options(cache);
+    o.reader = BuiltAppDir() + QStringLiteral("/taviro-probe");
+    o.ffprobe.clear();
+    o.ffmpeg.clear();
     return o;
 }
 
@@ -211,14 +230,25 @@ void TestMediaProbe::readsRealFiles_data()
     QTest::addColumn<bool>("audio");
     QTest::addColumn<QString>("reason"); // part of the error text
     QTest::addColumn<int>("processes");
+    QTest::addColumn<bool>("reader");
     const int ok = int(MediaInfo::State::Ok), bad = int(MediaInfo::State::Unreadable);
-    QTest::newRow("video") << "video.mp4" << ok << qint64(2000) << QSize(64, 48) << true << "" << 1;
-    QTest::newRow("audio only") << "audio.wav" << ok << qint64(1000) << QSize() << true << "" << 1;
-    QTest::newRow("random bytes") << "broken.mp4" << bad << qint64(0) << QSize() << false << "Invalid data" << 1;
-    QTest::newRow("empty") << "empty.avi" << bad << qint64(0) << QSize() << false << "" << 1;
-    // A FIFO would keep ffprobe waiting for a writer: never started on one.
-    QTest::newRow("FIFO") << "x.mp4" << bad << qint64(0) << QSize() << false << "not a regular file" << 0;
-    QTest::newRow("gone") << "gone.mp4" << bad << qint64(0) << QSize() << false << "does not exist" << 0;
+    // The same answers from the reader as from ffprobe; either is started
+    // once for a file.
+    for (const bool reader : {false, true}) {
+        const char *way = reader ? "reader" : "ffprobe";
+        QTest::addRow("%s: video", way) << "video.mp4" << ok << qint64(2000) << QSize(64, 48) << true << "" << 1
+                                        << reader;
+        QTest::addRow("%s: audio only", way) << "audio.wav" << ok << qint64(1000) << QSize() << true << "" << 1
+                                             << reader;
+        QTest::addRow("%s: random bytes", way) << "broken.mp4" << bad << qint64(0) << QSize() << false
+                                               << "Invalid data" << 1 << reader;
+        QTest::addRow("%s: empty", way) << "empty.avi" << bad << qint64(0) << QSize() << false << "" << 1 << reader;
+        // A FIFO would keep a reader waiting for a writer: never started on one.
+        QTest::addRow("%s: FIFO", way) << "x.mp4" << bad << qint64(0) << QSize() << false << "not a regular file"
+                                       << 0 << reader;
+        QTest::addRow("%s: gone", way) << "gone.mp4" << bad << qint64(0) << QSize() << false << "does not exist"
+                                       << 0 << reader;
+    }
 }
 
 void TestMediaProbe::readsRealFiles()
@@ -230,7 +260,8 @@ void TestMediaProbe::readsRealFiles()
     QFETCH(bool, audio);
     QFETCH(QString, reason);
     QFETCH(int, processes);
-    MediaProbe probe(options());
+    QFETCH(bool, reader);
+    MediaProbe probe(reader ? readerOptions() : options());
     QVERIFY(probe.isAvailable());
     QSignalSpy probed(&probe, &MediaProbe::probed);
     const QString path = dir_.filePath(file);
@@ -413,12 +444,26 @@ void TestMediaProbe::cacheThatIsNoPlainFile()
         QVERIFY(QFileInfo::exists(fifo) && !QFileInfo(fifo).isFile());
 }
 
+void TestMediaProbe::thumbnailAtATenth_data()
+{
+    QTest::addColumn<bool>("reader");
+    QTest::addColumn<int>("processes"); // for the video, then for all three
+    QTest::addColumn<int>("allProcesses");
+    QTest::newRow("ffprobe and ffmpeg") << false << 2 << 4;
+    // The picture comes with the reader's answer; a second reader for the
+    // two files asked for at once, none for each further file.
+    QTest::newRow("reader") << true << 1 << 2;
+}
+
 void TestMediaProbe::thumbnailAtATenth()
 {
+    QFETCH(bool, reader);
+    QFETCH(int, processes);
+    QFETCH(int, allProcesses);
     QTemporaryDir cache;
     QString file;
     {
-        MediaProbe probe(options(cache.path()));
+        MediaProbe probe(reader ? readerOptions(cache.path()) : options(cache.path()));
         QSignalSpy ready(&probe, &MediaProbe::thumbnailReady);
         // Asked before the file was read: it is read first.
         probe.requestThumbnail(video_);
@@ -427,7 +472,7 @@ void TestMediaProbe::thumbnailAtATenth()
         file = ready.first().at(1).toString();
         QCOMPARE(ready.first().at(0).toString(), video_);
         QCOMPARE(probe.thumbnailFile(video_), file);
-        QCOMPARE(probe.processesStarted(), 2); // ffprobe, then ffmpeg
+        QCOMPARE(probe.processesStarted(), processes);
         QVERIFY(file.startsWith(cache.path()));
         const QImage picture(file);
         QCOMPARE(picture.size(), QSize(160, 120));
@@ -441,16 +486,85 @@ void TestMediaProbe::thumbnailAtATenth()
         QTRY_VERIFY(probe.info(broken_).state == MediaInfo::State::Unreadable);
         const auto settled = AfterQueuedCalls();
         QTRY_VERIFY(*settled);
-        QCOMPARE(probe.processesStarted(), 4);
+        QCOMPARE(probe.processesStarted(), allProcesses);
         QCOMPARE(ready.count(), 1);
     }
     // Another session finds answer and picture kept.
-    MediaProbe probe(options(cache.path()));
+    MediaProbe probe(reader ? readerOptions(cache.path()) : options(cache.path()));
     QSignalSpy ready(&probe, &MediaProbe::thumbnailReady);
     probe.requestThumbnail(video_);
     QTRY_COMPARE(ready.count(), 1);
     QCOMPARE(ready.first().at(1).toString(), file);
     QCOMPARE(probe.processesStarted(), 0);
+}
+
+void TestMediaProbe::readerStoppedOnAFileCostsThatFile_data()
+{
+    QTest::addColumn<QByteArray>("variable"); // the reader's test switch
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("hangs") << QByteArray("TAVIRO_PROBE_TEST_HANG_ON") << 1500;
+    QTest::newRow("dies") << QByteArray("TAVIRO_PROBE_TEST_CRASH_ON") << 30000;
+}
+
+void TestMediaProbe::readerStoppedOnAFileCostsThatFile()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(int, timeoutMs);
+    QTemporaryDir cache, files;
+    const QString bad = files.filePath("bad.mp4");
+    const QString after = files.filePath("after.mp4");
+    QVERIFY(QFile::copy(video_, bad));
+    QVERIFY(QFile::copy(video_, after));
+    qputenv(variable.constData(), "bad.mp4");
+    const auto unset = qScopeGuard([&] { qunsetenv(variable.constData()); });
+    MediaProbe::Options o = readerOptions(cache.path());
+    o.maxProcesses = 1;
+    o.timeoutMs = timeoutMs;
+    auto probe = std::make_unique<MediaProbe>(o);
+    MediaProbe::Texts texts;
+    texts.readerStopped = QStringLiteral("stopped here");
+    probe->setTexts(texts);
+    QElapsedTimer clock;
+    clock.start();
+    // Its thumbnail is asked with the answer, so a part may be left behind.
+    probe->requestThumbnail(bad);
+    probe->enqueue({bad, after, audio_});
+    QTRY_VERIFY_WITH_TIMEOUT(probe->info(bad).state == MediaInfo::State::Unreadable, timeoutMs + 10000);
+    // Within its bound, and told in the list's words.
+    QVERIFY2(clock.elapsed() < timeoutMs + 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(probe->info(bad).error, QStringLiteral("stopped here"));
+    // A new reader goes on with the rest.
+    QTRY_VERIFY(probe->info(audio_).state == MediaInfo::State::Ok);
+    QCOMPARE(int(probe->info(after).state), int(MediaInfo::State::Ok));
+    QCOMPARE(probe->processesStarted(), 2);
+    QVERIFY(probe->thumbnailFile(bad).isEmpty());
+    QCOMPARE(QDir(cache.filePath("thumbnails")).entryList(QDir::Files), QStringList());
+    // Not kept: the next session reads it again.
+    probe.reset();
+    qunsetenv(variable.constData());
+    MediaProbe again(readerOptions(cache.path()));
+    again.enqueue(bad);
+    QTRY_VERIFY(again.info(bad).state == MediaInfo::State::Ok);
+}
+
+void TestMediaProbe::destroyingEndsEveryReader()
+{
+    // One reader hangs on its file, the other waits idle for the next.
+    QTemporaryDir files;
+    const QString bad = files.filePath("bad.mp4");
+    QVERIFY(QFile::copy(video_, bad));
+    qputenv("TAVIRO_PROBE_TEST_HANG_ON", "bad.mp4");
+    const auto unset = qScopeGuard([] { qunsetenv("TAVIRO_PROBE_TEST_HANG_ON"); });
+    auto probe = std::make_unique<MediaProbe>(readerOptions());
+    QSignalSpy probed(probe.get(), &MediaProbe::probed);
+    probe->enqueue({bad, audio_});
+    QTRY_COMPARE(probed.count(), 1);
+    QCOMPARE(probe->readerProcessIds().size(), 2);
+    const QList<qint64> pids = probe->readerProcessIds();
+    probe.reset();
+    // Killed and reaped before the destructor returned.
+    for (const qint64 pid : pids)
+        QVERIFY2(ProcessGone(pid), qPrintable(QString::number(pid)));
 }
 
 void TestMediaProbe::timeoutEndsASilentProbe()
@@ -612,7 +726,7 @@ void TestMediaProbe::languageFilesHoldTheTexts()
     QFETCH(QString, file);
     const IniDocument doc = IniDocument::fromFile(SourceDir() + "/data/language/" + file);
     for (const char *key : {"ListViewItem3", "msgMediaAudio", "msgMediaUnreadable", "msgMediaCannotRead",
-                            "msgMediaLength", "msgMediaPicture"})
+                            "msgMediaProbeStopped", "msgMediaLength", "msgMediaPicture"})
         QVERIFY2(!doc.readString(u"frmMain", QString::fromLatin1(key)).trimmed().isEmpty(), key);
     QCOMPARE(doc.readString(u"frmMain", u"msgMediaCannotRead").count("%s"), 1);
 }
