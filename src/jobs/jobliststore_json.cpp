@@ -42,10 +42,12 @@ JobStatus StatusOfCode(const QString &code)
 }
 
 // The times reach the engine's command line: only what the edit panel
-// stores is taken back, h:mm:ss or hh:mm:ss.
+// stores is taken back, h:mm:ss or hh:mm:ss, as the whole text ("$" would
+// let a final line break through).
 bool IsTimeText(const QString &text)
 {
-    static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$"));
+    static const QRegularExpression time(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,2}:[0-9]{2}:[0-9]{2}")));
     return time.match(text).hasMatch();
 }
 
