@@ -3,7 +3,7 @@
 // within their ranges, carry no bytes Qt cannot name, and a target template
 // taken names files below the output folder only; a window start's paths
 // are absolute.
-#include "batchoptions.h"
+#include "app/batchoptions.h"
 
 #include "base/filename.h"
 #include "conversion/overwritepolicy.h"

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a saved job list: reading never crashes; each job read
 // has a path and times the engine can take, was not left converting, and
 // the list written back from it reads back the same, with no job dropped.
-#include "jobliststore.h"
+#include "jobs/jobliststore.h"
 
 #include <cstdint>
 #include <cstdlib>

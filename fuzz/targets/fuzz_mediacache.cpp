@@ -1,7 +1,7 @@
 // Arbitrary bytes as the media cache's file: reading never crashes, each
 // entry read is a finished answer for a named file, and what is read,
 // written and read again is the same.
-#include "mediacache.h"
+#include "jobs/mediacache.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // character (Latin-1), since the quoting treats every character beyond ASCII
 // alike; a list that is UTF-8, as the export writes it, must quote to the
 // same bytes. A model of the shell's reading checks the same first, cheaply.
-#include "shellquoting.h"
+#include "conversion/shellquoting.h"
 
 #include <fcntl.h>
 #include <spawn.h>
