@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         ++from;
     }
-    if (parsed.error.isEmpty()) {
-        using Mode = BatchOptions::Mode;
+    using Mode = BatchOptions::Mode;
+    // --help and --version answer whatever else is given: nothing more is used.
+    if (parsed.error.isEmpty() && o.mode != Mode::Help && o.mode != Mode::Version) {
         if ((o.mode == Mode::Run || o.mode == Mode::ExportJobs) && o.inputs.isEmpty())
             abort();
         if (o.mode == Mode::Watch && (o.watchFolder.isEmpty() || !o.inputs.isEmpty()))
