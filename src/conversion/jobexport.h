@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shellquoting.h"
 #include "targetnaming.h"
 #include "engine/jobrow.h"
 #include "jobs/profilelibrary.h"
@@ -7,14 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-// One argument written so that a POSIX shell reads it back as it was: bare
-// when it holds only characters no shell treats specially, else in single
-// quotes (a quote inside as '\'').
-QString ShellQuoted(const QString &argument);
-
-// A whole argument list, each quoted, separated by blanks.
-QString ShellCommandLine(const QStringList &argv);
 
 // Where an exported job's engine writes before its output takes the
 // target's place: a hidden file beside the target.

@@ -101,7 +101,13 @@ MediaCache::Entries MediaCache::ReadEntries(const QString &folder, QString *prob
                            .arg(QDir::toNativeSeparators(path), reason, kept);
         return entries;
     }
-    const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
+    return FromJson(*bytes);
+}
+
+MediaCache::Entries MediaCache::FromJson(const QByteArray &json)
+{
+    Entries entries;
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
     if (root.value(QLatin1String("version")).toInt() != kVersion)
         return entries;
     const QJsonArray files = root.value(QLatin1String("files")).toArray();
@@ -132,14 +138,12 @@ MediaCache::Entries MediaCache::ReadEntries(const QString &folder, QString *prob
     return entries;
 }
 
-bool MediaCache::save(QString *error)
+QByteArray MediaCache::ToJson(const Entries &entries)
 {
-    if (!dirty_)
-        return true;
     // An array, not an object keyed by path: appending stays cheap for many
     // thousands of files.
     QJsonArray files;
-    for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const MediaInfo &info = it->info;
         QJsonObject o{{QStringLiteral("path"), it.key()},
                       {QStringLiteral("size"), it->size},
@@ -155,6 +159,13 @@ bool MediaCache::save(QString *error)
         files.append(o);
     }
     const QJsonObject root{{QStringLiteral("version"), kVersion}, {QStringLiteral("files"), files}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+bool MediaCache::save(QString *error)
+{
+    if (!dirty_)
+        return true;
     const QString path = QDir(folder_).filePath(QString::fromLatin1(kFileName));
     // A FIFO or device in the file's place is not replaced, nor written
     // through a link.
@@ -166,7 +177,7 @@ bool MediaCache::save(QString *error)
     }
     QSaveFile file(path);
     if (!QDir().mkpath(folder_) || !file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
+        || file.write(ToJson(entries_)) < 0 || !file.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;

@@ -2,6 +2,7 @@
 
 #include "mediainfo.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -38,6 +39,8 @@ public:
         qint64 size = -1;
         qint64 modifiedMs = 0;
         MediaInfo info;
+
+        bool operator==(const Stored &) const = default;
     };
     using Entries = QHash<QString, Stored>;
     // Reads the file of a cache folder; safe in any thread. Empty when the
@@ -45,6 +48,11 @@ public:
     // read at all (a FIFO or device in its place, too large) is renamed
     // aside, so that the cache can be written again, and *problem says so.
     static Entries ReadEntries(const QString &folder, QString *problem = nullptr);
+    // The file's contents, and the entries they hold: none when the file is
+    // broken or of another version, and without an entry that cannot be
+    // read.
+    static QByteArray ToJson(const Entries &entries);
+    static Entries FromJson(const QByteArray &json);
     // Takes what ReadEntries read (in another thread, say) as this cache's
     // contents; a later look-up reads nothing more.
     void adopt(Entries entries);

@@ -260,6 +260,8 @@ void TestJobListSave::badJobsAreLeftOut_data()
     QTest::newRow("a start of 1e9") << QByteArrayList{R"({"path": "/x.mp4", "start": 1e9, "duration": ""})"};
     QTest::newRow("a start that is not a time")
         << QByteArrayList{R"({"path": "/x.mp4", "start": "-y", "duration": ""})"};
+    QTest::newRow("a start that ends in a line break")
+        << QByteArrayList{R"({"path": "/x.mp4", "start": "00:00:00\n", "duration": ""})"};
     QTest::newRow("a duration of the wrong type")
         << QByteArrayList{R"({"path": "/x.mp4", "start": "00:00:00", "duration": 5})"};
     QTest::newRow("a status of the wrong type")
