@@ -149,22 +149,47 @@ void ConversionSession::startRun(const ChosenSettings &settings, const QString &
     plan.folder = outputFolder;
     plan.extension = settings.outputExtension;
     plan.naming = naming_;
-    plan.simultaneousJobs =
-        EffectiveSimultaneousJobs(services_.SimultaneousJobsSetting(), QThread::idealThreadCount());
+    const int cores = QThread::idealThreadCount();
+    plan.simultaneousJobs = EffectiveSimultaneousJobs(services_.SimultaneousJobsSetting(), cores);
     shape_ = plan.simultaneousJobs > 1 ? RunShape::Several : RunShape::OneAtATime;
-    plan.command = [this, settings, programFolder = services_.ProgramFolder()](
+    if (shape_ == RunShape::Several)
+        plan.expectedSeconds = listedLengths();
+    const int threads =
+        JobThreads(plan.simultaneousJobs, rows.isEmpty() ? int(jobs_->count()) : int(rows.size()), cores);
+    plan.command = [this, settings, threads, programFolder = services_.ProgramFolder()](
                        int index, const JobRow &job, const QString &partFile) {
-        return commandOf(settings, programFolder, index, job, partFile);
+        return commandOf(settings, programFolder, threads, index, job, partFile);
     };
     driver_->RunJobList(std::move(plan));
 }
 
+QList<double> ConversionSession::listedLengths() const
+{
+    const MediaProbe *listed = jobs_->mediaProbe();
+    QList<double> lengths;
+    lengths.reserve(jobs_->count());
+    for (const JobRow &row : jobs_->rows()) {
+        // A time that cannot be read gives no length.
+        double seconds = 0;
+        if (row.times.error.isEmpty() && row.times.duration) {
+            seconds = double(*row.times.duration);
+        } else if (row.times.error.isEmpty() && listed) {
+            const MediaInfo info = listed->info(row.path);
+            if (info.state == MediaInfo::State::Ok && info.durationMs >= 0)
+                seconds = std::max(0.0, double(info.durationMs) / 1000.0 - double(row.times.start));
+        }
+        lengths << seconds;
+    }
+    return lengths;
+}
+
 EngineCommand ConversionSession::commandOf(const ChosenSettings &settings,
-                                           const QString &programFolder, int index,
+                                           const QString &programFolder, int threads, int index,
                                            const JobRow &job, const QString &partFile)
 {
-    const JobCommandInput input =
+    JobCommandInput input =
         MakeJobCommandInput(settings, programFolder, job.path, partFile, job.start, job.duration);
+    input.threads = threads;
     const ConversionLog &runLog = driver_->log();
     const QString lead = logLead(index);
     return ::AssembleJobCommand(ffmpeg_, input, services_.IsLogEnabled(),
@@ -533,14 +558,21 @@ void ConversionSession::showJobProgress(int index, const QString &output)
     if (index >= jobs_->count())
         return;
     const JobRow &row = jobs_->row(index);
+    const auto known = jobProgress_.constFind(index);
+    const std::optional<ProgressState> before =
+        known == jobProgress_.cend() ? std::nullopt : std::optional<ProgressState>(*known);
     const JobProgress result = ::ShowJobProgress(output, &row, index + 1, jobs_->count(),
-                                                 jobProgress_.value(index), runStatusFormat_);
+                                                 before.value_or(ProgressState()), runStatusFormat_);
     jobProgress_.insert(index, result.state);
     if (!result.error.isEmpty()) {
         emit errorOccurred(result.error);
         return;
     }
-    if (!result.display)
+    // Output that tells nothing new (most of FFmpeg's log) shows what is
+    // shown already: only the job's first output and the markers that move
+    // it on are shown, which spares the window a redraw for every log chunk
+    // while several jobs run.
+    if (!result.display || (before && *before == result.state))
         return;
     emit jobProgress(index, result.display->percentage);
     if (shape_ == RunShape::OneAtATime)

@@ -202,10 +202,13 @@ private:
     // number.
     enum class RunShape { OneAtATime, Several };
 
-    // The engine command of one job of the run; the command line goes into
-    // the log when logging is on.
-    EngineCommand commandOf(const ChosenSettings &settings, const QString &programFolder,
+    // The engine command of one job of the run, FFmpeg given threads (0:
+    // its own choice); the command line goes into the log when logging is on.
+    EngineCommand commandOf(const ChosenSettings &settings, const QString &programFolder, int threads,
                             int index, const JobRow &job, const QString &partFile);
+    // Each job's length in seconds as the list knows it before a run (its
+    // duration, else the source's less the start); 0 when not known.
+    QList<double> listedLengths() const;
     void onJobStarted(int index);
     void onRunCompleted(const QString &failedExtensions, const QString &outputFolder);
     void emitRunCompleted(const QString &failedExtensions, const QString &outputFolder);

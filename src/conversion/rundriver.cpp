@@ -1,5 +1,6 @@
 #include "rundriver.h"
 
+#include "simultaneousjobs.h"
 #include "targetnaming.h"
 #include "base/errors.h"
 #include "protocol/enginestop.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
 
 RunDriver::RunDriver(ConsoleRunner &runner, ConversionLog log, QObject *parent)
     : QObject(parent), runner_(runner), log_(std::move(log))
@@ -83,6 +85,8 @@ void RunDriver::RunJobList(RunPlan plan)
     subFolders_.clear();
     planner_.emplace(plan_.folder, plan_.extension, TargetPlanner::Names::Shared, plan_.naming,
                      plan_.date.isValid() ? plan_.date : QDate::currentDate());
+    if (wanted > 1 && !plan_.expectedSeconds.isEmpty())
+        plan_.chosen = longestFirst();
     active_ = true;
     // Every job would fail alike: one error says it for all.
     if (!QFileInfo(folder_).isDir()) {
@@ -96,6 +100,25 @@ void RunDriver::RunJobList(RunPlan plan)
         return;
     }
     advance();
+}
+
+QList<int> RunDriver::longestFirst() const
+{
+    QList<int> jobs = plan_.chosen;
+    if (jobs.isEmpty()) {
+        jobs = QList<int>(plan_.jobs.size());
+        std::iota(jobs.begin(), jobs.end(), 0);
+    }
+    // Jobs whose first choice of target is the same keep their order, so
+    // that the one earlier in the list keeps the name.
+    QList<double> seconds;
+    QStringList targets;
+    for (int index : std::as_const(jobs)) {
+        const JobRow &job = plan_.jobs.at(index);
+        seconds << plan_.expectedSeconds.value(index);
+        targets << planner_->Target(NamedSource{job.path, job.root, index + 1, int(plan_.jobs.size())});
+    }
+    return LongestFirst(jobs, seconds, targets);
 }
 
 bool RunDriver::IsEngineRunning() const

@@ -44,13 +44,18 @@ struct RunPlan {
     // today).
     TargetNaming naming{};
     QDate date{};
+    // Each job's expected length in seconds, by its index in jobs (0 or
+    // less, or none: not known). With several engines the longest start
+    // first (LongestFirst); one engine takes the jobs in their order.
+    QList<double> expectedSeconds{};
 };
 
 // Converts the job list, one engine process after another or up to N at once
 // (one RunSlot each), without blocking the window and without a loop of its
 // own: each step is started by the event that allows it (the convert command,
 // the end of an engine, the answer to the file-exists question). Each slot
-// carries the index of its job. Jobs start in list order; while the
+// carries the index of its job. Jobs start in list order (with several
+// engines, the longest first: RunPlan::expectedSeconds); while the
 // file-exists question is open no job starts, running ones go on. A job's
 // free target is reserved by its placeholder, so a later job whose target
 // has the same name finds a file there and is treated as for any existing
@@ -190,6 +195,8 @@ signals:
 
 private:
     RunSlot &addSlot(std::unique_ptr<RunSlot> slot);
+    // The plan's jobs in the order several engines start them.
+    QList<int> longestFirst() const;
     void advance();
     RunSlot *freeSlot();
     int busySlots() const;

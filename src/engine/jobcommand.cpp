@@ -61,6 +61,12 @@ EngineCommand AssembleJobCommand(TFFMpeg &ffmpeg, const JobCommandInput &job, bo
         command.text += QStringLiteral(" -vtag MP4S");
         command.argv << QStringLiteral("-vtag") << QStringLiteral("MP4S");
     }
+    if (job.threads > 0) {
+        const QString count = QString::number(qMin(job.threads, kMaxJobThreads));
+        const QString name = QString::fromLatin1(kThreadsSwitch.data(), qsizetype(kThreadsSwitch.size()));
+        command.text += u' ' + name + u' ' + count;
+        command.argv << name << count;
+    }
     const QString engine = job.programFolder + TFFMpeg::EngineFileName();
     command.text.prepend(job.programFolder);
     command.argv.prepend(engine);

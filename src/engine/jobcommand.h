@@ -33,6 +33,7 @@ struct JobCommandInput {
     QString targetPath;
     QString startText;
     QString durationText;      // empty when the job has no duration of its own
+    int threads = 0;           // FFmpeg's threads for the job; 0 leaves them to FFmpeg
 };
 
 // One job's engine command in its two forms.

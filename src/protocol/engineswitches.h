@@ -39,6 +39,13 @@ inline constexpr std::size_t kFFSwitchCount = static_cast<std::size_t>(FFSwitch:
 // such an engine still stops on SIGTERM, SIGINT and SIGHUP.
 inline constexpr std::string_view kNoInputWatchSwitch = "-nostdin";
 
+// A switch of the engine itself, followed by a count of 1 to kMaxJobThreads:
+// how many threads FFmpeg may use for the job's decoding, filters and
+// encoding. Without it FFmpeg takes as many as the machine has, which is
+// right for one job at a time; jobs that run side by side share the cores.
+inline constexpr std::string_view kThreadsSwitch = "-threads";
+inline constexpr int kMaxJobThreads = 64;
+
 // A flag stands alone; a value switch is followed by its value as the next
 // argument.
 enum class SwitchArity { Flag, Value };
@@ -205,3 +212,4 @@ static_assert(engineswitches_detail::NamesAreDistinctSwitches(), "switch names a
 static_assert(SwitchRow(FFSwitch::OutputFile).arity == SwitchArity::Value, "the output path is a value");
 static_assert(!FindSwitch(""), "an empty argument is no switch");
 static_assert(!FindSwitch(kNoInputWatchSwitch), "the engine's own switch is not one of FFmpeg's");
+static_assert(!FindSwitch(kThreadsSwitch), "the engine's own switch is not one of FFmpeg's");

@@ -14,6 +14,8 @@
 #include "conversion/simultaneousjobs.h"
 #include "conversion/tfrmoverwrite.h"
 #include "conversion/tfrmunsupportformat.h"
+#include "jobs/joblistmodel.h"
+#include "jobs/mediaprobe.h"
 #include "jobs/settingspanel.h"
 #include "protocol/enginefiles.h"
 #include "support/testsupport.h"
@@ -32,8 +34,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(RunShare)
@@ -71,9 +75,14 @@ private slots:
     void effectiveCount();
     void runPercentage_data();
     void runPercentage();
+    void jobThreads_data();
+    void jobThreads();
+    void longestFirst_data();
+    void longestFirst();
     void menuWritesSetting();
     void threeAtOnce();
     void sameTargetNameDoesNotClash();
+    void longestFirstOnSharedCores();
     void stopOrCloseEndsEveryEngine_data();
     void stopOrCloseEndsEveryEngine();
 
@@ -167,6 +176,60 @@ void TestRunParallel::runPercentage()
     QFETCH(QList<RunShare>, shares);
     QFETCH(int, percentage);
     QCOMPARE(RunPercentage(shares), percentage);
+}
+
+void TestRunParallel::jobThreads_data()
+{
+    QTest::addColumn<int>("simultaneous");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one at a time: FFmpeg's choice") << 1 << 20 << 8 << 0;
+    QTest::newRow("one job of several engines") << 4 << 1 << 8 << 0;
+    QTest::newRow("2 on 2 cores") << 2 << 20 << 2 << 1;
+    QTest::newRow("4 on 16 cores") << 4 << 20 << 16 << 4;
+    QTest::newRow("fewer jobs than engines") << 4 << 2 << 8 << 4;
+    QTest::newRow("more engines than cores") << 8 << 20 << 2 << 1;
+    QTest::newRow("cores unknown") << 2 << 20 << -1 << 1;
+}
+
+void TestRunParallel::jobThreads()
+{
+    QFETCH(int, simultaneous);
+    QFETCH(int, jobs);
+    QFETCH(int, cores);
+    QFETCH(int, threads);
+    QCOMPARE(JobThreads(simultaneous, jobs, cores), threads);
+}
+
+void TestRunParallel::longestFirst_data()
+{
+    QTest::addColumn<QList<double>>("seconds");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QList<int>>("order");
+    // The jobs are 10, 11, 12, ...: the order names them.
+    QTest::newRow("longest first") << QList<double>{5, 60, 30} << QStringList{} << QList<int>{11, 12, 10};
+    QTest::newRow("equal lengths keep list order") << QList<double>{5, 9, 5, 9} << QStringList{}
+                                                   << QList<int>{11, 13, 10, 12};
+    QTest::newRow("no length known: list order") << QList<double>{0, 0, -1} << QStringList{}
+                                                 << QList<int>{10, 11, 12};
+    // Unknown weighs as the known on average (20 s).
+    QTest::newRow("unknown as average") << QList<double>{10, 0, 30} << QStringList{} << QList<int>{12, 11, 10};
+    // Two jobs of one target: the earlier keeps its place before the later,
+    // both go as the longer.
+    QTest::newRow("one target keeps list order")
+        << QList<double>{5, 20, 60} << QStringList{"/o/a.mp3", "/o/b.mp3", "/o/a.mp3"} << QList<int>{10, 12, 11};
+}
+
+void TestRunParallel::longestFirst()
+{
+    QFETCH(QList<double>, seconds);
+    QFETCH(QStringList, groups);
+    QFETCH(QList<int>, order);
+    QList<int> jobs;
+    for (int i = 0; i < seconds.size(); ++i)
+        jobs << 10 + i;
+    QCOMPARE(LongestFirst(jobs, seconds, groups), order);
 }
 
 void TestRunParallel::menuWritesSetting()
@@ -302,6 +365,35 @@ void TestRunParallel::sameTargetNameDoesNotClash()
     QVERIFY2(qAbs(first - 1.0) < 0.15, qPrintable(QString::number(first)));
     QVERIFY2(qAbs(second - 1.5) < 0.15, qPrintable(QString::number(second)));
     QCOMPARE(partFiles(), QStringList());
+}
+
+void TestRunParallel::longestFirstOnSharedCores()
+{
+    start("simultaneousJobs=2\nlogfile=1\n");
+    selectProfile("24_mp2_audio.pf");
+    const QStringList sources{shortClip_, otherClip_, longClip_};
+    for (const QString &source : sources)
+        main_->AddJobFile(source);
+    // The list knows the lengths once its probe has read them.
+    const MediaProbe *probe = main_->session()->jobs()->mediaProbe();
+    QVERIFY(probe);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sources.begin(), sources.end(), [probe](const QString &source) {
+                                 return probe->info(source).state == MediaInfo::State::Ok;
+                             }),
+                             20000);
+    QList<int> started;
+    connect(main_->session(), &ConversionSession::jobStarted, this, [&started](int index) { started << index; });
+    FindControl<QAction>(main_, "ActionConvertNow")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver()->IsRunActive(), 120000);
+    QCOMPARE(started, (QList<int>{2, 1, 0}));
+    using O = RunDriver::Outcome;
+    QCOMPARE(driver()->Outcomes(), (QList<O>{O::Converted, O::Converted, O::Converted}));
+    QCOMPARE(errors_, QStringList());
+    // Each job's FFmpeg had its share of the cores, and the log says so.
+    const QString log = QString::fromUtf8(ReadFileBytes(app_->file("logFile.txt")));
+    const int threads = qMax(1, QThread::idealThreadCount() / 2);
+    QCOMPARE(log.count(QStringLiteral(" -threads %1\r\n").arg(threads)), 3);
+    QCOMPARE(log.count(QStringLiteral(" -filter_threads %1 -threads %1 ").arg(threads)), 3);
 }
 
 void TestRunParallel::stopOrCloseEndsEveryEngine_data()

@@ -162,6 +162,13 @@ void TestCommandLine::assemble_data()
         << "/opt/taviro/libm9s.exe -i /in/a.avi  -y  -f asf  -ss 00:00:00  -vcodec mpeg4  -acodec wmav2  "
            "/out/a.mp4 -vtag MP4S";
 
+    JobCommandInput sharing = asf;
+    sharing.threads = 2;
+    QTest::newRow("a job among several: its threads at the end")
+        << sharing
+        << "/opt/taviro/libm9s.exe -i /in/a.avi  -y  -f asf  -ss 00:00:00  -vcodec mpeg4  -acodec wmav2  "
+           "/out/a.mp4 -vtag MP4S -threads 2";
+
     JobCommandInput upperAsf = asf;
     upperAsf.outputExtension = QStringLiteral("ASF");
     QTest::newRow("ASF in capitals: no tag")
@@ -269,6 +276,13 @@ void TestCommandLine::engineReadsEverySetting_data()
         << asf
         << words("-y -discard:v all -discard:V none -i /in/a.avi -f asf -c:v mpeg4 -tag:v MP4S -c:a wmav2 -sn -dn "
                  "/out/a.mp4");
+
+    JobCommandInput sharing = audio;
+    sharing.threads = 1;
+    QTest::newRow("threads of a job among several")
+        << sharing
+        << words("-y -filter_threads 1 -threads 1 -t 30 -ss 60 -i /in/a.avi -f mp4 -vn -b:a 128k -ar 44100 -ac 2 "
+                 "-c:a aac -sn -dn -threads 1 /out/a.mp4");
 
     JobCommandInput blanks = Job();
     blanks.sourcePath = QStringLiteral("/home/ann/Videos/summer holiday.avi");

@@ -228,6 +228,11 @@ void TestEngineCommandLine::mapping_data()
     QTest::newRow("copy into a container without a plan")
         << "-i /v/a.mkv -f avi -vcodec copy -acodec copy /o/a.avi"
         << "-n " + noCover + "-i /v/a.mkv -f avi -c:v copy -c:a copy -sn -dn /o/a.avi";
+    // Jobs side by side share the cores: filters, decoder and encoder alike.
+    QTest::newRow("threads for a job among several")
+        << "-i /v/a.wav -y -threads 1 -f mp3 -vn -acodec mp3 /o/a.mp3"
+        << "-y -filter_threads 1 -threads 1 -discard:V all -i /v/a.wav -f mp3 -c:a libmp3lame -c:v copy -sn -dn "
+           "-threads 1 /o/a.mp3";
     QTest::newRow("relative paths stay local files")
         << "-i concat:a.avi|b.avi -y pipe:1" << "-y " + noCover + "-i file:concat:a.avi|b.avi -sn -dn file:pipe:1";
 }
@@ -272,6 +277,12 @@ void TestEngineCommandLine::refusals_data()
     QTest::newRow("capture flag") << base + QStringList{"-dv1394"} << "the switch -dv1394 is not supported";
     QTest::newRow("motion estimation gone") << base + QStringList{"-me", "full"} << "the switch -me takes";
     QTest::newRow("error level out of range") << base + QStringList{"-er", "9"} << "the switch -er takes";
+    QTest::newRow("no thread count") << base + QStringList{"-threads"} << "the switch -threads needs a count";
+    QTest::newRow("thread count 0") << base + QStringList{"-threads", "0"} << "the switch -threads needs a count";
+    QTest::newRow("thread count beyond the bound") << base + QStringList{"-threads", "65"}
+                                                   << "the switch -threads needs a count";
+    QTest::newRow("thread count as a word") << base + QStringList{"-threads", "auto"}
+                                            << "the switch -threads needs a count";
     QTest::newRow("second source in a map") << base + QStringList{"-map", "1.0"} << "the switch -map needs";
 }
 

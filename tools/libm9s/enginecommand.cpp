@@ -716,9 +716,15 @@ ArgumentList FfmpegCommand::ffmpegArguments() const
     // Without -y FFmpeg would ask on its standard input whether to overwrite,
     // and wait for an answer that never comes; -n fails at once instead.
     args.emplace_back(overwrite ? "-y" : "-n");
+    // The same count for the filters, the decoder (before -i) and the encoder.
+    const std::string threadCount = std::to_string(threads);
+    if (threads > 0)
+        Append(args, {"-filter_threads", threadCount, "-threads", threadCount});
     args.insert(args.end(), inputOptions.begin(), inputOptions.end());
     Append(args, {"-i", LocalFileArgument(source)});
     args.insert(args.end(), outputOptions.begin(), outputOptions.end());
+    if (threads > 0)
+        Append(args, {"-threads", threadCount});
     args.push_back(LocalFileArgument(target));
     return args;
 }
@@ -732,6 +738,13 @@ ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments)
         const std::string &arg = arguments[i];
         if (arg == kNoInputWatchSwitch) {
             m.command.watchInput = false;
+        } else if (arg == kThreadsSwitch) {
+            const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+            const int count = IsDigits(value) && value.size() <= 2 ? std::stoi(value) : 0;
+            if (count < 1 || count > kMaxJobThreads)
+                m.refuse("the switch " + arg + " needs a count of threads from 1 to "
+                         + std::to_string(kMaxJobThreads));
+            m.command.threads = count;
         } else if (const SwitchRule *rule = FindRule(arg)) {
             const std::size_t index = std::size_t(rule - kRules);
             if (IsFlagSwitch(rule->id)) {

@@ -24,6 +24,7 @@ struct FfmpegCommand
     bool overwrite = false;      // -y was given
     bool watchInput = true;      // false: -nostdin, the input's end stops nothing
     bool debugLog = false;       // -debug: FFmpeg's log at its debug level
+    int threads = 0;             // -threads: FFmpeg's threads for the job; 0: its own choice
     // "-vcodec copy -acodec copy" into a container with a plan of its own
     // (streamcopy.h): the streams and their codecs are chosen once the
     // source's streams are known, by AddStreamCopy.
