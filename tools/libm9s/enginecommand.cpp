@@ -732,6 +732,12 @@ ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments)
         const std::string &arg = arguments[i];
         if (arg == kNoInputWatchSwitch) {
             m.command.watchInput = false;
+        } else if (arg == kResumeFromSwitch) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty() || FindRule(arguments[i + 1])) {
+                m.refuse("the switch " + arg + " needs a file");
+                break;
+            }
+            m.command.resumeFrom = arguments[++i];
         } else if (const SwitchRule *rule = FindRule(arg)) {
             const std::size_t index = std::size_t(rule - kRules);
             if (IsFlagSwitch(rule->id)) {
