@@ -57,7 +57,9 @@ void TestLanguage::shippedFilesDefineEveryKey()
                                        std::pair{"frmUnSupportFormat", "msgUnSupportFormat"},
                                        std::pair{"frmMain", "msgOutputNames"},
                                        std::pair{"frmOutputNames", "msgExample"},
-                                       std::pair{"frmOutputNames", "msgRefused"}}) {
+                                       std::pair{"frmOutputNames", "msgRefused"},
+                                       std::pair{"frmMain", "msgJobStartedOver"},
+                                       std::pair{"frmMain", "msgResumeAsk"}}) {
         const QString format = doc.readString(QString::fromLatin1(section), QString::fromLatin1(key));
         QCOMPARE(format.count("%s"), 1);
     }
@@ -95,10 +97,11 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     // list's words, the word for "auto", the boxes' words for a copied
     // stream, the Add dialog's title and three filter words, the refusal of
     // a typed output folder, and the Names button with the two texts of its
-    // tooltip. Three captions
+    // tooltip, the row's Resume, the words of a job that started over and the
+    // question before a run whether stopped jobs go on. Three captions
     // are read twice: as the accessible names of the status line, the bar and
     // the format list.
-    QCOMPARE(mainKeys, 163);
+    QCOMPARE(mainKeys, 166);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()
