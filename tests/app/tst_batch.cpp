@@ -480,7 +480,8 @@ void TestBatch::interruptFinishesTheFiles()
 void TestBatch::anInterruptedBatchGoesOnWithResume()
 {
     const QString source = work("clock.avi");
-    QCOMPARE(MakeClockClip(source, 60), QString());
+    // Large enough a picture to be caught converting.
+    QCOMPARE(MakeClockClip(source, 60, "640x480"), QString());
     const QString full = work("full");
     const Run through = taviro({"--batch", "--output", full, source});
     QVERIFY2(through.exitCode == 0, through.err.constData());

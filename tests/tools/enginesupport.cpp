@@ -190,12 +190,13 @@ QStringList ContainersOf(const QString &muxer)
     return probed.value(lower, {lower});
 }
 
-QString MakeClockClip(const QString &path, double seconds)
+QString MakeClockClip(const QString &path, double seconds, const QString &size)
 {
     const QString d = QString::number(seconds);
     return MakeClip(
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("color=c=black:s=160x120:r=25:d=%1,drawbox=c=white:t=fill:enable='lt(mod(n\\,25)\\,1)'").arg(d),
+         QStringLiteral("color=c=black:s=%1:r=25:d=%2,drawbox=c=white:t=fill:enable='lt(mod(n\\,25)\\,1)'")
+             .arg(size, d),
          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("aevalsrc='if(lt(mod(t\\,1)\\,0.02)\\,sin(2*PI*1000*t)\\,0)':s=44100:d=%1").arg(d),
          QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2"),

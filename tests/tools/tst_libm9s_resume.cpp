@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kClipSeconds = 4;
+constexpr double kClipSeconds = 5;
 constexpr double kFrame = 0.04;
 
 QStringList Codecs(const QString &file)
@@ -131,7 +131,7 @@ void TestResume::joinsWhereItStopped_data()
         {"WAV", "-i %SRC% -y -f wav -vn -acodec pcm_s16le %OUT%", "wav"},
         {"FLAC", "-i %SRC% -y -f flac -vn -acodec flac %OUT%", "flac"},
     };
-    const struct { const char *name; double at; } stops[] = {{"early", 0.6}, {"midway", 2.0}, {"near the end", 3.8}};
+    const struct { const char *name; double at; } stops[] = {{"early", 0.6}, {"midway", 2.5}, {"near the end", 4.0}};
     for (const auto &profile : profiles) {
         for (const auto &stop : stops)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(profile.name), QLatin1String(stop.name))))

@@ -101,7 +101,7 @@ std::string ResumeRefusal(const FfmpegCommand &command)
     return {};
 }
 
-bool KeptPartEnd(std::string_view packetLines, double start, double *end, std::string *why)
+bool KeptPartEnd(std::string_view packetLines, double start, double *end, std::string *why, double *lastDuration)
 {
     struct Packet { double pts, duration; bool key; };
     std::vector<Packet> packets;
@@ -143,6 +143,8 @@ bool KeptPartEnd(std::string_view packetLines, double start, double *end, std::s
     }
     const Packet &last = packets.back();
     *end = last.pts + last.duration - start;
+    if (lastDuration)
+        *lastDuration = last.duration;
     if (*end <= 0) {
         *why = "the kept part holds nothing to go on from";
         return false;
@@ -180,12 +182,15 @@ bool RestCommand(const FfmpegCommand &command, double from, const std::string &r
     return true;
 }
 
-std::string JoinList(const std::string &kept, double keptEnd, const std::string &rest)
+std::string JoinList(const std::string &kept, const KeptPart &part, const std::string &rest)
 {
-    // Each part is read from its own start (inpoint 0 keeps a sound's priming
-    // where it was), the kept one up to where the rest begins.
-    return "ffconcat version 1.0\nfile " + ConcatQuoted(kept) + "\ninpoint 0\noutpoint " + Seconds(keptEnd)
-           + "\nduration " + Seconds(keptEnd) + "\nfile " + ConcatQuoted(rest) + "\ninpoint 0\n";
+    // Each part is read from its own start (inpoint 0 keeps a sound's lead-in
+    // where it was), the kept one up to where the rest begins. The cut goes
+    // by each packet's decoding time, which for a picture is never later
+    // than its showing time: half a frame early keeps every picture.
+    return "ffconcat version 1.0\nfile " + ConcatQuoted(kept) + "\ninpoint 0\noutpoint "
+           + Seconds(part.start + part.end - part.lastFrame / 2) + "\nduration " + Seconds(part.end) + "\nfile "
+           + ConcatQuoted(rest) + "\ninpoint 0\n";
 }
 
 ArgumentList JoinArguments(const std::string &list, const FfmpegCommand &command)
@@ -273,7 +278,12 @@ bool ProbeKeptPart(const std::string &ffmpeg, const std::string &path, KeptPart 
                + (packets.lastLogLine.empty() ? std::string("ffprobe failed") : packets.lastLogLine) + ')';
         return false;
     }
-    return KeptPartEnd(packets.output, part->hasVideo ? videoStart : std::max(0.0, audioStart), &part->end, why);
+    part->start = part->hasVideo ? videoStart : std::max(0.0, audioStart);
+    double lastDuration = 0;
+    if (!KeptPartEnd(packets.output, part->start, &part->end, why, &lastDuration))
+        return false;
+    part->lastFrame = part->hasVideo ? lastDuration : 0;
+    return true;
 }
 
 namespace {
@@ -349,7 +359,7 @@ int RunResume(const std::string &ffmpeg, const FfmpegCommand &command, std::stri
     // joined file is put in its place.
     const fs::path listPath = Beside(target.string(), "join");
     const FileInUse listHold = MakeOwnFile(listPath);
-    const std::string list = JoinList(kept.string(), part.end, restPath.string());
+    const std::string list = JoinList(kept.string(), part, restPath.string());
     if (!listHold.IsHeld() || !listHold.WriteAll(list.data(), list.size())) {
         fs::remove(restPath, ec);
         fs::remove(listPath, ec);

@@ -26,6 +26,8 @@
 struct KeptPart
 {
     double end = 0;          // seconds of the job's output the kept part holds
+    double start = 0;        // where its picture (else its sound) starts in the file's own times
+    double lastFrame = 0;    // the last picture's duration; 0 for a part without picture
     bool hasVideo = false;
     bool hasAudio = false;
 };
@@ -37,16 +39,20 @@ std::string ResumeRefusal(const FfmpegCommand &command);
 // sound) as ffprobe lists them: "pts_time,duration_time,flags" lines.
 // `start` is the stream's start time. False with the reason when the part
 // cannot be cut there cleanly.
-bool KeptPartEnd(std::string_view packetLines, double start, double *end, std::string *why);
+bool KeptPartEnd(std::string_view packetLines, double start, double *end, std::string *why,
+                 double *lastDuration = nullptr);
 
 // The rest's command: the same conversion of the source from `from`
 // seconds into the job's output on, into restTarget. False when nothing of
 // the job is left after `from` (a trimmed job that was stopped at its end).
 bool RestCommand(const FfmpegCommand &command, double from, const std::string &restTarget, FfmpegCommand *rest);
 
-// The concat demuxer's list joining the kept part, cut at keptEnd, and the rest.
-// Paths are absolute and hold no line break.
-std::string JoinList(const std::string &kept, double keptEnd, const std::string &rest);
+// The concat demuxer's list joining the kept part and the rest, which
+// begins where the part ends. The part's sound is cut half a frame before
+// its picture ends, where it has one: the rest's sound begins with its
+// encoder's lead-in, and so the two meet in step. Paths are absolute and
+// hold no line break.
+std::string JoinList(const std::string &kept, const KeptPart &part, const std::string &rest);
 
 // FFmpeg's arguments that join the parts listed in `list` into target,
 // copying every stream.
