@@ -42,6 +42,9 @@ const std::vector<CommandLineOption> &CommandLineOptions()
         {"--ext", nullptr, "EXT",
          "which files of a FOLDER to take (default: *, every\nfile the job list takes)\n", V::Text},
         {"--recursive", "-r", nullptr, "take the files of FOLDERs' sub-folders too\n"},
+        {"--resume", nullptr, nullptr,
+         "go on from the file a stopped job kept (an interrupted\nbatch's) instead of starting over; a "
+         "job whose source\nor settings changed, or whose file cannot be joined,\nstarts over and says so\n"},
         {"--watch", nullptr, "FOLDER",
          "keep converting, until stopped, every file that\nappears or changes in FOLDER (and its "
          "sub-folders\nwith -r), once it has been left unchanged for a\nfew seconds; what was done "
@@ -198,6 +201,8 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
             o.watchFolder = *value;
             if (value->isEmpty())
                 fail(QStringLiteral("--watch needs a folder name"));
+        } else if (name == u"--resume") {
+            o.resume = true;
         } else if (name == u"--recursive") {
             o.recursive = true;
         } else if (name == u"--profile") {

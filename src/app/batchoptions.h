@@ -29,6 +29,8 @@ struct BatchOptions {
     // The filter of scanned folders, as the Add Folder dialog takes it.
     QString extension = QStringLiteral("*");
     bool recursive = false;
+    // --resume: stopped jobs go on from the files they kept.
+    bool resume = false;
     // How the targets are named (--name, --keep-tree); the template checked.
     TargetNaming naming;
     // Where --export-jobs writes; "-" for the standard output.

@@ -147,6 +147,7 @@ int BatchRun::Start()
     runTimeLeft_ = session_->texts().estimating;
     session_->setOverwriteChoice(options_.overwrite);
     session_->setTargetNaming(options_.naming);
+    session_->setResumeAll(options_.resume);
     session_->RunJobList(settings_, outputFolder_);
     // Either the run goes on or its end is on its way; else it could not
     // begin (the error is told).

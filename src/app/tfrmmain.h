@@ -53,6 +53,7 @@ public:
         QString msgStatusRunMany;
         QString msgClearAll;
         QString msgFolderView;
+        QString msgResumeAsk;
         QString msgFinishInfo;
         QString msgInvalidTime; // an edit panel field left incomplete
         // The Add dialog's title and filter words (see JobFileDialogTexts).
@@ -174,6 +175,8 @@ private:
     void ActionOpenOutputExecute();
     void ActionShowInFolderExecute();
     void ActionRetryJobExecute();
+    void ActionResumeJobExecute();
+    void askResumeThenRun();
     void WMDropFiles(const QStringList &paths);
     // Adds files named from outside (dropped, picked in the file dialog),
     // leaving out FIFOs, sockets and devices: the engine would block on them.

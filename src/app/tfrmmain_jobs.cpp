@@ -53,6 +53,7 @@ void TfrmMain::connectJobs()
     handle(ui_->openOutputAction, &TfrmMain::ActionOpenOutputExecute);
     handle(ui_->showInFolderAction, &TfrmMain::ActionShowInFolderExecute);
     handle(ui_->retryJobAction, &TfrmMain::ActionRetryJobExecute);
+    handle(ui_->resumeJobAction, &TfrmMain::ActionResumeJobExecute);
 
     connectGuarded(jobListView_, &JobListView::leftButtonReleased, this,
                    [this](const QPoint &pos) { listViewFilesMouseUp(Qt::LeftButton, pos); });
@@ -207,6 +208,17 @@ void TfrmMain::ActionRetryJobExecute()
     const int row = ui_->retryJobAction->data().toInt();
     if (jobList_->CanRetry(row) && !session_->IsRunActive())
         RunJobList({row});
+}
+
+// The stopped job goes on from the file it kept; where that cannot be
+// joined, it starts over and its row says why.
+void TfrmMain::ActionResumeJobExecute()
+{
+    const int row = ui_->resumeJobAction->data().toInt();
+    if (!jobList_->CanRetry(row) || session_->IsRunActive())
+        return;
+    session_->setResumeRows({row});
+    RunJobList({row});
 }
 
 void TfrmMain::WMDropFiles(const QStringList &paths)

@@ -110,6 +110,7 @@ LanguageBindings TfrmMain::languageBindings()
               [this](const QString &t) { session_->setRunOneStatusFormat(t); }});
     keep("msgClearAll", &texts_.msgClearAll);
     keep("msgFolderView", &texts_.msgFolderView);
+    keep("msgResumeAsk", &texts_.msgResumeAsk);
     keep("msgFinishInfo", &texts_.msgFinishInfo);
     keep("msgInvalidTime", &texts_.msgInvalidTime);
     keep("msgOpenFilesCaption", &texts_.msgOpenFilesCaption);

@@ -308,6 +308,7 @@ void TfrmMain::createActions()
     ui.openOutputAction = makeAction(this, "ActionOpenOutput", QStringLiteral("Open"));
     ui.showInFolderAction = makeAction(this, "ActionShowInFolder", QStringLiteral("Show in Folder"));
     ui.retryJobAction = makeAction(this, "ActionRetryJob", QStringLiteral("Retry"));
+    ui.resumeJobAction = makeAction(this, "ActionResumeJob", QStringLiteral("Resume"));
 
     BindButtonToAction(ui.addButton, ui.fileAddAction);
     BindButtonToAction(ui.deleteButton, ui.fileDeleteAction);
@@ -392,18 +393,22 @@ void TfrmMain::createMenus()
     ui.filesPopupMenu->addSeparator();
     ui.filesPopupMenu->addAction(ui.pauseAction);
     ui.filesPopupMenu->addSeparator();
-    ui.filesPopupMenu->addActions({ui.openOutputAction, ui.showInFolderAction, ui.retryJobAction});
+    ui.filesPopupMenu->addActions(
+        {ui.openOutputAction, ui.showInFolderAction, ui.resumeJobAction, ui.retryJobAction});
     connect(ui.fileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         // The row's own entries apply to the row clicked on, as it stands
         // now; opened from the keyboard, to the selected row.
         const QModelIndex clicked = ui_->fileList->indexAt(pos);
         const int row = clicked.isValid() ? clicked.row() : jobListView_->SelectedRow();
         const bool canRun = !session_->IsRunActive() && ui_->convertNowAction->isEnabled();
-        for (QAction *action : {ui_->openOutputAction, ui_->showInFolderAction, ui_->retryJobAction})
+        for (QAction *action :
+             {ui_->openOutputAction, ui_->showInFolderAction, ui_->resumeJobAction, ui_->retryJobAction})
             action->setData(row);
         ui_->openOutputAction->setEnabled(jobList_->CanOpenOutput(row));
         ui_->showInFolderAction->setEnabled(jobList_->CanShowOutputFolder(row));
         ui_->retryJobAction->setEnabled(canRun && jobList_->CanRetry(row));
+        ui_->resumeJobAction->setEnabled(canRun && jobList_->CanRetry(row)
+                                         && session_->CanResumeJob(row, ui_->settingsPanel->chosenSettings()));
         ui_->filesPopupMenu->popup(ui_->fileList->viewport()->mapToGlobal(pos));
     });
 }

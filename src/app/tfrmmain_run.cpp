@@ -177,7 +177,31 @@ void TfrmMain::ActionConvertNowExecute()
     if (session_->IsRunning())
         StopConversion();
     else if (!session_->IsRunActive())
+        askResumeThenRun();
+}
+
+// Stopped jobs that kept a part are asked about once, before the run: go on
+// from there, or convert them from the start.
+void TfrmMain::askResumeThenRun()
+{
+    QList<int> resumable;
+    const ChosenSettings settings = ui_->settingsPanel->chosenSettings();
+    for (int row = 0; row < session_->jobs()->count(); ++row) {
+        if (session_->CanResumeJob(row, settings))
+            resumable << row;
+    }
+    if (resumable.isEmpty()) {
         RunJobList();
+        return;
+    }
+    OpenMessageBox(this, FormatText(texts().msgResumeAsk, QString::number(resumable.size())),
+                   QMessageBox::Yes | QMessageBox::No, [this, resumable](QMessageBox::StandardButton answer) {
+                       if (session_->IsRunActive())
+                           return;
+                       if (answer == QMessageBox::Yes)
+                           session_->setResumeRows(resumable);
+                       RunJobList();
+                   });
 }
 
 void TfrmMain::RunJobList(const QList<int> &rows)

@@ -93,6 +93,7 @@ struct TfrmMain::Ui {
     QAction *openOutputAction = nullptr;
     QAction *showInFolderAction = nullptr;
     QAction *retryJobAction = nullptr;
+    QAction *resumeJobAction = nullptr;
 
     // --- menus ---
     QMenu *fileMenu = nullptr;

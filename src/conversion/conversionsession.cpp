@@ -1,5 +1,7 @@
 #include "conversionsession.h"
 
+#include "resumerecord.h"
+
 #include "consolerunner.h"
 #include "base/errors.h"
 #include "base/formattext.h"
@@ -9,11 +11,13 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/mediaprobe.h"
 #include "protocol/engineexit.h"
+#include "protocol/engineswitches.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 const QList<std::pair<const char *, QString SessionTexts::*>> &SessionTexts::LanguageKeys()
 {
@@ -35,6 +39,7 @@ const QList<std::pair<const char *, QString SessionTexts::*>> &SessionTexts::Lan
         {"msgJobStoppedDone", &SessionTexts::stoppedDone},
         {"msgJobStoppedKept", &SessionTexts::stoppedKept},
         {"msgJobStoppedRemoved", &SessionTexts::stoppedRemoved},
+        {"msgJobStartedOver", &SessionTexts::startedOver},
         {"msgTimeLeft", &SessionTexts::timeLeft},
         {"msgRunTimeLeft", &SessionTexts::runTimeLeft},
         {"msgEstimating", &SessionTexts::estimating},
@@ -123,6 +128,8 @@ void ConversionSession::startRun(const ChosenSettings &settings, const QString &
     pendingLog_.clear();
     lastErrorLines_.clear();
     engineReasons_.clear();
+    resumeTargets_.clear();
+    restartReasons_.clear();
     // Looks at an earlier run's skipped targets no longer count.
     skipChecks_.clear();
     runEndDue_ = false;
@@ -160,6 +167,20 @@ void ConversionSession::startRun(const ChosenSettings &settings, const QString &
                        int index, const JobRow &job, const QString &partFile) {
         return commandOf(settings, programFolder, threads, index, job, partFile);
     };
+    const QList<int> resumeRows = std::exchange(resumeRows_, {});
+    if (resumeAll_ || !resumeRows.isEmpty()) {
+        plan.resumes = [this, settings, resumeRows, programFolder = services_.ProgramFolder()](
+                           int index, const QString &target) {
+            if (!resumeAll_ && !resumeRows.contains(index))
+                return false;
+            const JobRow &job = jobs_->row(index);
+            if (!CanResume(target, ResumeRecord::Of(job.path, resumeSettings(settings, programFolder, job))))
+                return false;
+            resumeTargets_.insert(index, target);
+            return true;
+        };
+    }
+    runSettings_ = settings;
     driver_->RunJobList(std::move(plan));
 }
 
@@ -192,8 +213,36 @@ EngineCommand ConversionSession::commandOf(const ChosenSettings &settings,
     input.threads = threads;
     const ConversionLog &runLog = driver_->log();
     const QString lead = logLead(index);
-    return ::AssembleJobCommand(ffmpeg_, input, services_.IsLogEnabled(),
+    EngineCommand command = ::AssembleJobCommand(ffmpeg_, input, services_.IsLogEnabled(),
                                 [&runLog, &lead](const QString &line) { runLog.AppendLog(lead + line); });
+    // The engine goes on from the kept output, which it only reads; the
+    // joined file takes its place as any output does.
+    if (const QString kept = resumeTargets_.value(index); !kept.isEmpty() && !command.argv.isEmpty()) {
+        command.argv << QString::fromLatin1(kResumeFromSwitch.data(), qsizetype(kResumeFromSwitch.size())) << kept;
+        command.text += QStringLiteral(" -resumefrom \"%1\"").arg(kept);
+    }
+    return command;
+}
+
+QString ConversionSession::resumeSettings(const ChosenSettings &settings, const QString &programFolder,
+                                          const JobRow &job)
+{
+    // The command as it would be built now, its two paths left out.
+    const QString output = QStringLiteral("resume.") + settings.outputExtension;
+    const JobCommandInput input = MakeJobCommandInput(settings, programFolder, job.path, output, job.start, job.duration);
+    const EngineCommand command = ::AssembleJobCommand(ffmpeg_, input, false, {});
+    return ResumeSettings(command.arguments(), job.path, output);
+}
+
+bool ConversionSession::CanResumeJob(int index, const ChosenSettings &settings)
+{
+    if (index < 0 || index >= jobs_->count())
+        return false;
+    const JobRow &job = jobs_->row(index);
+    if (job.state.status != JobStatus::Stopped && job.state.status != JobStatus::Interrupted)
+        return false;
+    return CanResume(job.state.output,
+                     ResumeRecord::Of(job.path, resumeSettings(settings, services_.ProgramFolder(), job)));
 }
 
 void ConversionSession::StopNow()
@@ -355,6 +404,12 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
     case RunDriver::Outcome::Stopped: {
         const std::optional<bool> kept = driver_->StoppedOutputKept(index);
         setState(index, JobStatus::Stopped, 0, stoppedReason(index, kept));
+        // A kept output can be gone on from: its record says from what.
+        if (kept && *kept) {
+            const JobRow &job = jobs_->row(index);
+            WriteResumeRecord(job.state.output,
+                              ResumeRecord::Of(job.path, resumeSettings(runSettings_, services_.ProgramFolder(), job)));
+        }
         if (kept && !*kept) {
             // No file of the job's is there to name or open.
             JobState state = jobs_->row(index).state;
@@ -377,8 +432,12 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
                 + FormatText(texts_.expectedLength, SecondsToTimeText(qint64(*expected)));
             setState(index, JobStatus::Incomplete, 100, reason);
         } else {
-            setState(index, JobStatus::Converted, 100);
+            // A job that could not go on says so: it was converted anew.
+            const QString restart = restartReasons_.value(index);
+            setState(index, JobStatus::Converted, 100,
+                     restart.isEmpty() ? QString() : FormatText(texts_.startedOver, restart));
         }
+        RemoveResumeRecord(jobs_->row(index).state.output);
         break;
     }
     }
@@ -480,6 +539,9 @@ void ConversionSession::onJobOutput(int index, const QString &text, bool fromErr
         const QString reason = ExtractMarkedValue(kReasonOpen, kReasonClose, text);
         if (!reason.isEmpty())
             engineReasons_.insert(index, reason.trimmed());
+        const QString restart = ExtractMarkedValue(kRestartOpen, kRestartClose, text);
+        if (!restart.isEmpty())
+            restartReasons_.insert(index, restart.trimmed());
     }
     if (fromError && index >= 0) {
         // The last line of the engine's own words is a failed job's reason.

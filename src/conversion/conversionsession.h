@@ -61,6 +61,9 @@ struct SessionTexts {
     QString stoppedDone = QStringLiteral("%1 converted");
     QString stoppedKept = QStringLiteral("%s, file kept");
     QString stoppedRemoved = QStringLiteral("%s, unfinished file removed");
+    // A job that was to go on from its kept output and was converted from its
+    // start instead; "%s" says why.
+    QString startedOver = QStringLiteral("started over (%s)");
     QString timeLeft;        // "about %s left"
     QString runTimeLeft;     // "whole list: about %s left"
     QString estimating;
@@ -119,6 +122,15 @@ public:
     // How the next runs name their targets (its template checked by whoever
     // sets it); nothing chosen: "<source name>.<extension>" in the folder.
     void setTargetNaming(const TargetNaming &naming) { naming_ = naming; }
+    // Stopped jobs go on from the output they kept (every job of every run
+    // where one can, or the rows of the next run only) instead of starting
+    // over; a job that cannot is converted from its start and says why.
+    void setResumeAll(bool all) { resumeAll_ = all; }
+    void setResumeRows(const QList<int> &rows) { resumeRows_ = rows; }
+    // Whether job (a stopped one) can go on from its kept output with these
+    // settings: the output and its record are there, and neither the source
+    // nor the settings have changed.
+    bool CanResumeJob(int index, const ChosenSettings &settings);
     const TargetNaming &targetNaming() const { return naming_; }
     // Stopped engines that are still finishing their files.
     int FinishingEngines() const;
@@ -263,6 +275,13 @@ private:
     bool paused_ = false;
     bool stopped_ = false;
     QHash<int, QString> lastErrorLines_; // per job, the engine's last words
+    // The settings a job's resume record holds for it.
+    QString resumeSettings(const ChosenSettings &settings, const QString &programFolder, const JobRow &job);
+    bool resumeAll_ = false;
+    QList<int> resumeRows_;           // the next run's rows that go on
+    QHash<int, QString> resumeTargets_; // per job of this run: the kept output it goes on from
+    QHash<int, QString> restartReasons_; // per job: why it could not go on
+    ChosenSettings runSettings_;      // the run's, for the records of its stopped jobs
     QHash<int, QString> engineReasons_;  // per job, the reason the engine gave
     // Skipped jobs whose target (and source) are being looked at.
     struct SkipCheck {

@@ -231,6 +231,8 @@ bool RunDriver::startJob(RunSlot &slot)
     const QString target = planner_->Target(
         NamedSource{slot.job.path, slot.job.root, slot.index + 1, int(plan_.jobs.size())});
     slot.pendingTarget = target;
+    if (plan_.resumes && plan_.resumes(slot.index, target))
+        return continueJob(slot, target);
     if (planner_->NeedsAnswer(target, overwriteChoice_)) {
         pendingTarget_ = target;
         awaitingAnswer_ = true;

@@ -39,6 +39,10 @@ struct RunPlan {
     // others stay as they are and are told nothing of; signals and queries
     // name each job by its index in jobs.
     QList<int> chosen{};
+    // Whether job goes on from the output it kept at target when it was
+    // stopped: such a target is its own, asked about by no overwrite rule.
+    // None: no job does.
+    std::function<bool(int index, const QString &target)> resumes{};
     // How the targets are named below folder; a sub-folder a target needs is
     // made when its job begins. date: the run's, for the {date} field (none:
     // today).

@@ -46,6 +46,14 @@ inline constexpr std::string_view kNoInputWatchSwitch = "-nostdin";
 inline constexpr std::string_view kThreadsSwitch = "-threads";
 inline constexpr int kMaxJobThreads = 64;
 
+// A switch of the engine itself, followed by the path of a finished shorter
+// output of the same job (a stopped conversion's): the engine converts only
+// what that file lacks and joins the two into the output path without
+// converting the kept part again. Where the two cannot be joined cleanly it
+// converts from the start and says so (the restart marker,
+// protocol/progressmarkers.h). The kept file itself is only read.
+inline constexpr std::string_view kResumeFromSwitch = "-resumefrom";
+
 // A flag stands alone; a value switch is followed by its value as the next
 // argument.
 enum class SwitchArity { Flag, Value };

@@ -7,6 +7,7 @@
 //   ffmpeg_release_duration=hh:mm:ss.ff=ffmpeg_release_duration   the source's duration
 //   ffmpeg_release_time=<seconds>.<hundredths>=ffmpeg_release_time the output time so far
 //   ffmpeg_release_reason=<text>=ffmpeg_release_reason             why the job failed
+//   ffmpeg_release_restart=<text>=ffmpeg_release_restart           a resume could not join; why
 //
 // The reason comes at most once, just before the engine ends with a status
 // other than 0: one line of text (FFmpeg's line that names the cause, or the
@@ -20,6 +21,10 @@ inline constexpr char kTimeOpen[] = "ffmpeg_release_time=";
 inline constexpr char kTimeClose[] = "=ffmpeg_release_time";
 inline constexpr char kReasonOpen[] = "ffmpeg_release_reason=";
 inline constexpr char kReasonClose[] = "=ffmpeg_release_reason";
+// At most once, before any time marker: the kept part of a resumed job could
+// not be joined, so the job is converted from its start.
+inline constexpr char kRestartOpen[] = "ffmpeg_release_restart=";
+inline constexpr char kRestartClose[] = "=ffmpeg_release_restart";
 
 // What every marker text holds, and what it becomes in the log the engine
 // relays on its standard error: no text of a source (a tag, a file name)
@@ -50,7 +55,8 @@ constexpr bool StemHasNoBorder()
 
 static_assert(progressmarkers_detail::HoldsStem(kDurationOpen) && progressmarkers_detail::HoldsStem(kDurationClose)
                   && progressmarkers_detail::HoldsStem(kTimeOpen) && progressmarkers_detail::HoldsStem(kTimeClose)
-                  && progressmarkers_detail::HoldsStem(kReasonOpen) && progressmarkers_detail::HoldsStem(kReasonClose),
+                  && progressmarkers_detail::HoldsStem(kReasonOpen) && progressmarkers_detail::HoldsStem(kReasonClose)
+                  && progressmarkers_detail::HoldsStem(kRestartOpen) && progressmarkers_detail::HoldsStem(kRestartClose),
               "the engine's log filter catches every marker text by its stem");
 static_assert(progressmarkers_detail::StemHasNoBorder(), "marker stems never overlap");
 static_assert(std::string_view(kNeutralStem).size() == std::string_view(kMarkerStem).size()

@@ -94,6 +94,7 @@ private slots:
     void namesThatAreNotUtf8();
     void interruptFinishesTheFiles_data();
     void interruptFinishesTheFiles();
+    void anInterruptedBatchGoesOnWithResume();
     void aKilledBatchLeavesNothingThatPassesForDone_data();
     void aKilledBatchLeavesNothingThatPassesForDone();
     void aTargetThatCannotBeWrittenFailsThatJobOnly_data();
@@ -472,6 +473,55 @@ void TestBatch::interruptFinishesTheFiles()
              again.err.constData());
     QVERIFY2(again.err.contains("expected 00:01:00"), again.err.constData());
     QVERIFY2(again.err.contains("1 converted, 1 incomplete"), again.err.constData());
+}
+
+// Ctrl+C, then the same batch with --resume: the kept part and the rest make
+// the file an uninterrupted batch makes, picture and sound in step.
+void TestBatch::anInterruptedBatchGoesOnWithResume()
+{
+    const QString source = work("clock.avi");
+    // Large enough a picture to be caught converting.
+    QCOMPARE(MakeClockClip(source, 60, "640x480"), QString());
+    const QString full = work("full");
+    const Run through = taviro({"--batch", "--output", full, source});
+    QVERIFY2(through.exitCode == 0, through.err.constData());
+
+    const QString out = work("out");
+    QProcess program;
+    program.setChildProcessModifier([] { ::setpgid(0, 0); });
+    program.start(app_->file("taviro"), {"--batch", "--output", out, source});
+    QByteArray err;
+    static const QRegularExpression midway(QStringLiteral("\\b[1-8][0-9]% 0/1 clock.avi"));
+    QTRY_VERIFY_WITH_TIMEOUT((err += program.readAllStandardError(), midway.match(QString::fromUtf8(err)).hasMatch()),
+                             60000);
+    ::kill(-pid_t(program.processId()), SIGINT);
+    QVERIFY(program.waitForFinished(30000));
+    err += program.readAllStandardError();
+    QCOMPARE(program.exitCode(), 130);
+    const QString target = out + "/clock.mp4";
+    const double kept = Seconds(Probe(target).value("format").toObject(), "duration");
+    QVERIFY2(kept > 0 && kept < 59, qPrintable(QString::number(kept) + QString::fromUtf8(err)));
+    QVERIFY(QFileInfo::exists(out + "/.clock.mp4.taviro-resume"));
+
+    const Run resumed = taviro({"--batch", "--resume", "--output", out, source});
+    QVERIFY2(resumed.exitCode == 0, resumed.err.constData());
+    QVERIFY2(resumed.err.contains(source.toUtf8() + ": Converted") && !resumed.err.contains("started over"),
+             resumed.err.constData());
+    // The record and every part are gone with the job done.
+    QCOMPARE(FilesIn(out), QStringList{"clock.mp4"});
+
+    const QString reference = full + "/clock.mp4";
+    QVERIFY(qAbs(Seconds(Probe(target).value("format").toObject(), "duration")
+                 - Seconds(Probe(reference).value("format").toObject(), "duration"))
+            <= 0.04);
+    const ClockMarks expected = FindClockMarks(reference);
+    const ClockMarks marks = FindClockMarks(target);
+    QVERIFY2(qAbs(marks.frames - expected.frames) <= 1, qPrintable(QString::number(marks.frames)));
+    QCOMPARE(marks.flashes, expected.flashes);
+    QCOMPARE(marks.beeps.size(), expected.beeps.size());
+    for (int i = 0; i < marks.beeps.size(); ++i)
+        QVERIFY2(qAbs(marks.beeps[i] - expected.beeps[i]) <= 0.04,
+                 qPrintable(QStringLiteral("beep %1 at %2 s, %3 s run through").arg(i).arg(marks.beeps[i]).arg(expected.beeps[i])));
 }
 
 void TestBatch::aKilledBatchLeavesNothingThatPassesForDone_data()

@@ -57,7 +57,9 @@ void TestLanguage::shippedFilesDefineEveryKey()
                                        std::pair{"frmUnSupportFormat", "msgUnSupportFormat"},
                                        std::pair{"frmMain", "msgOutputNames"},
                                        std::pair{"frmOutputNames", "msgExample"},
-                                       std::pair{"frmOutputNames", "msgRefused"}}) {
+                                       std::pair{"frmOutputNames", "msgRefused"},
+                                       std::pair{"frmMain", "msgJobStartedOver"},
+                                       std::pair{"frmMain", "msgResumeAsk"}}) {
         const QString format = doc.readString(QString::fromLatin1(section), QString::fromLatin1(key));
         QCOMPARE(format.count("%s"), 1);
     }
@@ -80,7 +82,7 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     QCOMPARE(sections, (QStringList{"App", "frmMain", "RunNotifier", "WhenDone", "frmDirectory",
                                     "frmBatchAdd", "frmOverWrite", "frmUnSupportFormat",
                                     "frmHelpDialog", "frmWhenDone", "frmOutputNames"}));
-    // The 79 texts of the main window and 81 of our own: an incomplete time
+    // The 79 texts of the main window and 85 of our own: an incomplete time
     // in the edit panel, the status line without any profile, while one and
     // while several jobs run (and when one of them is left) and while paused,
     // the Simultaneous conversions menu with its nine entries, the When done
@@ -95,10 +97,11 @@ void TestLanguage::loaderReadsEverySectionInOrder()
     // list's words, the word for "auto", the boxes' words for a copied
     // stream, the Add dialog's title and three filter words, the refusal of
     // a typed output folder, and the Names button with the two texts of its
-    // tooltip. Three captions
+    // tooltip, the row's Resume, the words of a job that started over and the
+    // question before a run whether stopped jobs go on. Three captions
     // are read twice: as the accessible names of the status line, the bar and
     // the format list.
-    QCOMPARE(mainKeys, 164);
+    QCOMPARE(mainKeys, 167);
 }
 
 void TestLanguage::missingFileEmptiesEveryCaption()

@@ -189,3 +189,64 @@ QStringList ContainersOf(const QString &muxer)
     const QString lower = muxer.toLower();
     return probed.value(lower, {lower});
 }
+
+QString MakeClockClip(const QString &path, double seconds, const QString &size)
+{
+    const QString d = QString::number(seconds);
+    return MakeClip(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("color=c=black:s=%1:r=25:d=%2,drawbox=c=white:t=fill:enable='lt(mod(n\\,25)\\,1)'")
+             .arg(size, d),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("aevalsrc='if(lt(mod(t\\,1)\\,0.02)\\,sin(2*PI*1000*t)\\,0)':s=44100:d=%1").arg(d),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2"),
+         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
+        path);
+}
+
+namespace {
+
+QByteArray Decoded(const QString &path, const QStringList &output)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                                       QStringLiteral("-i"), path}
+                                               + output + QStringList{QStringLiteral("-")});
+    ffmpeg.waitForFinished(60000);
+    return ffmpeg.readAllStandardOutput();
+}
+
+} // namespace
+
+ClockMarks FindClockMarks(const QString &path)
+{
+    ClockMarks marks;
+    // Each frame shrunk to 8x8 grey: 64 bytes whose mean tells white from black.
+    const QByteArray picture = Decoded(path, {QStringLiteral("-map"), QStringLiteral("0:v:0?"), QStringLiteral("-vf"),
+                                              QStringLiteral("scale=8:8,format=gray"), QStringLiteral("-f"),
+                                              QStringLiteral("rawvideo")});
+    marks.frames = int(picture.size() / 64);
+    for (int frame = 0; frame < marks.frames; ++frame) {
+        int sum = 0;
+        for (int i = 0; i < 64; ++i)
+            sum += quint8(picture[frame * 64 + i]);
+        if (sum / 64 > 128)
+            marks.flashes << frame / 25.0;
+    }
+    const QByteArray sound = Decoded(path, {QStringLiteral("-map"), QStringLiteral("0:a:0?"), QStringLiteral("-ac"),
+                                            QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("8000"),
+                                            QStringLiteral("-f"), QStringLiteral("s16le")});
+    const auto *samples = reinterpret_cast<const qint16 *>(sound.constData());
+    const qsizetype count = sound.size() / 2;
+    marks.soundSeconds = count / 8000.0;
+    // A beep begins where the sound gets loud after half a second of quiet.
+    qsizetype lastLoud = -8000;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (qAbs(int(samples[i])) > 3000) {
+            if (i - lastLoud > 4000)
+                marks.beeps << i / 8000.0;
+            lastLoud = i;
+        }
+    }
+    return marks;
+}

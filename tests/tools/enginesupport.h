@@ -62,3 +62,20 @@ QString DurationMarkerValue(const QByteArray &out);
 // Every reason marker's text, in UTF-8 (a failure has one).
 QStringList ReasonMarkerValues(const QByteArray &out);
 QList<double> TimeMarkerValues(const QByteArray &out);
+
+// A clip whose picture and sound carry the same clock: a white frame and a
+// short beep at every whole second, on black and silence otherwise; 160x120
+// (or size) at 25 frames per second (MPEG-4) and mono sound at 44100 Hz, in AVI.
+QString MakeClockClip(const QString &path, double seconds, const QString &size = QStringLiteral("160x120"));
+
+// Where a clock clip's marks lie in a converted file, in seconds from its
+// start: the frames that are bright (the picture decoded frame by frame),
+// and where each beep begins (the sound decoded at 8000 Hz).
+struct ClockMarks
+{
+    int frames = 0;
+    QList<double> flashes;
+    QList<double> beeps;
+    double soundSeconds = 0;
+};
+ClockMarks FindClockMarks(const QString &path);

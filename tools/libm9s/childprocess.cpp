@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -206,6 +207,62 @@ ChildProcess StartChild(const std::string &program, const ArgumentList &argument
     for (int fd : {input[1], output[0], log[0]})
         SetNonBlocking(fd);
     return {pid, input[1], output[0], log[0]};
+}
+
+CapturedRun CaptureChild(const std::string &program, const ArgumentList &arguments,
+                         std::chrono::milliseconds limit, std::size_t maxOutput)
+{
+    CapturedRun run;
+    std::string error;
+    const ChildProcess child = StartChild(program, arguments, &error);
+    if (child.pid < 0) {
+        run.lastLogLine = error;
+        return run;
+    }
+    run.started = true;
+    close(child.input);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    std::string log;
+    bool outputOpen = true, logOpen = true;
+    while (outputOpen || logOpen) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd fds[2] = {{outputOpen ? child.output : -1, POLLIN, 0}, {logOpen ? child.error : -1, POLLIN, 0}};
+        if (poll(fds, 2, int(std::min<long long>(left, 1 << 30))) < 0 && errno != EINTR)
+            break;
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (!fds[i].revents)
+                continue;
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                std::string &into = i == 0 ? run.output : log;
+                into.append(buffer, std::size_t(got));
+                // Only the log's end is wanted.
+                if (i == 1 && log.size() > 8192)
+                    log.erase(0, log.size() - 4096);
+            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                (i == 0 ? outputOpen : logOpen) = false;
+            }
+        }
+        if (run.output.size() > maxOutput)
+            break;
+    }
+    run.timedOut = outputOpen || logOpen;
+    if (run.timedOut)
+        kill(child.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    close(child.output);
+    close(child.error);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r'))
+        log.pop_back();
+    run.lastLogLine = log.substr(log.rfind('\n') == std::string::npos ? 0 : log.rfind('\n') + 1);
+    return run;
 }
 
 #endif

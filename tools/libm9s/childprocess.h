@@ -2,6 +2,7 @@
 
 #include "enginecommand.h"
 
+#include <chrono>
 #include <string>
 
 // FFmpeg beside the engine (a portable folder may carry one), else on PATH;
@@ -37,5 +38,18 @@ struct ChildProcess
 // stopped or not, so that no converter is left behind without anyone to
 // stop it. On failure returns a child with pid -1 and the reason in `error`.
 ChildProcess StartChild(const std::string &program, const ArgumentList &arguments, std::string *error);
+
+// A helper program run to its end (ffprobe, a joining FFmpeg), its standard
+// output kept up to a size, its log's last line kept for the reason.
+struct CapturedRun
+{
+    bool started = false;     // false: lastLogLine says why it could not start
+    bool timedOut = false;    // killed at the time limit
+    int exitCode = -1;        // -1 when it ended by a signal
+    std::string output;
+    std::string lastLogLine;
+};
+CapturedRun CaptureChild(const std::string &program, const ArgumentList &arguments,
+                         std::chrono::milliseconds limit, std::size_t maxOutput);
 
 #endif

@@ -745,6 +745,12 @@ ParsedCommand ParseEngineCommandLine(const ArgumentList &arguments)
                 m.refuse("the switch " + arg + " needs a count of threads from 1 to "
                          + std::to_string(kMaxJobThreads));
             m.command.threads = count;
+        } else if (arg == kResumeFromSwitch) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty() || FindRule(arguments[i + 1])) {
+                m.refuse("the switch " + arg + " needs a file");
+                break;
+            }
+            m.command.resumeFrom = arguments[++i];
         } else if (const SwitchRule *rule = FindRule(arg)) {
             const std::size_t index = std::size_t(rule - kRules);
             if (IsFlagSwitch(rule->id)) {

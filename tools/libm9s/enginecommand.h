@@ -30,6 +30,7 @@ struct FfmpegCommand
     // source's streams are known, by AddStreamCopy.
     bool streamCopy = false;
     std::string outputFormat;    // the container: -f, else the target's extension
+    std::string resumeFrom;      // -resumefrom: a kept shorter output to go on from
 
     // The whole argument list for ffmpeg (without the program itself),
     // with both paths in a form that ffmpeg can only read as a local file.

@@ -236,7 +236,7 @@ void EngineRun::readInput()
 
 void EngineRun::printTime()
 {
-    WriteMarker(TimeMarker(progress_.outTimeMicroseconds()));
+    WriteMarker(TimeMarker(progress_.outTimeMicroseconds() + timeOffset_));
 }
 
 void EngineRun::escalate()

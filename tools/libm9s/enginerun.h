@@ -28,6 +28,10 @@ public:
     int exec();
     // Why the run failed, once exec() returned a status other than 0.
     const std::string &reason() const { return reason_; }
+    // Whether a stop was asked for (the output then ends early).
+    bool stopRequested() const { return stopRequested_; }
+    // Added to every time marker: the output continues a kept part this long.
+    void setTimeOffset(long long microseconds) { timeOffset_ = microseconds; }
 
 private:
     std::string WithoutSourceName(const std::string &cause) const;
@@ -68,4 +72,5 @@ private:
     bool terminated_ = false;
     bool killed_ = false;
     std::string reason_;
+    long long timeOffset_ = 0;
 };

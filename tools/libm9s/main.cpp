@@ -11,12 +11,14 @@
 #include "enginelog.h"
 #include "enginereason.h"
 #include "enginerun.h"
+#include "resumejoin.h"
 #include "streamcopy.h"
 #include "protocol/engineexit.h"
 
 #include "protocol/enginefiles.h"
 #include "protocol/fileinuse.h"
 #include "protocol/partfile.h"
+#include "protocol/progressmarkers.h"
 #include "protocol/samefile.h"
 
 #include <cstdio>
@@ -140,6 +142,17 @@ int main(int argc, char *argv[])
 
     // Held until the engine ends, which lets it go.
     const FileInUse output = HoldOutput(command);
+    if (!command.resumeFrom.empty()) {
+        std::string why, reason;
+        const int status = RunResume(ffmpeg, command, &why, &reason);
+        if (status >= 0)
+            End(status, reason);
+        // Whoever shows the job says that it began again, and why.
+        Say("the job is converted from its start: " + why);
+        const std::string marker = std::string(kRestartOpen) + ReasonLine(why) + kRestartClose + '\n';
+        std::fwrite(marker.data(), 1, marker.size(), stdout);
+        std::fflush(stdout);
+    }
     EngineRun run(ffmpeg, command);
     const int status = run.exec();
     End(status, run.reason());

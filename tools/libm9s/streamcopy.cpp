@@ -219,54 +219,22 @@ bool ProbeSourceStreams(const std::string &ffmpeg, const std::string &source, st
     const ArgumentList args = {"-v", "error", "-show_entries",
                                "stream=index,codec_type,codec_name:stream_disposition=attached_pic:stream_side_data=rotation",
                                "-of", "compact=p=0", LocalFileArgument(source)};
-    const ChildProcess child = StartChild(ffprobe.string(), args, error);
-    if (child.pid < 0)
-        return false;
-    close(child.input);
     // A local file lists its streams at once; a bound keeps a source that
     // never answers (a pipe in disguise) from holding the job for ever.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
-    std::string text, log;
-    bool outputOpen = true, logOpen = true;
-    while (outputOpen || logOpen) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd fds[2] = {{outputOpen ? child.output : -1, POLLIN, 0}, {logOpen ? child.error : -1, POLLIN, 0}};
-        if (poll(fds, 2, int(left)) < 0 && errno != EINTR)
-            break;
-        char buffer[4096];
-        for (int i = 0; i < 2; ++i) {
-            if (!fds[i].revents)
-                continue;
-            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0)
-                (i == 0 ? text : log).append(buffer, std::size_t(got));
-            else if (got == 0 || (errno != EAGAIN && errno != EINTR))
-                (i == 0 ? outputOpen : logOpen) = false;
-        }
-        if (text.size() > (1 << 20))
-            break;
+    const CapturedRun run = CaptureChild(ffprobe.string(), args, std::chrono::seconds(30), 1 << 20);
+    if (!run.started) {
+        *error = run.lastLogLine;
+        return false;
     }
-    const bool timedOut = outputOpen || logOpen;
-    if (timedOut)
-        kill(child.pid, SIGKILL);
-    int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    close(child.output);
-    close(child.error);
-    if (timedOut) {
+    if (run.timedOut) {
         *error = "ffprobe did not list the source's streams in time";
         return false;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        while (!log.empty() && (log.back() == '\n' || log.back() == '\r'))
-            log.pop_back();
-        *error = log.empty() ? std::string("ffprobe could not read the source") : log.substr(log.rfind('\n') + 1);
+    if (run.exitCode != 0) {
+        *error = run.lastLogLine.empty() ? std::string("ffprobe could not read the source") : run.lastLogLine;
         return false;
     }
+    const std::string &text = run.output;
     *streams = ParseStreamList(text);
     return true;
 }

@@ -472,6 +472,11 @@ int run(const QString &appFolder, const QString &outFolder, const QList<int> &sk
             shots.append({QStringLiteral("File menu"), grabMenu(m.findChild<QMenu *>("N_1"), m.findChild<QAction *>("ActionFileAdd"))});
             shots.append({QStringLiteral("Skin menu"), grabMenu(m.findChild<QMenu *>("N_Skin"), m.findChild<QAction *>(QStringLiteral("N_Skin%1").arg(skin)))});
             shots.append({QStringLiteral("Help menu"), grabMenu(m.findChild<QMenu *>("N_Help"))});
+            // The row's menu, its Resume entry as a stopped job offers it.
+            if (auto *resume = m.findChild<QAction *>("ActionResumeJob")) {
+                resume->setEnabled(true);
+                shots.append({QStringLiteral("Row menu"), grabMenu(m.findChild<QMenu *>("popupMenuFiles"), resume)});
+            }
             {
                 // Power off chosen, on a computer that cannot suspend. The
                 // menu asks the login manager nothing here: the picture shows

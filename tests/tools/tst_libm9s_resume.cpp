@@ -1,0 +1,233 @@
+// Going on from a stopped job's kept output (-resumefrom): the real engine
+// and FFmpeg on a clip whose picture and sound carry the same clock, stopped
+// early, midway and near its end, resumed, and compared with the same job
+// run through.
+
+#include "enginesupport.h"
+#include "support/testsupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr double kClipSeconds = 5;
+constexpr double kFrame = 0.04;
+
+QStringList Codecs(const QString &file)
+{
+    QStringList codecs;
+    for (const QJsonValue &stream : Probe(file).value(QStringLiteral("streams")).toArray())
+        codecs << stream.toObject().value(QStringLiteral("codec_name")).toString();
+    return codecs;
+}
+
+double Length(const QString &file)
+{
+    return Seconds(Probe(file).value(QStringLiteral("format")).toObject(), QStringLiteral("duration"));
+}
+
+QStringList RestartMarkers(const QByteArray &out)
+{
+    QStringList found;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("ffmpeg_release_restart="))
+            found << QString::fromUtf8(line.mid(23, line.size() - 23 - 23));
+    }
+    return found;
+}
+
+} // namespace
+
+class TestResume : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void joinsWhereItStopped_data();
+    void joinsWhereItStopped();
+    void startsOverWhereTheJoinCannotBeClean_data();
+    void startsOverWhereTheJoinCannotBeClean();
+
+private:
+    QString path(const QString &name) const { return dir_.filePath(name); }
+    // The job run through, once per command.
+    QString fullConversion(const QString &pattern, const QString &extension);
+    // The job stopped once its output reached `seconds`; how the stop came.
+    QString stoppedConversion(const QString &pattern, const QString &extension, double seconds, bool kill);
+
+    QTemporaryDir dir_;
+    QString clip_;
+    QHash<QString, QString> full_;
+    int made_ = 0;
+};
+
+void TestResume::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    clip_ = path(QStringLiteral("clock.avi"));
+    const QString error = MakeClockClip(clip_, kClipSeconds);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+QString TestResume::fullConversion(const QString &pattern, const QString &extension)
+{
+    if (!full_.contains(pattern)) {
+        const QString target = path(QStringLiteral("full%1.%2").arg(full_.size()).arg(extension));
+        const EngineResult result = RunEngine(EngineArguments(pattern, clip_, target));
+        if (!result.finished || result.exitCode != 0)
+            return QString();
+        full_.insert(pattern, target);
+    }
+    return full_.value(pattern);
+}
+
+QString TestResume::stoppedConversion(const QString &pattern, const QString &extension, double seconds, bool kill)
+{
+    const QString target = path(QStringLiteral("kept%1.%2").arg(++made_).arg(extension));
+    QProcess engine;
+    // At the source's own pace, so that the stop lands where it is meant to.
+    engine.start(EnginePath(), EngineArguments(pattern + QStringLiteral(" -re"), clip_, target));
+    if (!engine.waitForStarted())
+        return QString();
+    QByteArray out;
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && engine.state() == QProcess::Running) {
+        engine.waitForReadyRead(50);
+        out += engine.readAllStandardOutput();
+        const QList<double> times = TimeMarkerValues(out);
+        if (!times.isEmpty() && times.last() >= seconds)
+            break;
+    }
+    if (kill)
+        ::kill(pid_t(engine.processId()), SIGKILL);
+    else
+        engine.write("q\n");
+    engine.waitForFinished(10000);
+    return target;
+}
+
+void TestResume::joinsWhereItStopped_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<double>("stopAt");
+
+    const struct { const char *name, *pattern, *extension; } profiles[] = {
+        {"MP4 H.264/AAC", "-i %SRC% -y -f mp4 -vcodec h264 -acodec aac %OUT%", "mp4"},
+        {"MKV H.264/AAC", "-i %SRC% -y -f matroska -vcodec h264 -acodec aac %OUT%", "mkv"},
+        {"AVI MPEG-4/MP3", "-i %SRC% -y -f avi -vcodec mpeg4 -acodec libmp3lame %OUT%", "avi"},
+        {"MP3", "-i %SRC% -y -f mp3 -vn -acodec libmp3lame -ab 128k %OUT%", "mp3"},
+        {"M4A AAC", "-i %SRC% -y -f ipod -vn -acodec aac %OUT%", "m4a"},
+        {"WAV", "-i %SRC% -y -f wav -vn -acodec pcm_s16le %OUT%", "wav"},
+        {"FLAC", "-i %SRC% -y -f flac -vn -acodec flac %OUT%", "flac"},
+    };
+    const struct { const char *name; double at; } stops[] = {{"early", 0.6}, {"midway", 2.5}, {"near the end", 4.0}};
+    for (const auto &profile : profiles) {
+        for (const auto &stop : stops)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(profile.name), QLatin1String(stop.name))))
+                << QString::fromLatin1(profile.pattern) << QString::fromLatin1(profile.extension) << stop.at;
+    }
+}
+
+void TestResume::joinsWhereItStopped()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, extension);
+    QFETCH(double, stopAt);
+
+    const QString full = fullConversion(pattern, extension);
+    QVERIFY(!full.isEmpty());
+    const QString kept = stoppedConversion(pattern, extension, stopAt, false);
+    QVERIFY(!kept.isEmpty());
+    const double keptLength = Length(kept);
+    QVERIFY2(keptLength > 0 && keptLength < kClipSeconds - kFrame, qPrintable(QString::number(keptLength)));
+    const qint64 keptSize = QFileInfo(kept).size();
+
+    const QString target = path(QStringLiteral("resumed.%1").arg(extension));
+    const EngineResult result = RunEngine(EngineArguments(pattern, clip_, target)
+                                          << QStringLiteral("-resumefrom") << kept);
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, result.err.right(1500).constData());
+    QVERIFY2(RestartMarkers(result.out).isEmpty(), qPrintable(RestartMarkers(result.out).join(u'|')));
+    QVERIFY2(result.err.contains("libm9s: going on from"), result.err.right(1500).constData());
+    // The progress goes on from the kept part.
+    QVERIFY(!TimeMarkerValues(result.out).isEmpty());
+    QVERIFY(TimeMarkerValues(result.out).first() >= keptLength - 0.1);
+    // The kept part is only read; nothing of ours is left beside the output.
+    QCOMPARE(QFileInfo(kept).size(), keptSize);
+    const QStringList hidden = QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".taviro-part"));
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u' ')));
+
+    QString log;
+    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
+    QCOMPARE(Codecs(target), Codecs(full));
+    QVERIFY2(qAbs(Length(target) - Length(full)) <= kFrame,
+             qPrintable(QStringLiteral("%1 s resumed, %2 s run through").arg(Length(target)).arg(Length(full))));
+
+    const ClockMarks expected = FindClockMarks(full);
+    const ClockMarks marks = FindClockMarks(target);
+    QVERIFY2(qAbs(marks.frames - expected.frames) <= 1,
+             qPrintable(QStringLiteral("%1 frames, %2 run through").arg(marks.frames).arg(expected.frames)));
+    // Every flash on its frame, none missing or repeated.
+    QCOMPARE(marks.flashes, expected.flashes);
+    // Every beep where it was, within one frame: picture and sound in step
+    // across the join and after it.
+    QCOMPARE(marks.beeps.size(), expected.beeps.size());
+    for (int i = 0; i < marks.beeps.size(); ++i) {
+        const double offset = marks.beeps[i] - expected.beeps[i];
+        qInfo("beep %d: %+.1f ms", i, offset * 1000);
+        QVERIFY2(qAbs(offset) <= kFrame, qPrintable(QStringLiteral("beep %1 off by %2 s").arg(i).arg(offset)));
+    }
+    QVERIFY(qAbs(marks.soundSeconds - expected.soundSeconds) <= kFrame);
+}
+
+void TestResume::startsOverWhereTheJoinCannotBeClean_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("killed");   // the kept part is what a killed engine left
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("an MP4 killed before its index")
+        << "-i %SRC% -y -f mp4 -vcodec h264 -acodec aac %OUT%" << "mp4" << true << "cannot be read";
+    QTest::newRow("a copying profile")
+        << "-i %SRC% -y -f matroska -vcodec copy -acodec copy %OUT%" << "mkv" << false << "copied stream";
+    QTest::newRow("a container that cannot be joined by copying")
+        << "-i %SRC% -y -f ogg -vn -acodec libvorbis %OUT%" << "ogg" << false << "cannot be joined";
+}
+
+void TestResume::startsOverWhereTheJoinCannotBeClean()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, extension);
+    QFETCH(bool, killed);
+    QFETCH(QString, why);
+
+    const QString kept = stoppedConversion(pattern, extension, 1.0, killed);
+    QVERIFY(QFileInfo::exists(kept));
+    const QString target = path(QStringLiteral("again.%1").arg(extension));
+    const EngineResult result = RunEngine(EngineArguments(pattern, clip_, target)
+                                          << QStringLiteral("-resumefrom") << kept);
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, result.err.right(1500).constData());
+    const QStringList restarts = RestartMarkers(result.out);
+    QCOMPARE(restarts.size(), 1);
+    QVERIFY2(restarts.first().contains(why), qPrintable(restarts.first()));
+    // Converted from the start: the whole clip.
+    QVERIFY2(qAbs(Length(target) - kClipSeconds) <= 0.1, qPrintable(QString::number(Length(target))));
+    QString log;
+    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
+}
+
+QTEST_GUILESS_MAIN(TestResume)
+#include "tst_libm9s_resume.moc"
