@@ -460,7 +460,7 @@ void TestBatch::interruptFinishesTheFiles()
     // when the engine was ended before it finished, nothing at all.
     if (interrupts == 2 && FilesIn(out).isEmpty())
         return;
-    QCOMPARE(FilesIn(out), QStringList{"long.mp4"});
+    QCOMPARE(FilesIn(out), (QStringList{".long.mp4.taviro-resume", "long.mp4"}));
     QString log;
     QVERIFY2(DecodesCleanly(out + "/long.mp4", &log),
              qPrintable(log + MediaSummary(out + "/long.mp4") + QString::fromUtf8(err)));

@@ -155,7 +155,7 @@ void TestMainWindow::menus()
              (QStringList{"ActionFileAdd", "ActionFileBatchAdd", "ActionFileDelete",
                           "ActionFileClearAll", "ActionRemoveConverted", "-", "ActionFileMoveUp",
                           "ActionFileMoveDown", "-", "ActionPause", "-", "ActionOpenOutput",
-                          "ActionShowInFolder", "ActionRetryJob"}));
+                          "ActionShowInFolder", "ActionResumeJob", "ActionRetryJob"}));
     QCOMPARE(menu("N_Skin")->actions().size(), 18);
     QCOMPARE(menu("N_Skin")->actions().at(6)->text(), QStringLiteral("MP10"));
     QCOMPARE(texts(menu("N_Help")), (QStringList{"N_LocalHelp", "N_HomePage", "N_Support", "N_FeedBack",

@@ -289,9 +289,11 @@ void TestWatch::sigtermStopsCleanly()
     QVERIFY2(w->err().contains("0 converted, 1 stopped"), w->err().constData());
     for (qint64 pid : processes)
         QTRY_VERIFY2(!Alive(pid), qPrintable(QString::number(pid)));
-    // The engine's finished part is kept, whole, or nothing; no part file.
+    // The engine's finished part is kept, whole, with what going on from it
+    // needs, or nothing; no part file.
     const QStringList files = FilesIn(out);
-    QVERIFY2(files.isEmpty() || files == QStringList{"long.mp4"}, qPrintable(files.join(u' ')));
+    QVERIFY2(files.isEmpty() || files == (QStringList{".long.mp4.taviro-resume", "long.mp4"}),
+             qPrintable(files.join(u' ')));
     if (!files.isEmpty()) {
         QString log;
         QVERIFY2(DecodesCleanly(out + "/long.mp4", &log), qPrintable(log));

@@ -408,7 +408,9 @@ void TestRunWindow::closingWaitsForAStoppedEngine()
     QVERIFY(!main_->isVisible());
     QVERIFY(::kill(pid_t(pid), 0) != 0);
     QCOMPARE(ReadFileBytes(app_->file("out/a.mp4")), QByteArray("finished"));
-    QCOMPARE(QDir(app_->file("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mp4"});
+    // Beside the kept file, what going on from it later needs.
+    QCOMPARE(QDir(app_->file("out")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{".a.mp4.taviro-resume", "a.mp4"}));
 }
 
 int main(int argc, char **argv)
