@@ -454,8 +454,9 @@ void TestBatch::interruptFinishesTheFiles()
     err += program.readAllStandardError();
     QCOMPARE(program.exitCode(), 130);
     QVERIFY2(err.contains("0 converted, 1 stopped"), err.constData());
+    // An engine ended at once takes its FFmpeg with it a moment later.
     for (qint64 pid : processes)
-        QVERIFY2(!Alive(pid), qPrintable(QString::number(pid)));
+        QTRY_VERIFY2(!Alive(pid), qPrintable(QString::number(pid)));
     // Nothing stood at the target: the part converted is kept, whole, or,
     // when the engine was ended before it finished, nothing at all.
     if (interrupts == 2 && FilesIn(out).isEmpty())

@@ -24,8 +24,11 @@ namespace {
 
 // The containers whose files FFmpeg joins by copying packets, by the names
 // -f and the extensions give them.
+// Matroska and WebM are not among them: they keep no record of the sound
+// encoder's lead-in, so the rest's first sound can step back in time behind
+// the kept part's last.
 const std::set<std::string> kJoinableFormats = {
-    "mp4", "mov", "m4a", "m4v", "ipod", "3gp", "3g2", "matroska", "mkv", "mka", "webm",
+    "mp4", "mov", "m4a", "m4v", "ipod", "3gp", "3g2",
     "mp3", "wav", "flac", "adts", "aac", "avi", "mpegts", "ts",
 };
 
