@@ -66,18 +66,6 @@ double childrenCpuSeconds()
     return cpuSeconds(RUSAGE_CHILDREN);
 }
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + entry.fileName();
-        if (entry.isDir())
-            copyTree(entry.filePath(), target);
-        else
-            QFile::copy(entry.filePath(), target);
-    }
-}
-
 bool run(const QString &program, const QStringList &args, QByteArray *err = nullptr)
 {
     QProcess p;
@@ -118,7 +106,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir work;
     const QString appDir = work.filePath("app");
-    copyTree(built, appDir);
+    CopyTree(built, appDir);
     QFile::remove(appDir + "/config.ini");
     QDir().mkpath(work.filePath("clips"));
     QStringList sources;
