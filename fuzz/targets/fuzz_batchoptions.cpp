@@ -15,11 +15,17 @@
 
 namespace {
 
-// A relative path of plain components: nothing that leaves the folder.
+// A relative path of plain components: nothing that leaves the folder. A
+// backslash separates folders on Windows only; elsewhere it is a character a
+// source's name may hold, and the target keeps it.
 bool StaysBelow(const QString &relative)
 {
-    if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(u'\\'))
+    if (relative.isEmpty() || relative.startsWith(u'/'))
         return false;
+#ifdef Q_OS_WIN
+    if (relative.contains(u'\\'))
+        return false;
+#endif
     const QStringList parts = relative.split(u'/');
     for (const QString &part : parts) {
         if (part.isEmpty() || part == u"." || part == u"..")
