@@ -259,6 +259,9 @@ BatchParse ParseBatchArguments(const QStringList &arguments)
                 o.extension.remove(0, 1);
             if (o.extension.isEmpty())
                 fail(QStringLiteral("--ext needs an extension, such as avi or *"));
+            // One dot goes before an extension, not two: "..mp4" is a slip.
+            else if (o.extension.startsWith(u'.'))
+                fail(QStringLiteral("--ext takes an extension, such as avi or *, not \"%1\"").arg(ShownFileName(*value)));
         } else {
             fail(QStringLiteral("unknown option %1").arg(ShownFileName(name)));
         }

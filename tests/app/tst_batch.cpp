@@ -241,6 +241,8 @@ void TestBatch::usageErrors_data()
                                        << "The name template \"/tmp/{name}\" cannot be used";
     QTest::newRow("empty template") << QStringList{"--batch", "--name", "", clip}
                                     << "--name needs a template";
+    QTest::newRow("two dots before an extension") << QStringList{"--watch", "/srv/in", "--ext", "..mp4"}
+                                                  << "--ext takes an extension, such as avi or *, not \"..mp4\"";
     // An option without --batch is no way to open the window, which could
     // not even start without a display.
     QTest::newRow("an option without --batch") << QStringList{"-r", clip}
