@@ -3,6 +3,7 @@
 #include "resumerecord.h"
 
 #include "consolerunner.h"
+#include "joboutput.h"
 #include "base/errors.h"
 #include "base/formattext.h"
 #include "protocol/progressmarkers.h"
@@ -11,8 +12,12 @@
 #include "jobs/joblistmodel.h"
 #include "jobs/mediaprobe.h"
 #include "protocol/engineexit.h"
+#include "protocol/fileinuse.h"
 #include "protocol/engineswitches.h"
 
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -128,7 +133,7 @@ void ConversionSession::startRun(const ChosenSettings &settings, const QString &
     pendingLog_.clear();
     lastErrorLines_.clear();
     engineReasons_.clear();
-    resumeTargets_.clear();
+    resumeFrom_.clear();
     restartReasons_.clear();
     // Looks at an earlier run's skipped targets no longer count.
     skipChecks_.clear();
@@ -165,7 +170,20 @@ void ConversionSession::startRun(const ChosenSettings &settings, const QString &
         JobThreads(plan.simultaneousJobs, rows.isEmpty() ? int(jobs_->count()) : int(rows.size()), cores);
     plan.command = [this, settings, threads, programFolder = services_.ProgramFolder()](
                        int index, const JobRow &job, const QString &partFile) {
-        return commandOf(settings, programFolder, threads, index, job, partFile);
+        EngineCommand command = commandOf(settings, programFolder, threads, index, job, partFile);
+        // A new job's record names its part, so that an interrupted run
+        // leaves something to go on from; a resumed job's record still names
+        // what it goes on from, which a crash during the resume keeps.
+        if (!resumeFrom_.contains(index) && !command.argv.isEmpty()) {
+            const QString target = jobs_->row(index).state.output;
+            // Started over: what an interrupted run of it left goes.
+            if (const QString left = ReadResumeRecord(target).part; !left.isEmpty())
+                RemoveIfLeftover(QFile::encodeName(QFileInfo(target).dir().filePath(left)).toStdString());
+            ResumeRecord record = ResumeRecord::Of(job.path, resumeSettings(settings, programFolder, job));
+            record.part = QFileInfo(partFile).fileName();
+            WriteResumeRecord(target, record);
+        }
+        return command;
     };
     const QList<int> resumeRows = std::exchange(resumeRows_, {});
     if (resumeAll_ || !resumeRows.isEmpty()) {
@@ -174,9 +192,11 @@ void ConversionSession::startRun(const ChosenSettings &settings, const QString &
             if (!resumeAll_ && !resumeRows.contains(index))
                 return false;
             const JobRow &job = jobs_->row(index);
-            if (!CanResume(target, ResumeRecord::Of(job.path, resumeSettings(settings, programFolder, job))))
+            const QString kept =
+                ResumableOutput(target, ResumeRecord::Of(job.path, resumeSettings(settings, programFolder, job)));
+            if (kept.isEmpty())
                 return false;
-            resumeTargets_.insert(index, target);
+            resumeFrom_.insert(index, kept);
             return true;
         };
     }
@@ -217,7 +237,7 @@ EngineCommand ConversionSession::commandOf(const ChosenSettings &settings,
                                 [&runLog, &lead](const QString &line) { runLog.AppendLog(lead + line); });
     // The engine goes on from the kept output, which it only reads; the
     // joined file takes its place as any output does.
-    if (const QString kept = resumeTargets_.value(index); !kept.isEmpty() && !command.argv.isEmpty()) {
+    if (const QString kept = resumeFrom_.value(index); !kept.isEmpty() && !command.argv.isEmpty()) {
         command.argv << QString::fromLatin1(kResumeFromSwitch.data(), qsizetype(kResumeFromSwitch.size())) << kept;
         command.text += QStringLiteral(" -resumefrom \"%1\"").arg(kept);
     }
@@ -241,8 +261,9 @@ bool ConversionSession::CanResumeJob(int index, const ChosenSettings &settings)
     const JobRow &job = jobs_->row(index);
     if (job.state.status != JobStatus::Stopped && job.state.status != JobStatus::Interrupted)
         return false;
-    return CanResume(job.state.output,
-                     ResumeRecord::Of(job.path, resumeSettings(settings, services_.ProgramFolder(), job)));
+    return !ResumableOutput(job.state.output,
+                            ResumeRecord::Of(job.path, resumeSettings(settings, services_.ProgramFolder(), job)))
+                .isEmpty();
 }
 
 void ConversionSession::StopNow()
@@ -409,6 +430,9 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
             const JobRow &job = jobs_->row(index);
             WriteResumeRecord(job.state.output,
                               ResumeRecord::Of(job.path, resumeSettings(runSettings_, services_.ProgramFolder(), job)));
+        } else if (kept && !resumeFrom_.contains(index)) {
+            // Its part is gone: its record names nothing.
+            RemoveResumeRecord(jobs_->row(index).state.output);
         }
         if (kept && !*kept) {
             // No file of the job's is there to name or open.
@@ -418,7 +442,13 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
         }
         break;
     }
-    case RunDriver::Outcome::Failed: setState(index, JobStatus::Failed, 0, failureReason(index)); break;
+    case RunDriver::Outcome::Failed:
+        setState(index, JobStatus::Failed, 0, failureReason(index));
+        // A failed resume leaves what it went on from as it was, still to be
+        // gone on from; a new job's part is gone.
+        if (!resumeFrom_.contains(index) && !jobs_->row(index).state.output.isEmpty())
+            RemoveResumeRecord(jobs_->row(index).state.output);
+        break;
     case RunDriver::Outcome::Converted: {
         // What the engine reported converting against what it should have:
         // a source that ffmpeg reads only in part ends well all the same.
@@ -438,6 +468,9 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
                      restart.isEmpty() ? QString() : FormatText(texts_.startedOver, restart));
         }
         RemoveResumeRecord(jobs_->row(index).state.output);
+        // The part an interrupted job was gone on from is now in the output.
+        if (const QString kept = resumeFrom_.value(index); IsPartFileName(QFileInfo(kept).fileName()))
+            QFile::remove(kept);
         break;
     }
     }

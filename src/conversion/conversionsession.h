@@ -279,7 +279,7 @@ private:
     QString resumeSettings(const ChosenSettings &settings, const QString &programFolder, const JobRow &job);
     bool resumeAll_ = false;
     QList<int> resumeRows_;           // the next run's rows that go on
-    QHash<int, QString> resumeTargets_; // per job of this run: the kept output it goes on from
+    QHash<int, QString> resumeFrom_; // per job of this run: the kept output it goes on from
     QHash<int, QString> restartReasons_; // per job: why it could not go on
     ChosenSettings runSettings_;      // the run's, for the records of its stopped jobs
     QHash<int, QString> engineReasons_;  // per job, the reason the engine gave

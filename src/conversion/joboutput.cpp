@@ -1,5 +1,6 @@
 #include "joboutput.h"
 
+#include "resumerecord.h"
 #include "targetnaming.h"
 #include "base/errors.h"
 #include "protocol/partfile.h"
@@ -195,11 +196,13 @@ QStringList RemoveLeftovers(const QString &folder)
     // many thousand outputs costs little more than its listing.
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QString marker = QString::fromLatin1(kPartMarker.data(), qsizetype(kPartMarker.size()));
+    // What an interrupted job left, that it can go on from, stays.
+    const QStringList recorded = RecordedParts(folder);
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
         const QFileInfo entry = it.fileInfo();
-        const bool candidate = (name.contains(marker) && IsPartFileName(name))
+        const bool candidate = (name.contains(marker) && IsPartFileName(name) && !recorded.contains(name))
                                || (entry.size() == JobOutput::Placeholder().size()
                                    && holdsPlaceholder(entry.filePath()));
         if (candidate && RemoveIfLeftover(nativePath(entry.filePath())))

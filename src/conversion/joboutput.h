@@ -77,7 +77,8 @@ bool IsLeftoverPlaceholder(const QString &path);
 
 // Removes the leftovers of ours in a folder (not its sub-folders): part
 // files and placeholders that no live process holds. Files in use by a run
-// (of this program or another) stay. Returns the names removed.
+// (of this program or another) stay, and so do the parts of interrupted jobs
+// that a resume record names. Returns the names removed.
 QStringList RemoveLeftovers(const QString &folder);
 // The same off the calling thread, for a window that must not wait on a
 // folder (a large one, or one on a slow disk).

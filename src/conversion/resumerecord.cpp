@@ -1,6 +1,10 @@
 #include "resumerecord.h"
 
+#include "joboutput.h"
+#include "protocol/fileinuse.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,7 +14,7 @@
 ResumeRecord ResumeRecord::Of(const QString &source, const QString &settings)
 {
     const QFileInfo info(source);
-    return ResumeRecord{info.absoluteFilePath(), info.size(), info.lastModified().toUTC(), settings};
+    return ResumeRecord{info.absoluteFilePath(), info.size(), info.lastModified().toUTC(), settings, {}};
 }
 
 bool ResumeRecord::Matches(const ResumeRecord &now) const
@@ -33,10 +37,13 @@ bool WriteResumeRecord(const QString &target, const ResumeRecord &record)
         {QStringLiteral("modified"), record.sourceModified.toString(Qt::ISODateWithMs)},
         {QStringLiteral("settings"), record.settings},
     };
+    QJsonObject written = object;
+    if (!record.part.isEmpty())
+        written.insert(QStringLiteral("part"), record.part);
     QSaveFile file(ResumeRecordPath(target));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(object).toJson());
+    file.write(QJsonDocument(written).toJson());
     return file.commit();
 }
 
@@ -52,6 +59,14 @@ ResumeRecord ReadResumeRecord(const QString &target)
     record.sourceSize = qint64(object.value(QStringLiteral("size")).toDouble(-1));
     record.sourceModified = QDateTime::fromString(object.value(QStringLiteral("modified")).toString(), Qt::ISODateWithMs);
     record.settings = object.value(QStringLiteral("settings")).toString();
+    // A name beside the target, and one of our part files: nothing else is
+    // ever read or removed for a record.
+    const QString part = object.value(QStringLiteral("part")).toString();
+    if (!part.isEmpty()) {
+        if (part.contains(u'/') || part.contains(u'\\') || !IsPartFileName(part))
+            return {};
+        record.part = part;
+    }
     return record;
 }
 
@@ -70,7 +85,33 @@ QString ResumeSettings(const QStringList &arguments, const QString &source, cons
     return kept.join(QChar(0x1f));
 }
 
-bool CanResume(const QString &target, const ResumeRecord &now)
+QString ResumableOutput(const QString &target, const ResumeRecord &now)
 {
-    return QFileInfo(target).isFile() && QFileInfo(target).size() > 0 && ReadResumeRecord(target).Matches(now);
+    const ResumeRecord record = ReadResumeRecord(target);
+    if (!record.Matches(now))
+        return {};
+    // A part that a live run still writes is no part to go on from.
+    const QString kept = record.part.isEmpty() ? target : QFileInfo(target).dir().filePath(record.part);
+    const QFileInfo info(kept);
+    if (!info.isFile() || info.isSymLink() || info.size() <= 0)
+        return {};
+    if (!record.part.isEmpty() && !IsLeftover(QFile::encodeName(kept).toStdString()))
+        return {};
+    return kept;
+}
+
+QStringList RecordedParts(const QString &folder)
+{
+    QStringList parts;
+    const QString suffix = QStringLiteral(".taviro-resume");
+    QDirIterator it(folder, {u'.' + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        QString target = it.fileName().mid(1);
+        target.chop(suffix.size());
+        const QString part = ReadResumeRecord(QDir(folder).filePath(target)).part;
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts;
 }

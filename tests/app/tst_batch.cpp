@@ -95,6 +95,7 @@ private slots:
     void interruptFinishesTheFiles_data();
     void interruptFinishesTheFiles();
     void anInterruptedBatchGoesOnWithResume();
+    void aCrashedBatchGoesOnWithResume();
     void aKilledBatchLeavesNothingThatPassesForDone_data();
     void aKilledBatchLeavesNothingThatPassesForDone();
     void aTargetThatCannotBeWrittenFailsThatJobOnly_data();
@@ -514,6 +515,61 @@ void TestBatch::anInterruptedBatchGoesOnWithResume()
     QCOMPARE(FilesIn(out), QStringList{"clock.mp4"});
 
     const QString reference = full + "/clock.mp4";
+    QVERIFY(qAbs(Seconds(Probe(target).value("format").toObject(), "duration")
+                 - Seconds(Probe(reference).value("format").toObject(), "duration"))
+            <= 0.04);
+    const ClockMarks expected = FindClockMarks(reference);
+    const ClockMarks marks = FindClockMarks(target);
+    QVERIFY2(qAbs(marks.frames - expected.frames) <= 1, qPrintable(QString::number(marks.frames)));
+    QCOMPARE(marks.flashes, expected.flashes);
+    QCOMPARE(marks.beeps.size(), expected.beeps.size());
+    for (int i = 0; i < marks.beeps.size(); ++i)
+        QVERIFY2(qAbs(marks.beeps[i] - expected.beeps[i]) <= 0.04,
+                 qPrintable(QStringLiteral("beep %1 at %2 s, %3 s run through").arg(i).arg(marks.beeps[i]).arg(expected.beeps[i])));
+}
+
+// Killed with its engines, as a power cut ends it, then the same batch with
+// --resume: the part the crash left is cut back to its last whole group of
+// frames and gone on from, and the file is the one an uninterrupted batch
+// makes.
+void TestBatch::aCrashedBatchGoesOnWithResume()
+{
+    const QString source = work("clock.avi");
+    QCOMPARE(MakeClockClip(source, 60, "640x480"), QString());
+    const QStringList profile{"--profile", "07_avi_mpeg4_mp3"};
+    const QString full = work("full");
+    const Run through = taviro(QStringList{"--batch", "--output", full, source} + profile);
+    QVERIFY2(through.exitCode == 0, through.err.constData());
+
+    const QString out = work("out");
+    QProcess program;
+    program.start(app_->file("taviro"), QStringList{"--batch", "--output", out, source} + profile);
+    QList<qint64> engines;
+    static const QRegularExpression midway(QStringLiteral("\\b[2-8][0-9]% 0/1 clock.avi"));
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += program.readAllStandardError(), midway.match(QString::fromUtf8(err)).hasMatch())
+                                 && (engines = ChildrenOf(program.processId())).size() == 1,
+                             60000);
+    QList<qint64> processes{program.processId()};
+    for (qint64 engine : engines)
+        processes += QList<qint64>{engine} + ChildrenOf(engine);
+    for (qint64 pid : processes)
+        ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(PartsWithData(out), 1);
+    QVERIFY(QFileInfo::exists(out + "/.clock.avi.taviro-resume"));
+
+    const Run resumed = taviro(QStringList{"--batch", "--resume", "--output", out, source} + profile);
+    QVERIFY2(resumed.exitCode == 0, resumed.err.constData());
+    QVERIFY2(resumed.err.contains(source.toUtf8() + ": Converted") && !resumed.err.contains("started over"),
+             resumed.err.constData());
+    // The record and every part are gone with the job done.
+    QCOMPARE(FilesIn(out), QStringList{"clock.avi"});
+
+    const QString target = out + "/clock.avi", reference = full + "/clock.avi";
+    QString log;
+    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
     QVERIFY(qAbs(Seconds(Probe(target).value("format").toObject(), "duration")
                  - Seconds(Probe(reference).value("format").toObject(), "duration"))
             <= 0.04);

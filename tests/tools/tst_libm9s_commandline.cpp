@@ -90,22 +90,22 @@ void TestEngineCommandLine::mapping_data()
     // source so that the seek is exact and the length counts from the start.
     QTest::newRow("start and duration")
         << "-i /v/a.avi -y -f avi -t 00:00:30 -ss 00:01:00 -vcodec mpeg4 /o/a.avi"
-        << "-y -t 30 -ss 60 " + noCover + "-i /v/a.avi -f avi -c:v mpeg4 -sn -dn /o/a.avi";
+        << "-y -t 30 -ss 60 " + noCover + "-i /v/a.avi -f avi -c:v mpeg4 -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("fractions and minutes beyond 59")
         << "-i /v/a.avi -y -t 0:99:99.25 -ss 1:2:3.5 /o/a.avi"
-        << "-y -t 6039.25 -ss 3723.5 " + noCover + "-i /v/a.avi -sn -dn /o/a.avi";
+        << "-y -t 6039.25 -ss 3723.5 " + noCover + "-i /v/a.avi -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("audio only") << "-i /v/a.avi -y -f mp3 -ss 00:00:00 -vn -ab 192k -ar 44100 -ac 2 -acodec mp3 /o/a.mp3"
-                                << "-y -discard:V all -i /v/a.avi -f mp3 -b:a 192k -ar 44100 -ac 2 -c:a libmp3lame -c:v copy -sn -dn /o/a.mp3";
+                                << "-y -discard:V all -i /v/a.avi -f mp3 -b:a 192k -ar 44100 -ac 2 -c:a libmp3lame -c:v copy -sn -dn -flush_packets 1 /o/a.mp3";
     QTest::newRow("tag after the output path")
         << "-i /v/a.avi -y -f asf -vcodec mpeg4 -acodec wmav2 /o/a.asf -vtag MP4S"
         << "-y " + noCover + "-i /v/a.avi -f asf -c:v mpeg4 -tag:v MP4S -c:a wmav2 -sn -dn /o/a.asf";
-    QTest::newRow("without -y FFmpeg must not ask") << "-i /v/a.avi /o/a.avi" << "-n " + noCover + "-i /v/a.avi -sn -dn /o/a.avi";
+    QTest::newRow("without -y FFmpeg must not ask") << "-i /v/a.avi /o/a.avi" << "-n " + noCover + "-i /v/a.avi -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("metadata") << "-i /v/a.avi -title Holiday -author Ann -copyright 2024 -comment Nice /o/a.avi"
                               << "-n " + noCover + "-i /v/a.avi -metadata title=Holiday -metadata artist=Ann -metadata copyright=2024 "
-                                 "-metadata comment=Nice -sn -dn /o/a.avi";
+                                 "-metadata comment=Nice -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("short codec names")
         << "-i /v/a.avi -vcodec XVID -acodec vorbis /o/a.avi" << "-n " + noCover + "-i /v/a.avi -c:v libxvid -c:a libvorbis "
-           "-vf scale=w=max(2\\,trunc(iw/2)*2):h=max(2\\,trunc(ih/2)*2) -sn -dn /o/a.avi";
+           "-vf scale=w=max(2\\,trunc(iw/2)*2):h=max(2\\,trunc(ih/2)*2) -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("opus and vp9 get their working encoders")
         << "-i /v/a.avi -f WEBM -vcodec vp9 -acodec opus /o/a.webm"
         << "-n " + noCover + "-i /v/a.avi -f webm -c:v libvpx-vp9 -c:a libopus -pix_fmt yuv420p -sn -dn /o/a.webm";
@@ -117,26 +117,26 @@ void TestEngineCommandLine::mapping_data()
     QTest::newRow("crop, scale and pad in one chain")
         << "-i /v/a.avi -s 320x240 -croptop 8 -cropbottom 4 -padtop 10 -padbottom 10 -padleft 2 -padright 6 -padcolor FF0000 /o/a.avi"
         << "-n " + noCover + "-i /v/a.avi -vf crop=w=iw:h=ih-8-4:x=0:y=8,scale=s=320x240,pad=w=iw+2+6:h=ih+10+10:x=2:y=10:color=0xFF0000 "
-           "-sn -dn /o/a.avi";
-    QTest::newRow("deinterlace") << "-i /v/a.avi -deinterlace /o/a.avi" << "-n " + noCover + "-i /v/a.avi -vf yadif -sn -dn /o/a.avi";
+           "-sn -dn -flush_packets 1 /o/a.avi";
+    QTest::newRow("deinterlace") << "-i /v/a.avi -deinterlace /o/a.avi" << "-n " + noCover + "-i /v/a.avi -vf yadif -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("video flags gathered")
         << "-i /v/a.avi -4mv -aic -interlace -psnr /o/a.avi"
-        << "-n " + noCover + "-i /v/a.avi -flags:v +mv4+aic+ildct+ilme+psnr -sn -dn /o/a.avi";
+        << "-n " + noCover + "-i /v/a.avi -flags:v +mv4+aic+ildct+ilme+psnr -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("rate control") << "-i /v/a.avi -bt 100k -maxrate 1M -minrate 10k -bufsize 2M -qscale 3 -qmin 2 -qmax 20 /o/a.avi"
                                   << "-n " + noCover + "-i /v/a.avi -bt:v 100k -maxrate:v 1M -minrate:v 10k -bufsize:v 2M -q:v 3 -qmin:v 2 "
-                                     "-qmax:v 20 -sn -dn /o/a.avi";
+                                     "-qmax:v 20 -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("values that start with a dash")
-        << "-i /v/a.avi -strict -2 -itsoffset -1.5 /o/a.avi" << "-n -itsoffset -1.5 " + noCover + "-i /v/a.avi -strict -2 -sn -dn /o/a.avi";
+        << "-i /v/a.avi -strict -2 -itsoffset -1.5 /o/a.avi" << "-n -itsoffset -1.5 " + noCover + "-i /v/a.avi -strict -2 -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("decoder switches go before the source")
         << "-i /v/a.avi -er 2 -ec 3 -bug 1 -re /o/a.avi"
-        << "-n -err_detect:v compliant -ec:v 3 -bug:v 1 -re " + noCover + "-i /v/a.avi -sn -dn /o/a.avi";
-    QTest::newRow("stream map with a dot") << "-i /v/a.avi -map 0.1 /o/a.avi" << "-n -i /v/a.avi -map 0:1 /o/a.avi";
+        << "-n -err_detect:v compliant -ec:v 3 -bug:v 1 -re " + noCover + "-i /v/a.avi -sn -dn -flush_packets 1 /o/a.avi";
+    QTest::newRow("stream map with a dot") << "-i /v/a.avi -map 0.1 /o/a.avi" << "-n -i /v/a.avi -map 0:1 -flush_packets 1 /o/a.avi";
     QTest::newRow("replaced switches")
         << "-i /v/a.avi -hq -sameq -intra -me x1 -part -umv /o/a.avi"
-        << "-n " + noCover + "-i /v/a.avi -mbd:v rd -q:v 2 -g:v 1 -motion_est:v xone -data_partitioning:v 1 -umv:v 1 -sn -dn /o/a.avi";
+        << "-n " + noCover + "-i /v/a.avi -mbd:v rd -q:v 2 -g:v 1 -motion_est:v xone -data_partitioning:v 1 -umv:v 1 -sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("a repeated switch: the last counts")
-        << "-i /v/a.avi -b 100k -b 200k /o/a.avi" << "-n " + noCover + "-i /v/a.avi -b:v 200k -sn -dn /o/a.avi";
-    QTest::newRow("empty bitrate boxes") << "-i /v/a.avi -b k -ab K /o/a.avi" << "-n " + noCover + "-i /v/a.avi -sn -dn /o/a.avi";
+        << "-i /v/a.avi -b 100k -b 200k /o/a.avi" << "-n " + noCover + "-i /v/a.avi -b:v 200k -sn -dn -flush_packets 1 /o/a.avi";
+    QTest::newRow("empty bitrate boxes") << "-i /v/a.avi -b k -ab K /o/a.avi" << "-n " + noCover + "-i /v/a.avi -sn -dn -flush_packets 1 /o/a.avi";
     // Sides that the encoder takes: even for 4:2:0 encoders that refuse odd
     // ones, whether the size is the source's or chosen; others keep theirs.
     const QString even = QStringLiteral("-vf scale=w=max(2\\,trunc(iw/2)*2):h=max(2\\,trunc(ih/2)*2)");
@@ -161,7 +161,7 @@ void TestEngineCommandLine::mapping_data()
     QTest::newRow("H.263+ takes fours")
         << "-i /v/a.avi -vcodec h263p /o/a.avi"
         << "-n " + noCover + "-i /v/a.avi -c:v h263p -vf scale=w=max(4\\,trunc(iw/4)*4):h=max(4\\,trunc(ih/4)*4) "
-           "-sn -dn /o/a.avi";
+           "-sn -dn -flush_packets 1 /o/a.avi";
     QTest::newRow("VP8 takes any size") << "-i /v/a.avi -f webm -vcodec vp8 /o/a.webm"
                                         << "-n " + noCover + "-i /v/a.avi -f webm -c:v libvpx -sn -dn /o/a.webm";
     // A fixed frame holds the whole picture, with bars, as its display shows it.
@@ -209,11 +209,11 @@ void TestEngineCommandLine::mapping_data()
         << "-i /v/a.mp3 -y -f ipod -vn -ab 160k -acodec aac /o/a.m4a"
         << "-y -discard:V all -i /v/a.mp3 -f ipod -b:a 160k -c:a aac -c:v copy -sn -dn /o/a.m4a";
     QTest::newRow("cover kept in FLAC, found by the extension")
-        << "-i /v/a.mp3 -vn -acodec flac /o/a.flac" << "-n -discard:V all -i /v/a.mp3 -c:a flac -c:v copy -sn -dn /o/a.flac";
+        << "-i /v/a.mp3 -vn -acodec flac /o/a.flac" << "-n -discard:V all -i /v/a.mp3 -c:a flac -c:v copy -sn -dn -flush_packets 1 /o/a.flac";
     QTest::newRow("no cover in Ogg") << "-i /v/a.mp3 -f ogg -vn -acodec libvorbis /o/a.ogg"
                                      << "-n -i /v/a.mp3 -f ogg -vn -c:a libvorbis -sn -dn /o/a.ogg";
     QTest::newRow("chosen streams are taken as chosen")
-        << "-i /v/a.mp4 -f mp3 -vn -map 0.1 /o/a.mp3" << "-n -i /v/a.mp4 -f mp3 -vn -map 0:1 /o/a.mp3";
+        << "-i /v/a.mp4 -f mp3 -vn -map 0.1 /o/a.mp3" << "-n -i /v/a.mp4 -f mp3 -vn -map 0:1 -flush_packets 1 /o/a.mp3";
     // Vorbis at a bit rate, with the rate left to the source.
     QTest::newRow("Vorbis picks a sample rate it takes")
         << "-i /v/a.wav -f ogg -vn -ab 160k -ac 2 -acodec vorbis /o/a.ogg"
@@ -227,12 +227,12 @@ void TestEngineCommandLine::mapping_data()
         << "-i /v/a.mkv -y -f mp4 -ss 00:00:00 -vcodec copy -acodec copy /o/a.mp4" << "-y -i /v/a.mkv -f mp4 /o/a.mp4";
     QTest::newRow("copy into a container without a plan")
         << "-i /v/a.mkv -f avi -vcodec copy -acodec copy /o/a.avi"
-        << "-n " + noCover + "-i /v/a.mkv -f avi -c:v copy -c:a copy -sn -dn /o/a.avi";
+        << "-n " + noCover + "-i /v/a.mkv -f avi -c:v copy -c:a copy -sn -dn -flush_packets 1 /o/a.avi";
     // Jobs side by side share the cores: filters, decoder and encoder alike.
     QTest::newRow("threads for a job among several")
         << "-i /v/a.wav -y -threads 1 -f mp3 -vn -acodec mp3 /o/a.mp3"
         << "-y -filter_threads 1 -threads 1 -discard:V all -i /v/a.wav -f mp3 -c:a libmp3lame -c:v copy -sn -dn "
-           "-threads 1 /o/a.mp3";
+           "-threads 1 -flush_packets 1 /o/a.mp3";
     QTest::newRow("relative paths stay local files")
         << "-i concat:a.avi|b.avi -y pipe:1" << "-y " + noCover + "-i file:concat:a.avi|b.avi -sn -dn file:pipe:1";
 }

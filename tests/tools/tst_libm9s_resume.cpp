@@ -21,7 +21,13 @@
 namespace {
 
 constexpr double kClipSeconds = 5;
+// Stops at 95 % go to a longer clip: on the short one, what remains is less
+// than the progress's own step.
+constexpr double kLongClipSeconds = 10;
 constexpr double kFrame = 0.04;
+// x264 holds 40 frames back to look ahead: its output's time trails the
+// source's by that much.
+constexpr double kLookAhead = 1.6;
 
 QStringList Codecs(const QString &file)
 {
@@ -61,13 +67,16 @@ private slots:
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
-    // The job run through, once per command.
-    QString fullConversion(const QString &pattern, const QString &extension);
+    // The job run through, once per command and clip.
+    QString fullConversion(const QString &clip, const QString &pattern, const QString &extension);
     // The job stopped once its output reached `seconds`; how the stop came.
-    QString stoppedConversion(const QString &pattern, const QString &extension, double seconds, bool kill);
+    // A killed job's output is named as the run names its part files, as a
+    // crash leaves them.
+    QString stoppedConversion(const QString &clip, const QString &pattern, const QString &extension, double seconds,
+                              bool kill);
 
     QTemporaryDir dir_;
-    QString clip_;
+    QString clip_, longClip_;
     QHash<QString, QString> full_;
     int made_ = 0;
 };
@@ -78,26 +87,33 @@ void TestResume::initTestCase()
     clip_ = path(QStringLiteral("clock.avi"));
     const QString error = MakeClockClip(clip_, kClipSeconds);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    longClip_ = path(QStringLiteral("long clock.avi"));
+    const QString longError = MakeClockClip(longClip_, kLongClipSeconds);
+    QVERIFY2(longError.isEmpty(), qPrintable(longError));
 }
 
-QString TestResume::fullConversion(const QString &pattern, const QString &extension)
+QString TestResume::fullConversion(const QString &clip, const QString &pattern, const QString &extension)
 {
-    if (!full_.contains(pattern)) {
+    const QString key = clip + u'|' + pattern;
+    if (!full_.contains(key)) {
         const QString target = path(QStringLiteral("full%1.%2").arg(full_.size()).arg(extension));
-        const EngineResult result = RunEngine(EngineArguments(pattern, clip_, target));
+        const EngineResult result = RunEngine(EngineArguments(pattern, clip, target));
         if (!result.finished || result.exitCode != 0)
             return QString();
-        full_.insert(pattern, target);
+        full_.insert(key, target);
     }
-    return full_.value(pattern);
+    return full_.value(key);
 }
 
-QString TestResume::stoppedConversion(const QString &pattern, const QString &extension, double seconds, bool kill)
+QString TestResume::stoppedConversion(const QString &clip, const QString &pattern, const QString &extension,
+                                      double seconds, bool kill)
 {
-    const QString target = path(QStringLiteral("kept%1.%2").arg(++made_).arg(extension));
+    const QString target = path((kill ? QStringLiteral(".kept%1.crash.taviro-part.%2") : QStringLiteral("kept%1.%2"))
+                                    .arg(++made_)
+                                    .arg(extension));
     QProcess engine;
     // At the source's own pace, so that the stop lands where it is meant to.
-    engine.start(EnginePath(), EngineArguments(pattern + QStringLiteral(" -re"), clip_, target));
+    engine.start(EnginePath(), EngineArguments(pattern + QStringLiteral(" -re"), clip, target));
     if (!engine.waitForStarted())
         return QString();
     QByteArray out;
@@ -122,20 +138,42 @@ void TestResume::joinsWhereItStopped_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<double>("stopAt");
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<double>("clipSeconds");
 
     const struct { const char *name, *pattern, *extension; } profiles[] = {
         {"MP4 H.264/AAC", "-i %SRC% -y -f mp4 -vcodec h264 -acodec aac %OUT%", "mp4"},
+        // Key frames every second, so that a crash's part has whole groups.
+        {"MPEG-TS H.264/AAC", "-i %SRC% -y -f mpegts -vcodec h264 -g 25 -acodec aac %OUT%", "ts"},
         {"AVI MPEG-4/MP3", "-i %SRC% -y -f avi -vcodec mpeg4 -acodec libmp3lame %OUT%", "avi"},
+        {"WebM VP8/Vorbis", "-i %SRC% -y -f webm -vcodec libvpx -acodec libvorbis %OUT%", "webm"},
         {"MP3", "-i %SRC% -y -f mp3 -vn -acodec libmp3lame -ab 128k %OUT%", "mp3"},
         {"M4A AAC", "-i %SRC% -y -f ipod -vn -acodec aac %OUT%", "m4a"},
         {"WAV", "-i %SRC% -y -f wav -vn -acodec pcm_s16le %OUT%", "wav"},
         {"FLAC", "-i %SRC% -y -f flac -vn -acodec flac %OUT%", "flac"},
     };
-    const struct { const char *name; double at; } stops[] = {{"early", 0.6}, {"midway", 2.5}, {"near the end", 4.0}};
+    const struct { const char *name; double at, clip; } stops[] = {{"early", 0.6, kClipSeconds},
+                                                                   {"midway", 2.5, kClipSeconds},
+                                                                   {"near the end", 4.0, kClipSeconds},
+                                                                   // sent one progress step early
+                                                                   {"at 95 %", 0.95 * kLongClipSeconds - 0.25, kLongClipSeconds}};
     for (const auto &profile : profiles) {
         for (const auto &stop : stops)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(profile.name), QLatin1String(stop.name))))
-                << QString::fromLatin1(profile.pattern) << QString::fromLatin1(profile.extension) << stop.at;
+                << QString::fromLatin1(profile.pattern) << QString::fromLatin1(profile.extension) << stop.at << false
+                << stop.clip;
+    }
+    // What a crash leaves, where it can be read: the part is cut back to its
+    // last whole group of frames (its last whole packet).
+    const struct { const char *name, *pattern, *extension; } crashable[] = {
+        {"MPEG-TS H.264/AAC", "-i %SRC% -y -f mpegts -vcodec h264 -g 25 -acodec aac %OUT%", "ts"},
+        {"MP3", "-i %SRC% -y -f mp3 -vn -acodec libmp3lame -ab 128k %OUT%", "mp3"},
+    };
+    for (const auto &profile : crashable) {
+        for (const auto &stop : {stops[1], stops[3]})
+            QTest::newRow(qPrintable(QStringLiteral("%1, crashed %2").arg(QLatin1String(profile.name), QLatin1String(stop.name))))
+                << QString::fromLatin1(profile.pattern) << QString::fromLatin1(profile.extension) << stop.at << true
+                << stop.clip;
     }
 }
 
@@ -144,17 +182,24 @@ void TestResume::joinsWhereItStopped()
     QFETCH(QString, pattern);
     QFETCH(QString, extension);
     QFETCH(double, stopAt);
+    QFETCH(bool, crashed);
+    QFETCH(double, clipSeconds);
 
-    const QString full = fullConversion(pattern, extension);
+    const QString clip = clipSeconds == kClipSeconds ? clip_ : longClip_;
+    const QString full = fullConversion(clip, pattern, extension);
     QVERIFY(!full.isEmpty());
-    const QString kept = stoppedConversion(pattern, extension, stopAt, false);
+    // A stop is sent as the source, not the output, reaches its point (the
+    // encoder then gives out what it holds); a crash keeps only the output.
+    const double lead = !crashed && pattern.contains(QStringLiteral("h264")) ? kLookAhead : 0.0;
+    const QString kept = stoppedConversion(clip, pattern, extension, stopAt - lead, crashed);
     QVERIFY(!kept.isEmpty());
-    const double keptLength = Length(kept);
-    QVERIFY2(keptLength > 0 && keptLength < kClipSeconds - kFrame, qPrintable(QString::number(keptLength)));
+    // A crash's part may not know its own length; it is at most what ran.
+    const double keptLength = crashed ? 0.0 : Length(kept);
+    QVERIFY2(crashed || (keptLength > 0 && keptLength < clipSeconds - kFrame), qPrintable(QString::number(keptLength)));
     const qint64 keptSize = QFileInfo(kept).size();
 
     const QString target = path(QStringLiteral("resumed.%1").arg(extension));
-    const EngineResult result = RunEngine(EngineArguments(pattern, clip_, target)
+    const EngineResult result = RunEngine(EngineArguments(pattern, clip, target)
                                           << QStringLiteral("-resumefrom") << kept);
     QVERIFY(result.finished);
     QVERIFY2(result.exitCode == 0, result.err.right(1500).constData());
@@ -167,8 +212,12 @@ void TestResume::joinsWhereItStopped()
              qPrintable(QStringLiteral("last time %1, kept %2").arg(times.last()).arg(keptLength)));
     // The kept part is only read; nothing of ours is left beside the output.
     QCOMPARE(QFileInfo(kept).size(), keptSize);
-    const QStringList hidden = QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".taviro-part"));
+    QStringList hidden = QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".taviro-part"));
+    // The parts the crashes left stay as they were.
+    hidden.removeIf([](const QString &name) { return name.contains(QStringLiteral(".crash.taviro-part")); });
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u' ')));
+    if (crashed)
+        QVERIFY2(result.err.contains("cut back"), result.err.right(1500).constData());
 
     QString log;
     QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
@@ -181,6 +230,8 @@ void TestResume::joinsWhereItStopped()
     QVERIFY2(qAbs(marks.frames - expected.frames) <= 1,
              qPrintable(QStringLiteral("%1 frames, %2 run through").arg(marks.frames).arg(expected.frames)));
     // Every flash on its frame, none missing or repeated.
+    if (marks.flashes != expected.flashes)
+        qInfo() << "flashes" << marks.flashes << "run through" << expected.flashes;
     QCOMPARE(marks.flashes, expected.flashes);
     // Every beep where it was, within one frame: picture and sound in step
     // across the join and after it.
@@ -199,15 +250,22 @@ void TestResume::startsOverWhereTheJoinCannotBeClean_data()
     QTest::addColumn<QString>("extension");
     QTest::addColumn<bool>("killed");   // the kept part is what a killed engine left
     QTest::addColumn<QString>("why");
+    QTest::addColumn<double>("stopAt");
 
     QTest::newRow("an MP4 killed before its index")
-        << "-i %SRC% -y -f mp4 -vcodec h264 -acodec aac %OUT%" << "mp4" << true << "cannot be read";
+        << "-i %SRC% -y -f mp4 -vcodec h264 -acodec aac %OUT%" << "mp4" << true << "cannot be read" << 1.0;
+    QTest::newRow("a crash's part with no whole group of frames")
+        << "-i %SRC% -y -f mpegts -vcodec h264 -acodec aac %OUT%" << "ts" << true << "no whole group"
+        // late enough that the part holds a picture
+        << 3.0;
     QTest::newRow("a copying profile")
-        << "-i %SRC% -y -f matroska -vcodec copy -acodec copy %OUT%" << "mkv" << false << "copied stream";
+        << "-i %SRC% -y -f matroska -vcodec copy -acodec copy %OUT%" << "mkv" << false << "copied stream" << 1.0;
     QTest::newRow("a container that cannot be joined by copying")
-        << "-i %SRC% -y -f ogg -vn -acodec libvorbis %OUT%" << "ogg" << false << "cannot be joined";
-    QTest::newRow("Matroska, which keeps no sound lead-in")
-        << "-i %SRC% -y -f matroska -vcodec h264 -acodec aac %OUT%" << "mkv" << false << "cannot be joined";
+        << "-i %SRC% -y -f ogg -vn -acodec libvorbis %OUT%" << "ogg" << false << "cannot be joined" << 1.0;
+    QTest::newRow("Opus sound")
+        << "-i %SRC% -y -f webm -vcodec libvpx -acodec libopus %OUT%" << "webm" << false << "Opus" << 1.0;
+    QTest::newRow("Matroska, whose muxer moves its times by the sound lead-in")
+        << "-i %SRC% -y -f matroska -vcodec h264 -acodec aac %OUT%" << "mkv" << false << "cannot be joined" << 1.0;
 }
 
 void TestResume::startsOverWhereTheJoinCannotBeClean()
@@ -216,8 +274,9 @@ void TestResume::startsOverWhereTheJoinCannotBeClean()
     QFETCH(QString, extension);
     QFETCH(bool, killed);
     QFETCH(QString, why);
+    QFETCH(double, stopAt);
 
-    const QString kept = stoppedConversion(pattern, extension, 1.0, killed);
+    const QString kept = stoppedConversion(clip_, pattern, extension, stopAt, killed);
     QVERIFY(QFileInfo::exists(kept));
     const QString target = path(QStringLiteral("again.%1").arg(extension));
     const EngineResult result = RunEngine(EngineArguments(pattern, clip_, target)

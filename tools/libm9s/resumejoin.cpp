@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -24,12 +25,13 @@ namespace {
 
 // The containers whose files FFmpeg joins by copying packets, by the names
 // -f and the extensions give them.
-// Matroska and WebM are not among them: they keep no record of the sound
-// encoder's lead-in, so the rest's first sound can step back in time behind
-// the kept part's last.
+// Matroska is not among them: its muxer moves a file's times by the sound
+// encoder's lead-in, and a rest joined to a part stopped in its first second
+// lands a frame off. WebM with Vorbis sound joins in step; Opus sound does
+// not (see ResumeRefusal).
 const std::set<std::string> kJoinableFormats = {
     "mp4", "mov", "m4a", "m4v", "ipod", "3gp", "3g2",
-    "mp3", "wav", "flac", "adts", "aac", "avi", "mpegts", "ts",
+    "mp3", "wav", "flac", "adts", "aac", "avi", "mpegts", "ts", "webm",
 };
 
 std::string Seconds(double value)
@@ -98,15 +100,22 @@ std::string ResumeRefusal(const FfmpegCommand &command)
         return "a conversion in two passes cannot go on from the middle";
     if (Holds(command.inputOptions, "-itsoffset"))
         return "a shifted source cannot be joined exactly";
+    if (const std::string *sound = ValueOf(command.outputOptions, "-c:a"); sound && *sound == "libopus")
+        return "Opus sound begins with a lead-in of its own that a join loses";
     if (!kJoinableFormats.count(command.outputFormat))
         return "files of the format " + (command.outputFormat.empty() ? std::string("chosen") : command.outputFormat)
                + " cannot be joined without converting them again";
     return {};
 }
 
-bool KeptPartEnd(std::string_view packetLines, double start, double *end, std::string *why, double *lastDuration)
+namespace {
+
+struct Packet { double pts, duration; bool key; };
+
+// ffprobe's "pts_time,duration_time,flags" lines; lines without a time are
+// left out.
+std::vector<Packet> ReadPackets(std::string_view packetLines)
 {
-    struct Packet { double pts, duration; bool key; };
     std::vector<Packet> packets;
     std::size_t from = 0;
     while (from < packetLines.size()) {
@@ -123,6 +132,51 @@ bool KeptPartEnd(std::string_view packetLines, double start, double *end, std::s
         packet.key = !fields[2].empty() && fields[2][0] == 'K';
         packets.push_back(packet);
     }
+    return packets;
+}
+
+} // namespace
+
+bool CrashedPartCut(std::string_view videoPackets, std::string_view audioPackets, double *cut, std::string *why)
+{
+    const std::vector<Packet> video = ReadPackets(videoPackets);
+    const std::vector<Packet> audio = ReadPackets(audioPackets);
+    *why = "the part a crash left holds no whole group of frames to go on from";
+    if (video.empty()) {
+        // The last packet may be cut short; the one before it is whole.
+        if (audio.size() < 2)
+            return false;
+        double last = audio.front().pts, first = audio.front().pts;
+        for (const Packet &packet : audio) {
+            last = std::max(last, packet.pts);
+            first = std::min(first, packet.pts);
+        }
+        *cut = last;
+        return last > first;
+    }
+    double first = video.front().pts;
+    for (const Packet &packet : video)
+        first = std::min(first, packet.pts);
+    // The sound's end: its packets are whole up to the last one.
+    double soundEnd = std::numeric_limits<double>::infinity();
+    if (!audio.empty()) {
+        soundEnd = -soundEnd;
+        for (const Packet &packet : audio)
+            soundEnd = std::max(soundEnd, packet.pts);
+    }
+    bool found = false;
+    for (const Packet &packet : video) {
+        if (packet.key && packet.pts > first && packet.pts <= soundEnd && (!found || packet.pts > *cut)) {
+            *cut = packet.pts;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool KeptPartEnd(std::string_view packetLines, double start, double *end, std::string *why, double *lastDuration)
+{
+    std::vector<Packet> packets = ReadPackets(packetLines);
     if (packets.empty()) {
         *why = "the kept part holds nothing to go on from";
         return false;
@@ -185,15 +239,38 @@ bool RestCommand(const FfmpegCommand &command, double from, const std::string &r
     return true;
 }
 
-std::string JoinList(const std::string &kept, const KeptPart &part, const std::string &rest)
+double RestOffset(const KeptPart &part, const RestStart &restStart)
+{
+    // The rest's first picture (else sound) is placed where the kept part's
+    // ends. A muxer that shifts a file's times (MPEG-TS) may have shifted
+    // the two files apart.
+    const double restZero = std::isfinite(restStart.picture) ? restStart.picture : part.start;
+    return part.start + part.end - restZero;
+}
+
+double KeptSoundEnd(const KeptPart &part, const RestStart &restStart)
+{
+    // Half a frame early keeps every picture, whose decoding time is never
+    // later than its showing time.
+    double end = part.start + part.end - part.lastFrame / 2;
+    // A container that keeps no record of the sound encoder's lead-in has
+    // the rest's sound begin that much early: the kept sound ends before it,
+    // so that none steps back.
+    if (std::isfinite(restStart.sound))
+        end = std::min(end, RestOffset(part, restStart) + restStart.sound);
+    return end;
+}
+
+std::string JoinList(const std::string &kept, const KeptPart &part, const std::string &rest, const RestStart &restStart,
+                     bool keptIsCut)
 {
     // Each part is read from its own start (inpoint 0 keeps a sound's lead-in
-    // where it was), the kept one up to where the rest begins. The cut goes
-    // by each packet's decoding time, which for a picture is never later
-    // than its showing time: half a frame early keeps every picture.
-    return "ffconcat version 1.0\nfile " + ConcatQuoted(kept) + "\ninpoint 0\noutpoint "
-           + Seconds(part.start + part.end - part.lastFrame / 2) + "\nduration " + Seconds(part.end) + "\nfile "
-           + ConcatQuoted(rest) + "\ninpoint 0\n";
+    // where it was), the kept one up to where the rest begins, cut by each
+    // packet's decoding time, unless it was cut before.
+    std::string list = "ffconcat version 1.0\nfile " + ConcatQuoted(kept) + "\ninpoint 0\n";
+    if (!keptIsCut)
+        list += "outpoint " + Seconds(KeptSoundEnd(part, restStart)) + '\n';
+    return list + "duration " + Seconds(RestOffset(part, restStart)) + "\nfile " + ConcatQuoted(rest) + "\ninpoint 0\n";
 }
 
 ArgumentList JoinArguments(const std::string &list, const FfmpegCommand &command)
@@ -213,9 +290,28 @@ ArgumentList JoinArguments(const std::string &list, const FfmpegCommand &command
     return args;
 }
 
+ArgumentList CutArguments(const std::string &part, double pictureEnd, double soundEnd, const FfmpegCommand &command,
+                          const std::string &copy)
+{
+    // Every packet from its stream's end on goes, by the time it shows; the
+    // times stay the part's own.
+    const auto drop = [](double end) {
+        return std::isfinite(end) ? "noise=drop=gte(pts*tb\\," + Seconds(end) + ")" : std::string("null");
+    };
+    ArgumentList args{"-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-copyts", "-i", LocalFileArgument(part),
+                      "-map", "0", "-c", "copy", "-bsf:v", drop(pictureEnd), "-bsf:a", drop(soundEnd),
+                      // No delay of the muxer's own: the copy's times are the part's.
+                      "-muxdelay", "0", "-muxpreload", "0"};
+    if (const std::string *format = ValueOf(command.outputOptions, "-f"))
+        args.insert(args.end(), {"-f", *format});
+    args.push_back(LocalFileArgument(copy));
+    return args;
+}
+
 #ifndef _WIN32
 
-bool ProbeKeptPart(const std::string &ffmpeg, const std::string &path, KeptPart *part, std::string *why)
+bool ProbeKeptPart(const std::string &ffmpeg, const std::string &path, KeptPart *part, std::string *why,
+                   double *crashCut)
 {
     namespace fs = std::filesystem;
     const std::string ffprobe = (fs::path(ffmpeg).parent_path() / "ffprobe").string();
@@ -269,24 +365,67 @@ bool ProbeKeptPart(const std::string &ffmpeg, const std::string &path, KeptPart 
         *why = "the kept part holds no picture and no sound";
         return false;
     }
-    // The last half minute of the packets is enough to see how the part ends.
-    ArgumentList args{"-v", "error", "-select_streams", part->hasVideo ? videoIndex : audioIndex};
-    if (haveDuration && duration > 40)
-        args.insert(args.end(), {"-read_intervals", Seconds(duration - 30) + "%"});
-    args.insert(args.end(), {"-show_entries", "packet=pts_time,duration_time,flags", "-of", "csv=p=0",
-                             LocalFileArgument(path)});
-    const CapturedRun packets = CaptureChild(ffprobe, args, std::chrono::seconds(60), 64 << 20);
-    if (!packets.started || packets.timedOut || packets.exitCode != 0) {
-        *why = "the kept part cannot be read ("
-               + (packets.lastLogLine.empty() ? std::string("ffprobe failed") : packets.lastLogLine) + ')';
-        return false;
+    // The last half minute of the packets is enough to see how the part
+    // ends; a crash's part, whose length its header may not know, is read
+    // whole.
+    const auto packetsOf = [&](const std::string &index, std::string *lines) {
+        ArgumentList args{"-v", "error", "-select_streams", index};
+        if (haveDuration && duration > 40 && !crashCut)
+            args.insert(args.end(), {"-read_intervals", Seconds(duration - 30) + "%"});
+        args.insert(args.end(), {"-show_entries", "packet=pts_time,duration_time,flags", "-of", "csv=p=0",
+                                 LocalFileArgument(path)});
+        const CapturedRun packets = CaptureChild(ffprobe, args, std::chrono::seconds(120), 256 << 20);
+        if (!packets.started || packets.timedOut || packets.exitCode != 0) {
+            *why = "the kept part cannot be read ("
+                   + (packets.lastLogLine.empty() ? std::string("ffprobe failed") : packets.lastLogLine) + ')';
+            return false;
+        }
+        *lines = packets.output;
+        return true;
+    };
+    if (crashCut) {
+        std::string video, audio;
+        return (!part->hasVideo || packetsOf(videoIndex, &video)) && (!part->hasAudio || packetsOf(audioIndex, &audio))
+               && CrashedPartCut(video, audio, crashCut, why);
     }
+    std::string lines;
+    if (!packetsOf(part->hasVideo ? videoIndex : audioIndex, &lines))
+        return false;
     part->start = part->hasVideo ? videoStart : std::max(0.0, audioStart);
     double lastDuration = 0;
-    if (!KeptPartEnd(packets.output, part->start, &part->end, why, &lastDuration))
+    if (!KeptPartEnd(lines, part->start, &part->end, why, &lastDuration))
         return false;
     part->lastFrame = part->hasVideo ? lastDuration : 0;
     return true;
+}
+
+RestStart ProbeRestStart(const std::string &ffmpeg, const std::string &rest, const KeptPart &part)
+{
+    const std::string ffprobe = (std::filesystem::path(ffmpeg).parent_path() / "ffprobe").string();
+    RestStart start;
+    const auto first = [&](const char *streams, const char *entry, double *value) {
+        const CapturedRun run = CaptureChild(ffprobe,
+                                             {"-v", "error", "-select_streams", streams, "-read_intervals", "%+#1",
+                                              "-show_entries", entry, "-of", "csv=p=0", LocalFileArgument(rest)},
+                                             std::chrono::seconds(30), 1 << 12);
+        const std::string line = run.output.substr(0, run.output.find_first_of(",\n"));
+        if (!run.started || run.timedOut || run.exitCode != 0 || !ToDouble(line, value))
+            *value = std::numeric_limits<double>::quiet_NaN();
+    };
+    // The picture's start is its earliest showing time, which a stream
+    // with reordered frames does not show first.
+    if (part.hasVideo) {
+        const CapturedRun run = CaptureChild(ffprobe,
+                                             {"-v", "error", "-select_streams", "V:0", "-show_entries",
+                                              "stream=start_time", "-of", "csv=p=0", LocalFileArgument(rest)},
+                                             std::chrono::seconds(30), 1 << 12);
+        const std::string line = run.output.substr(0, run.output.find_first_of(",\n"));
+        if (!run.started || run.timedOut || run.exitCode != 0 || !ToDouble(line, &start.picture))
+            start.picture = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (part.hasAudio)
+        first("a:0", "packet=dts_time", &start.sound);
+    return start;
 }
 
 namespace {
@@ -326,8 +465,44 @@ int RunResume(const std::string &ffmpeg, const FfmpegCommand &command, std::stri
         *why = "the kept part is the output itself";
         return -1;
     }
+    // The part a crash left is gone on from through a copy cut back to where
+    // it is whole; the part itself is only read.
+    fs::path from = kept;
+    const fs::path cutPath = Beside(target.string(), "kept");
+    struct CutCopy {
+        fs::path path;
+        ~CutCopy()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                fs::remove(path, ignored);
+        }
+    } cutCopy;
+    FileInUse cutHold;
+    if (IsPartFileName(kept.filename().string())) {
+        KeptPart crashed;
+        double cut = 0;
+        if (!ProbeKeptPart(ffmpeg, kept.string(), &crashed, why, &cut))
+            return -1;
+        cutHold = MakeOwnFile(cutPath);
+        if (!cutHold.IsHeld()) {
+            *why = "no copy of the part a crash left could be made beside the output";
+            return -1;
+        }
+        cutCopy.path = cutPath;
+        WriteLog("libm9s: the part a crash left is cut back to " + Seconds(cut) + " s, where it is whole\n");
+        const ArgumentList copy = CutArguments(kept.string(), cut, cut, command, cutPath.string());
+        WriteLog("libm9s: " + DisplayCommandLine(ffmpeg, copy) + '\n');
+        const CapturedRun copied = CaptureChild(ffmpeg, copy, std::chrono::hours(2), 1 << 16);
+        if (!copied.started || copied.timedOut || copied.exitCode != 0) {
+            *why = "the part a crash left could not be cut back ("
+                   + (copied.lastLogLine.empty() ? std::string("ffmpeg failed") : copied.lastLogLine) + ')';
+            return -1;
+        }
+        from = cutPath;
+    }
     KeptPart part;
-    if (!ProbeKeptPart(ffmpeg, kept.string(), &part, why))
+    if (!ProbeKeptPart(ffmpeg, from.string(), &part, why))
         return -1;
 
     const fs::path restPath = Beside(target.string(), "rest");
@@ -335,7 +510,7 @@ int RunResume(const std::string &ffmpeg, const FfmpegCommand &command, std::stri
     if (!RestCommand(command, part.end, restPath.string(), &rest)) {
         // Nothing is left to convert: the kept part is the whole job.
         WriteLog("libm9s: the kept part already holds the whole job\n");
-        fs::copy_file(kept, target, fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             *reason = "the kept part could not be copied to " + command.target + ": " + ec.message();
             return ExitFfmpegNotStarted;
@@ -347,7 +522,7 @@ int RunResume(const std::string &ffmpeg, const FfmpegCommand &command, std::stri
         *why = "no file for the rest could be made beside the output";
         return -1;
     }
-    WriteLog("libm9s: going on from " + Seconds(part.end) + " s of the kept part " + kept.string() + '\n');
+    WriteLog("libm9s: going on from " + Seconds(part.end) + " s of the kept part " + from.string() + '\n');
 
     EngineRun run(ffmpeg, rest);
     run.setTimeOffset((long long)std::llround(part.end * 1e6));
@@ -362,7 +537,45 @@ int RunResume(const std::string &ffmpeg, const FfmpegCommand &command, std::stri
     // joined file is put in its place.
     const fs::path listPath = Beside(target.string(), "join");
     const FileInUse listHold = MakeOwnFile(listPath);
-    const std::string list = JoinList(kept.string(), part, restPath.string());
+    const RestStart restStart = ProbeRestStart(ffmpeg, restPath.string(), part);
+    // Where the part has picture and sound, the two streams' packets lie in
+    // the file in no strict order of time: a join that cut the part where
+    // its first packet passed a time would lose others before it. So its
+    // sound is cut in a copy, packet by packet, and the copy is joined whole.
+    fs::path head = from;
+    const fs::path headPath = Beside(target.string(), "head");
+    struct Removed {
+        fs::path path;
+        ~Removed()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                fs::remove(path, ignored);
+        }
+    } headCopy;
+    FileInUse headHold;
+    if (part.hasVideo && part.hasAudio) {
+        headHold = MakeOwnFile(headPath);
+        const ArgumentList copy =
+            CutArguments(from.string(), std::numeric_limits<double>::infinity(), KeptSoundEnd(part, restStart),
+                         command, headPath.string());
+        WriteLog("libm9s: " + DisplayCommandLine(ffmpeg, copy) + '\n');
+        const CapturedRun copied = headHold.IsHeld() ? CaptureChild(ffmpeg, copy, std::chrono::hours(2), 1 << 16)
+                                                     : CapturedRun{};
+        if (headHold.IsHeld())
+            headCopy.path = headPath;
+        if (!copied.started || copied.timedOut || copied.exitCode != 0) {
+            fs::remove(restPath, ec);
+            *reason = "the kept part could not be made ready to join ("
+                      + (copied.lastLogLine.empty() ? std::string("no copy could be made beside the output")
+                                                    : copied.lastLogLine)
+                      + ')';
+            WriteLog("libm9s: " + *reason + '\n');
+            return ExitFfmpegNotStarted;
+        }
+        head = headPath;
+    }
+    const std::string list = JoinList(head.string(), part, restPath.string(), restStart, head != from);
     if (!listHold.IsHeld() || !listHold.WriteAll(list.data(), list.size())) {
         fs::remove(restPath, ec);
         fs::remove(listPath, ec);
