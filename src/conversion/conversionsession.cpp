@@ -13,6 +13,7 @@
 #include "jobs/mediaprobe.h"
 #include "protocol/engineexit.h"
 #include "protocol/fileinuse.h"
+#include "protocol/partfile.h"
 #include "protocol/engineswitches.h"
 
 #include <QFile>
@@ -171,18 +172,8 @@ void ConversionSession::startRun(const ChosenSettings &settings, const QString &
     plan.command = [this, settings, threads, programFolder = services_.ProgramFolder()](
                        int index, const JobRow &job, const QString &partFile) {
         EngineCommand command = commandOf(settings, programFolder, threads, index, job, partFile);
-        // A new job's record names its part, so that an interrupted run
-        // leaves something to go on from; a resumed job's record still names
-        // what it goes on from, which a crash during the resume keeps.
-        if (!resumeFrom_.contains(index) && !command.argv.isEmpty()) {
-            const QString target = jobs_->row(index).state.output;
-            // Started over: what an interrupted run of it left goes.
-            if (const QString left = ReadResumeRecord(target).part; !left.isEmpty())
-                RemoveIfLeftover(QFile::encodeName(QFileInfo(target).dir().filePath(left)).toStdString());
-            ResumeRecord record = ResumeRecord::Of(job.path, resumeSettings(settings, programFolder, job));
-            record.part = QFileInfo(partFile).fileName();
-            WriteResumeRecord(target, record);
-        }
+        if (!command.argv.isEmpty())
+            recordJobStart(settings, programFolder, index, job, partFile);
         return command;
     };
     const QList<int> resumeRows = std::exchange(resumeRows_, {});
@@ -242,6 +233,29 @@ EngineCommand ConversionSession::commandOf(const ChosenSettings &settings,
         command.text += QStringLiteral(" -resumefrom \"%1\"").arg(kept);
     }
     return command;
+}
+
+void ConversionSession::recordJobStart(const ChosenSettings &settings, const QString &programFolder, int index,
+                                       const JobRow &job, const QString &partFile)
+{
+    // A resumed job's record still names what it goes on from, which a crash
+    // during the resume keeps.
+    if (resumeFrom_.contains(index))
+        return;
+    const QString target = jobs_->row(index).state.output;
+    // Started over: what an interrupted run of it left goes.
+    if (const QString left = ReadResumeRecord(target).part; !left.isEmpty())
+        RemoveIfLeftover(QFile::encodeName(QFileInfo(target).dir().filePath(left)).toStdString());
+    // A new job's record names its part, so that an interrupted run leaves
+    // something to go on from. A part that a crash would leave unreadable
+    // (an MP4's) gets no record: the clean-up takes it as any leftover.
+    if (CrashPartIsReadable(settings.outputExtension.toLower().toStdString())) {
+        ResumeRecord record = ResumeRecord::Of(job.path, resumeSettings(settings, programFolder, job));
+        record.part = QFileInfo(partFile).fileName();
+        WriteResumeRecord(target, record);
+    } else {
+        RemoveResumeRecord(target);
+    }
 }
 
 QString ConversionSession::resumeSettings(const ChosenSettings &settings, const QString &programFolder,
@@ -551,8 +565,12 @@ void ConversionSession::Abort()
     // Ended by us, not by a crash: the saved list must not call them
     // interrupted.
     for (int index : running) {
-        if (index < jobs_->count() && jobs_->row(index).state.status == JobStatus::Converting)
+        if (index < jobs_->count() && jobs_->row(index).state.status == JobStatus::Converting) {
             setState(index, JobStatus::Stopped, 0, stoppedReason(index, std::nullopt));
+            // Its part went with the run; what a resume went on from stays.
+            if (!resumeFrom_.contains(index))
+                RemoveResumeRecord(jobs_->row(index).state.output);
+        }
     }
 }
 

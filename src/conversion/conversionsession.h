@@ -277,6 +277,9 @@ private:
     QHash<int, QString> lastErrorLines_; // per job, the engine's last words
     // The settings a job's resume record holds for it.
     QString resumeSettings(const ChosenSettings &settings, const QString &programFolder, const JobRow &job);
+    // The record beside a job's target as the job starts.
+    void recordJobStart(const ChosenSettings &settings, const QString &programFolder, int index, const JobRow &job,
+                        const QString &partFile);
     bool resumeAll_ = false;
     QList<int> resumeRows_;           // the next run's rows that go on
     QHash<int, QString> resumeFrom_; // per job of this run: the kept output it goes on from

@@ -43,3 +43,13 @@ bool IsPartFileName(std::string_view fileName)
     return fileName.size() > 1 && fileName.front() == '.'
            && fileName.find(kPartMarker) != std::string_view::npos;
 }
+
+bool CrashPartIsReadable(std::string_view format)
+{
+    static constexpr std::string_view formats[] = {"mpegts", "ts", "mp3", "wav", "flac", "adts", "aac", "avi"};
+    for (std::string_view known : formats) {
+        if (format == known)
+            return true;
+    }
+    return false;
+}

@@ -25,3 +25,9 @@ std::string PartFileName(std::string_view targetFileName, std::string_view tag);
 
 // Whether a file name (no folder) is one of our part files.
 bool IsPartFileName(std::string_view fileName);
+
+// Whether a part file of this format (FFmpeg's name for it, or the
+// extension) can be read and gone on from after a crash: its packets go to
+// the file as they are made, and nothing it needs is written only at its
+// end (as an MP4's index is).
+bool CrashPartIsReadable(std::string_view format);

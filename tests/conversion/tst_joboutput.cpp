@@ -2,6 +2,8 @@
 // file beside the target and how each kind of end settles them.
 #include "base/errors.h"
 #include "conversion/joboutput.h"
+#include "conversion/resumerecord.h"
+#include "protocol/fileinuse.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -25,6 +27,7 @@ private slots:
     void targetThatCannotBeWritten();
     void leftoverPlaceholderIsFree();
     void leftoversGoLiveFilesStay();
+    void anInterruptedJobsPartStaysToGoOnFrom();
 
 private:
     QStringList files() const { return QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden); }
@@ -210,6 +213,43 @@ void TestJobOutput::leftoversGoLiveFilesStay()
     QCOMPARE(RemoveLeftovers(folder).size(), 2);
     expected = QStringList{".hidden", "mine.mp4"};
     QCOMPARE(files(), expected);
+}
+
+void TestJobOutput::anInterruptedJobsPartStaysToGoOnFrom()
+{
+    // What a crash left of a job whose record names its part.
+    const QString folder = dir_->path();
+    const QString source = folder + "/film.avi", target = folder + "/out/film.avi";
+    WriteFileBytes(source, "the source");
+    QDir(folder).mkdir("out");
+    const QString partName = ".film.abc123.taviro-part.avi", part = folder + "/out/" + partName;
+    WriteFileBytes(part, "what the crash left");
+    WriteFileBytes(target, JobOutput::Placeholder());
+    ResumeRecord record = ResumeRecord::Of(source, "-f avi");
+    record.part = partName;
+    QVERIFY(WriteResumeRecord(target, record));
+
+    // The clean-up takes the placeholder and leaves the part.
+    QCOMPARE(RemoveLeftovers(folder + "/out"), QStringList{"film.avi"});
+    QVERIFY(QFileInfo::exists(part));
+    QCOMPARE(ResumableOutput(target, ResumeRecord::Of(source, "-f avi")), part);
+    // Other settings, or a run that still writes the part: nothing to go on from.
+    QVERIFY(ResumableOutput(target, ResumeRecord::Of(source, "-f mp4")).isEmpty());
+    {
+        const FileInUse live = FileInUse::Hold(QFile::encodeName(part).toStdString());
+        QVERIFY(live.IsHeld());
+        QVERIFY(ResumableOutput(target, ResumeRecord::Of(source, "-f avi")).isEmpty());
+    }
+    // A record that names anything but a part of ours beside it is none.
+    for (const char *name : {"../film.avi", "film.avi", ".film.avi"}) {
+        WriteFileBytes(ResumeRecordPath(target),
+                       ReadFileBytes(ResumeRecordPath(target)).replace(partName.toUtf8(), name));
+        QVERIFY2(ReadResumeRecord(target).source.isEmpty(), name);
+        QVERIFY(WriteResumeRecord(target, record));
+    }
+    // Once its record goes, the part is a leftover like any other.
+    RemoveResumeRecord(target);
+    QCOMPARE(RemoveLeftovers(folder + "/out"), QStringList{partName});
 }
 
 QTEST_GUILESS_MAIN(TestJobOutput)

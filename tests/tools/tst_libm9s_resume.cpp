@@ -4,6 +4,7 @@
 // run through.
 
 #include "enginesupport.h"
+#include "resumejoin.h"
 #include "support/testsupport.h"
 
 #include <QDeadlineTimer>
@@ -60,6 +61,8 @@ class TestResume : public QObject
 
 private slots:
     void initTestCase();
+    void crashedPartCut_data();
+    void crashedPartCut();
     void joinsWhereItStopped_data();
     void joinsWhereItStopped();
     void startsOverWhereTheJoinCannotBeClean_data();
@@ -131,6 +134,54 @@ QString TestResume::stoppedConversion(const QString &clip, const QString &patter
         engine.write("q\n");
     engine.waitForFinished(10000);
     return target;
+}
+
+// Packets as ffprobe lists them: every second a key frame, 25 frames a
+// second, up to `end`; sound in 0.1 s packets up to `soundEnd`.
+static QByteArray PictureLines(double end)
+{
+    QByteArray lines;
+    for (int n = 0; n * 0.04 < end - 1e-9; ++n)
+        lines += QByteArray::number(n * 0.04, 'f', 6) + ",0.040000," + (n % 25 == 0 ? "K_" : "__") + '\n';
+    return lines;
+}
+
+static QByteArray SoundLines(double end)
+{
+    QByteArray lines;
+    for (int n = 0; n * 0.1 < end - 1e-9; ++n)
+        lines += QByteArray::number(n * 0.1, 'f', 6) + ",0.100000,K_\n";
+    return lines;
+}
+
+void TestResume::crashedPartCut_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QByteArray>("sound");
+    QTest::addColumn<double>("cut");   // negative: nothing whole to go on from
+
+    QTest::newRow("the last key frame the sound reaches") << PictureLines(2.5) << SoundLines(2.6) << 2.0;
+    QTest::newRow("sound trailing the picture") << PictureLines(2.5) << SoundLines(1.6) << 1.0;
+    QTest::newRow("a picture alone") << PictureLines(3.2) << QByteArray() << 3.0;
+    QTest::newRow("one group, cut short") << PictureLines(0.9) << SoundLines(1.0) << -1.0;
+    QTest::newRow("sound alone: the last packet goes") << QByteArray() << SoundLines(0.35) << 0.3;
+    QTest::newRow("sound alone, one packet") << QByteArray() << SoundLines(0.1) << -1.0;
+    QTest::newRow("nothing") << QByteArray() << QByteArray() << -1.0;
+}
+
+void TestResume::crashedPartCut()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(QByteArray, sound);
+    QFETCH(double, cut);
+    double found = -1;
+    std::string why;
+    const bool whole = CrashedPartCut(picture.toStdString(), sound.toStdString(), &found, &why);
+    QCOMPARE(whole, cut >= 0);
+    if (whole)
+        QVERIFY2(qAbs(found - cut) < 1e-6, qPrintable(QString::number(found)));
+    else
+        QVERIFY(!why.empty());
 }
 
 void TestResume::joinsWhereItStopped_data()
@@ -208,8 +259,8 @@ void TestResume::joinsWhereItStopped()
     // The progress goes on from the kept part.
     QVERIFY(!TimeMarkerValues(result.out).isEmpty());
     const QList<double> times = TimeMarkerValues(result.out);
-    QVERIFY2(*std::max_element(times.begin(), times.end()) >= keptLength - 0.1,
-             qPrintable(QStringLiteral("last time %1, kept %2").arg(times.last()).arg(keptLength)));
+    QVERIFY2(*std::min_element(times.begin(), times.end()) >= keptLength - 0.1,
+             qPrintable(QStringLiteral("first time %1, kept %2").arg(times.first()).arg(keptLength)));
     // The kept part is only read; nothing of ours is left beside the output.
     QCOMPARE(QFileInfo(kept).size(), keptSize);
     QStringList hidden = QDir(dir_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".taviro-part"));

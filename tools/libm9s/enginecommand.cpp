@@ -1,4 +1,6 @@
 #include "enginecommand.h"
+
+#include "protocol/partfile.h"
 #include "enginetext.h"
 #include "streamcopy.h"
 
@@ -725,11 +727,10 @@ ArgumentList FfmpegCommand::ffmpegArguments() const
     args.insert(args.end(), outputOptions.begin(), outputOptions.end());
     if (threads > 0)
         Append(args, {"-threads", threadCount});
-    // In these formats what a crash leaves can be read and gone on from: each
-    // packet goes to the file as it is made, so the part holds all that was
-    // converted, not all but FFmpeg's last buffer (for a small file, nothing).
-    static const std::set<std::string_view> readableWhenCut = {"mpegts", "ts", "mp3", "wav", "flac", "adts", "aac", "avi"};
-    if (readableWhenCut.count(outputFormat))
+    // Where what a crash leaves can be gone on from, each packet goes to the
+    // file as it is made: the part holds all that was converted, not all but
+    // FFmpeg's last buffer (for a small file, nothing).
+    if (CrashPartIsReadable(outputFormat))
         Append(args, {"-flush_packets", "1"});
     args.push_back(LocalFileArgument(target));
     return args;

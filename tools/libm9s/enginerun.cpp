@@ -236,7 +236,10 @@ void EngineRun::readInput()
 
 void EngineRun::printTime()
 {
-    WriteMarker(TimeMarker(progress_.outTimeMicroseconds() + timeOffset_));
+    // FFmpeg's first times may lie before the output's start (a sound
+    // encoder's lead-in): the progress never goes back behind it, nor behind
+    // the kept part a resumed job goes on from.
+    WriteMarker(TimeMarker(std::max(0LL, (long long)progress_.outTimeMicroseconds()) + timeOffset_));
 }
 
 void EngineRun::escalate()
