@@ -67,6 +67,26 @@ int PartsWithData(const QString &folder)
     return count;
 }
 
+// A resumed batch's file against the one an uninterrupted batch made: it
+// decodes cleanly, has the same length and frames, every flash on its
+// frame and every beep within a frame of its place.
+void SameAsRunThrough(const QString &target, const QString &reference)
+{
+    QString log;
+    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
+    QVERIFY(qAbs(Seconds(Probe(target).value("format").toObject(), "duration")
+                 - Seconds(Probe(reference).value("format").toObject(), "duration"))
+            <= 0.04);
+    const ClockMarks expected = FindClockMarks(reference);
+    const ClockMarks marks = FindClockMarks(target);
+    QVERIFY2(qAbs(marks.frames - expected.frames) <= 1, qPrintable(QString::number(marks.frames)));
+    QCOMPARE(marks.flashes, expected.flashes);
+    QCOMPARE(marks.beeps.size(), expected.beeps.size());
+    for (int i = 0; i < marks.beeps.size(); ++i)
+        QVERIFY2(qAbs(marks.beeps[i] - expected.beeps[i]) <= 0.04,
+                 qPrintable(QStringLiteral("beep %1 at %2 s, %3 s run through").arg(i).arg(marks.beeps[i]).arg(expected.beeps[i])));
+}
+
 // A test clip of the given length, long enough at 640x480 to be caught converting.
 QString MakeLongClip(const QString &path, int seconds)
 {
@@ -514,18 +534,7 @@ void TestBatch::anInterruptedBatchGoesOnWithResume()
     // The record and every part are gone with the job done.
     QCOMPARE(FilesIn(out), QStringList{"clock.mp4"});
 
-    const QString reference = full + "/clock.mp4";
-    QVERIFY(qAbs(Seconds(Probe(target).value("format").toObject(), "duration")
-                 - Seconds(Probe(reference).value("format").toObject(), "duration"))
-            <= 0.04);
-    const ClockMarks expected = FindClockMarks(reference);
-    const ClockMarks marks = FindClockMarks(target);
-    QVERIFY2(qAbs(marks.frames - expected.frames) <= 1, qPrintable(QString::number(marks.frames)));
-    QCOMPARE(marks.flashes, expected.flashes);
-    QCOMPARE(marks.beeps.size(), expected.beeps.size());
-    for (int i = 0; i < marks.beeps.size(); ++i)
-        QVERIFY2(qAbs(marks.beeps[i] - expected.beeps[i]) <= 0.04,
-                 qPrintable(QStringLiteral("beep %1 at %2 s, %3 s run through").arg(i).arg(marks.beeps[i]).arg(expected.beeps[i])));
+    SameAsRunThrough(target, full + "/clock.mp4");
 }
 
 // Killed with its engines, as a power cut ends it, then the same batch with
@@ -567,20 +576,7 @@ void TestBatch::aCrashedBatchGoesOnWithResume()
     // The record and every part are gone with the job done.
     QCOMPARE(FilesIn(out), QStringList{"clock.avi"});
 
-    const QString target = out + "/clock.avi", reference = full + "/clock.avi";
-    QString log;
-    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
-    QVERIFY(qAbs(Seconds(Probe(target).value("format").toObject(), "duration")
-                 - Seconds(Probe(reference).value("format").toObject(), "duration"))
-            <= 0.04);
-    const ClockMarks expected = FindClockMarks(reference);
-    const ClockMarks marks = FindClockMarks(target);
-    QVERIFY2(qAbs(marks.frames - expected.frames) <= 1, qPrintable(QString::number(marks.frames)));
-    QCOMPARE(marks.flashes, expected.flashes);
-    QCOMPARE(marks.beeps.size(), expected.beeps.size());
-    for (int i = 0; i < marks.beeps.size(); ++i)
-        QVERIFY2(qAbs(marks.beeps[i] - expected.beeps[i]) <= 0.04,
-                 qPrintable(QStringLiteral("beep %1 at %2 s, %3 s run through").arg(i).arg(marks.beeps[i]).arg(expected.beeps[i])));
+    SameAsRunThrough(out + "/clock.avi", full + "/clock.avi");
 }
 
 void TestBatch::aKilledBatchLeavesNothingThatPassesForDone_data()

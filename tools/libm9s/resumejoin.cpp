@@ -436,6 +436,17 @@ std::filesystem::path Beside(const std::string &target, std::string_view tag)
     return path.parent_path() / PartFileName(path.filename().string(), tag);
 }
 
+// A copy of ours that goes however the resume ends.
+struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove(path, ignored);
+    }
+};
+
 // A fresh file of ours beside the target, held while we use it; a leftover
 // of an earlier crash at that name goes first.
 FileInUse MakeOwnFile(const std::filesystem::path &path)
@@ -469,15 +480,7 @@ int RunResume(const std::string &ffmpeg, const FfmpegCommand &command, std::stri
     // it is whole; the part itself is only read.
     fs::path from = kept;
     const fs::path cutPath = Beside(target.string(), "kept");
-    struct CutCopy {
-        fs::path path;
-        ~CutCopy()
-        {
-            std::error_code ignored;
-            if (!path.empty())
-                fs::remove(path, ignored);
-        }
-    } cutCopy;
+    RemovedAtEnd cutCopy;
     FileInUse cutHold;
     if (IsPartFileName(kept.filename().string())) {
         KeptPart crashed;
@@ -544,15 +547,7 @@ int RunResume(const std::string &ffmpeg, const FfmpegCommand &command, std::stri
     // sound is cut in a copy, packet by packet, and the copy is joined whole.
     fs::path head = from;
     const fs::path headPath = Beside(target.string(), "head");
-    struct Removed {
-        fs::path path;
-        ~Removed()
-        {
-            std::error_code ignored;
-            if (!path.empty())
-                fs::remove(path, ignored);
-        }
-    } headCopy;
+    RemovedAtEnd headCopy;
     FileInUse headHold;
     if (part.hasVideo && part.hasAudio) {
         headHold = MakeOwnFile(headPath);
