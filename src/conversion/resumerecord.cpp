@@ -1,7 +1,7 @@
 #include "resumerecord.h"
 
-#include "joboutput.h"
 #include "protocol/fileinuse.h"
+#include "protocol/partfile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -63,7 +63,7 @@ ResumeRecord ReadResumeRecord(const QString &target)
     // ever read or removed for a record.
     const QString part = object.value(QStringLiteral("part")).toString();
     if (!part.isEmpty()) {
-        if (part.contains(u'/') || part.contains(u'\\') || !IsPartFileName(part))
+        if (part.contains(u'/') || part.contains(u'\\') || !IsPartFileName(QFile::encodeName(part).toStdString()))
             return {};
         record.part = part;
     }
