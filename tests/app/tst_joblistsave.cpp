@@ -8,15 +8,18 @@
 #include "base/errorhandler.h"
 #include "base/messagebox.h"
 #include "conversion/conversionsession.h"
+#include "conversion/resumerecord.h"
 #include "jobs/joblistmodel.h"
 #include "jobs/jobliststore.h"
 #include "jobs/mediacache.h"
 #include "jobs/mediaprobe.h"
+#include "jobs/settingspanel.h"
 #include "protocol/enginefiles.h"
 #include "protocol/fileinuse.h"
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -51,6 +54,7 @@ private slots:
     void aFailedSaveIsToldOnce_data();
     void aFailedSaveIsToldOnce();
     void aJobCaughtConvertingIsInterruptedAndItsLeftoversGo();
+    void anInterruptedJobGoesOnFromWhatTheCrashLeft();
 
 private:
     void start();
@@ -515,6 +519,65 @@ void TestJobListSave::aJobCaughtConvertingIsInterruptedAndItsLeftoversGo()
     QCOMPARE(jobs()->row(0).state.status, JobStatus::Converted);
     QVERIFY(!FindControl<QDialog>(main_, "frmOverWrite")->isVisible());
     QVERIFY(!Probe(out + "/clip.mp4").isEmpty());
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+}
+
+void TestJobListSave::anInterruptedJobGoesOnFromWhatTheCrashLeft()
+{
+    app_->copyFromBuild(kEngineFileName);
+    const QString clip = app_->file("clock.avi");
+    QCOMPARE(MakeClockClip(clip, 30, "640x480"), QString());
+    const QString out = app_->file("out"), target = out + "/clock.avi";
+    start();
+    // A format whose part a crash leaves readable.
+    QComboBox *formats = FindControl<QComboBox>(main_.get(), "ComboBoxFormatSelect");
+    for (int i = 0; i < formats->count(); ++i) {
+        if (QFileInfo(formats->itemData(i).toString()).completeBaseName() == "07_avi_mpeg4_mp3")
+            formats->setCurrentIndex(i);
+    }
+    QCOMPARE(QFileInfo(formats->currentData().toString()).completeBaseName(), QString("07_avi_mpeg4_mp3"));
+    FindControl<SettingsPanel>(main_.get(), "settingsPanel")->ComboBoxFormatSelectChange();
+    jobs()->AddJobFile(clip);
+    FindControl<QAction>(main_.get(), "ActionConvertNow")->trigger();
+
+    // What a power cut leaves some way in: the list and the record as they
+    // stand, and the part as far as it is written.
+    const auto part = [&] {
+        const QStringList parts = QDir(out).entryList({"*.taviro-part.avi"}, QDir::Files | QDir::Hidden);
+        return parts.size() == 1 ? out + u'/' + parts.first() : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!part().isEmpty() && jobs()->row(0).state.percent >= 20
+                                 && savedJobs() == QStringList{"clock.avi|00:00:00||converting"},
+                             60000);
+    const QString partFile = part();
+    const QByteArray caught = ReadFileBytes(listFile()), record = ReadFileBytes(ResumeRecordPath(target)),
+                     written = ReadFileBytes(partFile);
+    QVERIFY(record.contains(QFileInfo(partFile).fileName().toUtf8()));
+    main_->close();
+    main_.reset();
+    common_.reset();
+    WriteFileBytes(listFile(), caught);
+    WriteFileBytes(ResumeRecordPath(target), record);
+    WriteFileBytes(partFile, written);
+    WriteFileBytes(target, "temp\r\n");
+
+    start();
+    QCOMPARE(jobs()->row(0).state.status, JobStatus::Interrupted);
+    // The clean-up takes the placeholder and leaves the part to go on from.
+    QTRY_COMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".clock.avi.taviro-resume", QFileInfo(partFile).fileName()}));
+    QVERIFY(main_->session()->CanResumeJob(0, FindControl<SettingsPanel>(main_.get(), "settingsPanel")->chosenSettings()));
+    QAction *resume = FindControl<QAction>(main_.get(), "ActionResumeJob");
+    resume->setData(0);
+    resume->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!main_->session()->IsRunActive(), 120000);
+    QCOMPARE(jobs()->row(0).state.status, JobStatus::Converted);
+    QVERIFY2(jobs()->row(0).state.reason.isEmpty(), qPrintable(jobs()->row(0).state.reason));
+    // Whole, and nothing of ours left beside it.
+    QString log;
+    QVERIFY2(DecodesCleanly(target, &log), qPrintable(log));
+    QVERIFY(qAbs(Seconds(Probe(target).value("format").toObject(), "duration") - 30.0) < 0.1);
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"clock.avi"});
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
 }
 
