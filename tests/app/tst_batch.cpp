@@ -80,7 +80,11 @@ void SameAsRunThrough(const QString &target, const QString &reference)
     const ClockMarks expected = FindClockMarks(reference);
     const ClockMarks marks = FindClockMarks(target);
     QVERIFY2(qAbs(marks.frames - expected.frames) <= 1, qPrintable(QString::number(marks.frames)));
-    QCOMPARE(marks.flashes, expected.flashes);
+    // At most one frame repeated or left out at the join.
+    QCOMPARE(marks.flashes.size(), expected.flashes.size());
+    for (int i = 0; i < marks.flashes.size(); ++i)
+        QVERIFY2(qAbs(marks.flashes[i] - expected.flashes[i]) <= 0.04 + 1e-6,
+                 qPrintable(QStringLiteral("flash %1 at %2 s, %3 s run through").arg(i).arg(marks.flashes[i]).arg(expected.flashes[i])));
     QCOMPARE(marks.beeps.size(), expected.beeps.size());
     for (int i = 0; i < marks.beeps.size(); ++i)
         QVERIFY2(qAbs(marks.beeps[i] - expected.beeps[i]) <= 0.04,
