@@ -402,29 +402,24 @@ bool ProbeKeptPart(const std::string &ffmpeg, const std::string &path, KeptPart 
 RestStart ProbeRestStart(const std::string &ffmpeg, const std::string &rest, const KeptPart &part)
 {
     const std::string ffprobe = (std::filesystem::path(ffmpeg).parent_path() / "ffprobe").string();
-    RestStart start;
-    const auto first = [&](const char *streams, const char *entry, double *value) {
-        const CapturedRun run = CaptureChild(ffprobe,
-                                             {"-v", "error", "-select_streams", streams, "-read_intervals", "%+#1",
-                                              "-show_entries", entry, "-of", "csv=p=0", LocalFileArgument(rest)},
-                                             std::chrono::seconds(30), 1 << 12);
+    // The first number ffprobe answers; NaN when it answers none.
+    const auto firstNumber = [&](ArgumentList args) {
+        args.insert(args.begin(), {"-v", "error"});
+        args.insert(args.end(), {"-of", "csv=p=0", LocalFileArgument(rest)});
+        const CapturedRun run = CaptureChild(ffprobe, args, std::chrono::seconds(30), 1 << 12);
         const std::string line = run.output.substr(0, run.output.find_first_of(",\n"));
-        if (!run.started || run.timedOut || run.exitCode != 0 || !ToDouble(line, value))
-            *value = std::numeric_limits<double>::quiet_NaN();
+        double value = 0;
+        return run.started && !run.timedOut && run.exitCode == 0 && ToDouble(line, &value)
+                   ? value
+                   : std::numeric_limits<double>::quiet_NaN();
     };
-    // The picture's start is its earliest showing time, which a stream
-    // with reordered frames does not show first.
-    if (part.hasVideo) {
-        const CapturedRun run = CaptureChild(ffprobe,
-                                             {"-v", "error", "-select_streams", "V:0", "-show_entries",
-                                              "stream=start_time", "-of", "csv=p=0", LocalFileArgument(rest)},
-                                             std::chrono::seconds(30), 1 << 12);
-        const std::string line = run.output.substr(0, run.output.find_first_of(",\n"));
-        if (!run.started || run.timedOut || run.exitCode != 0 || !ToDouble(line, &start.picture))
-            start.picture = std::numeric_limits<double>::quiet_NaN();
-    }
+    RestStart start;
+    // The picture's start is its earliest showing time, which a stream with
+    // reordered frames does not show first.
+    if (part.hasVideo)
+        start.picture = firstNumber({"-select_streams", "V:0", "-show_entries", "stream=start_time"});
     if (part.hasAudio)
-        first("a:0", "packet=dts_time", &start.sound);
+        start.sound = firstNumber({"-select_streams", "a:0", "-read_intervals", "%+#1", "-show_entries", "packet=dts_time"});
     return start;
 }
 
