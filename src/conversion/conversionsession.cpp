@@ -258,6 +258,15 @@ void ConversionSession::recordJobStart(const ChosenSettings &settings, const QSt
     }
 }
 
+void ConversionSession::dropStartRecord(int index)
+{
+    // A new job's part went with it, so its record names nothing. A resume
+    // that did not get through leaves what it went on from as it was, still
+    // to be gone on from.
+    if (!resumeFrom_.contains(index) && !jobs_->row(index).state.output.isEmpty())
+        RemoveResumeRecord(jobs_->row(index).state.output);
+}
+
 QString ConversionSession::resumeSettings(const ChosenSettings &settings, const QString &programFolder,
                                           const JobRow &job)
 {
@@ -444,9 +453,8 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
             const JobRow &job = jobs_->row(index);
             WriteResumeRecord(job.state.output,
                               ResumeRecord::Of(job.path, resumeSettings(runSettings_, services_.ProgramFolder(), job)));
-        } else if (kept && !resumeFrom_.contains(index)) {
-            // Its part is gone: its record names nothing.
-            RemoveResumeRecord(jobs_->row(index).state.output);
+        } else if (kept) {
+            dropStartRecord(index);
         }
         if (kept && !*kept) {
             // No file of the job's is there to name or open.
@@ -458,10 +466,7 @@ void ConversionSession::settleJobState(int index, RunDriver::Outcome outcome)
     }
     case RunDriver::Outcome::Failed:
         setState(index, JobStatus::Failed, 0, failureReason(index));
-        // A failed resume leaves what it went on from as it was, still to be
-        // gone on from; a new job's part is gone.
-        if (!resumeFrom_.contains(index) && !jobs_->row(index).state.output.isEmpty())
-            RemoveResumeRecord(jobs_->row(index).state.output);
+        dropStartRecord(index);
         break;
     case RunDriver::Outcome::Converted: {
         // What the engine reported converting against what it should have:
@@ -567,9 +572,7 @@ void ConversionSession::Abort()
     for (int index : running) {
         if (index < jobs_->count() && jobs_->row(index).state.status == JobStatus::Converting) {
             setState(index, JobStatus::Stopped, 0, stoppedReason(index, std::nullopt));
-            // Its part went with the run; what a resume went on from stays.
-            if (!resumeFrom_.contains(index))
-                RemoveResumeRecord(jobs_->row(index).state.output);
+            dropStartRecord(index);
         }
     }
 }

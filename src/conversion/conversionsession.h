@@ -277,12 +277,15 @@ private:
     QHash<int, QString> lastErrorLines_; // per job, the engine's last words
     // The settings a job's resume record holds for it.
     QString resumeSettings(const ChosenSettings &settings, const QString &programFolder, const JobRow &job);
+    // The record a job wrote as it started, once the job ended without a
+    // file to go on from.
+    void dropStartRecord(int index);
     // The record beside a job's target as the job starts.
     void recordJobStart(const ChosenSettings &settings, const QString &programFolder, int index, const JobRow &job,
                         const QString &partFile);
     bool resumeAll_ = false;
     QList<int> resumeRows_;           // the next run's rows that go on
-    QHash<int, QString> resumeFrom_; // per job of this run: the kept output it goes on from
+    QHash<int, QString> resumeFrom_; // per job of this run: the kept output or crash's part it goes on from
     QHash<int, QString> restartReasons_; // per job: why it could not go on
     ChosenSettings runSettings_;      // the run's, for the records of its stopped jobs
     QHash<int, QString> engineReasons_;  // per job, the reason the engine gave

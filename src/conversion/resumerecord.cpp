@@ -11,6 +11,10 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+namespace {
+const QString kRecordSuffix = QStringLiteral(".taviro-resume");
+} // namespace
+
 ResumeRecord ResumeRecord::Of(const QString &source, const QString &settings)
 {
     const QFileInfo info(source);
@@ -26,7 +30,7 @@ bool ResumeRecord::Matches(const ResumeRecord &now) const
 QString ResumeRecordPath(const QString &target)
 {
     const QFileInfo info(target);
-    return info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".taviro-resume"));
+    return info.dir().filePath(u'.' + info.fileName() + kRecordSuffix);
 }
 
 bool WriteResumeRecord(const QString &target, const ResumeRecord &record)
@@ -103,12 +107,11 @@ QString ResumableOutput(const QString &target, const ResumeRecord &now)
 QStringList RecordedParts(const QString &folder)
 {
     QStringList parts;
-    const QString suffix = QStringLiteral(".taviro-resume");
-    QDirIterator it(folder, {u'.' + QStringLiteral("*") + suffix}, QDir::Files | QDir::Hidden);
+    QDirIterator it(folder, {QStringLiteral(".*") + kRecordSuffix}, QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
         it.next();
         QString target = it.fileName().mid(1);
-        target.chop(suffix.size());
+        target.chop(kRecordSuffix.size());
         const QString part = ReadResumeRecord(QDir(folder).filePath(target)).part;
         if (!part.isEmpty())
             parts << part;
